@@ -1,0 +1,46 @@
+#pragma once
+
+// The console facility: the output text (statements collected in a
+// 128-character buffer), the input text (typed lines), reading numbers, the
+// pending error and the check after every console statement.
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/runtime_error.h"
+#include "numerics/real.h"
+
+namespace console {
+
+// Binds the input text to file descriptor 0 and the output text to 1 (a line
+// editor when both are terminals, plain lines otherwise). Writes nothing.
+void Start();
+
+// Output statement: collect, then EndStatement shows the collected text.
+void WriteText(std::string_view text);
+void WriteChar(char c);
+void WriteReal(numerics::Real value, int width, int decimals);
+void WriteLineEnd();
+void EndStatement();
+
+// Reads; on a malformed number error 106 is pending at `at` and 0 is the value.
+numerics::Real ReadReal(Location at);
+std::int32_t ReadWhole(Location at);
+void DiscardRestOfLine();
+
+// Skips characters of code 32 or less, across lines, and tells whether input
+// ended before any other character (only where input can end).
+bool InputEndsAhead();
+
+// If an error is pending, ends the program with the runtime error report.
+void Check();
+
+// Closes the output text (shows what is still collected) and restores the
+// terminal. Used by the normal end.
+void Close();
+
+// Ends the process with exit_code; every way out of the program that is not
+// a signal goes through here (after Close or the report).
+[[noreturn]] void EndProgram(int exit_code);
+
+} // namespace console

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+
+#include "console/runtime_error.h"
+
+namespace numerics {
+
+// The six-byte floating-point value. A nonzero Real is a sign, an exponent
+// byte e in 1..255 and a 40-bit significand M with its top bit set:
+//   value = (-1)^negative * M * 2^(e - 129 - 39).
+// exponent 0 is zero; then significand is 0 and negative is false (a zero is
+// never negative).
+struct Real {
+  std::uint64_t significand = 0;
+  std::uint8_t exponent = 0;
+  bool negative = false;
+};
+
+inline constexpr int kExponentBias = 129;
+inline constexpr int kSignificandBits = 40;
+inline constexpr std::uint64_t kSignificandTop = std::uint64_t{1} << 39;
+
+// Exact conversions.
+Real RealFromWhole(std::uint16_t n);
+// d must be zero or a value that a Real holds exactly (a negative zero gives +0).
+Real RealFromDouble(double d);
+// Every Real is exactly a double.
+double ToDouble(Real x);
+
+// Exact comparisons.
+bool operator==(Real a, Real b);
+std::partial_ordering operator<=>(Real a, Real b);
+
+// The four operations, each rounded as one operation. A rounded magnitude of
+// 2^127 or more is runtime error 205 at `at`; one below 2^-128 becomes +0.
+Real Add(Real a, Real b, console::Location at);
+Real Sub(Real a, Real b, console::Location at);
+Real Mul(Real a, Real b, console::Location at);
+Real Div(Real a, Real b, console::Location at);
+
+} // namespace numerics
