@@ -1,1 +1,5 @@
-// placeholder
+#include "console/console.h"
+
+namespace console {
+void Close() {}
+} // namespace console

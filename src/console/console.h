@@ -23,17 +23,19 @@ void WriteReal(numerics::Real value, int width, int decimals);
 void WriteLineEnd();
 void EndStatement();
 
-// Reads; on a malformed number error 106 is pending at `at` and 0 is the value.
-numerics::Real ReadReal(Location at);
-std::int32_t ReadWhole(Location at);
+// Reads; a malformed number makes error 106 pending and yields 0, input that
+// ended makes error 100 pending and yields 0.
+numerics::Real ReadReal();
+std::int32_t ReadWhole();
 void DiscardRestOfLine();
 
 // Skips characters of code 32 or less, across lines, and tells whether input
 // ended before any other character (only where input can end).
 bool InputEndsAhead();
 
-// If an error is pending, ends the program with the runtime error report.
-void Check();
+// If an error is pending, ends the program with the runtime error report,
+// naming `at`, the location of the statement just ended.
+void Check(Location at);
 
 // Closes the output text (shows what is still collected) and restores the
 // terminal. Used by the normal end.
