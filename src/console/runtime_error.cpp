@@ -18,6 +18,18 @@ void RuntimeError(int number, Location at) {
   EndProgram(number);
 }
 
-void EndProgram(int exit_code) { ::_exit(exit_code); }
+#ifdef TRAPEZOID_END_HOOK
+// A fuzz harness runs the whole dialogue in its own process and takes the
+// program's end here instead of the process's.
+[[noreturn]] void TrapezoidEndHook(int exit_code);
+#endif
+
+void EndProgram(int exit_code) {
+#ifdef TRAPEZOID_END_HOOK
+  TrapezoidEndHook(exit_code);
+#else
+  ::_exit(exit_code);
+#endif
+}
 
 } // namespace console
