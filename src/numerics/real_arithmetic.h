@@ -44,46 +44,57 @@ NUMERICS_INLINE std::uint64_t FieldOf(Real x) { return x.significand << kGuardBi
 // 256 or more is an overflow, one of 0 or less gives +0 (so a field that
 // rounds up to 2^-128 gives the smallest Real).
 NUMERICS_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negative) {
-  const std::uint64_t rounded = (field + kRoundingHalf) >> kGuardBits;
-  const bool carry = rounded >= kSignificandLimit;
-  exponent += carry;
+  std::uint64_t rounded = (field + kRoundingHalf) >> kGuardBits;
+  if (rounded >= kSignificandLimit) [[unlikely]] {  // the carry: 2^40 becomes 2^39
+    rounded >>= 1;
+    ++exponent;
+  }
   if (static_cast<unsigned>(exponent - 1) >= static_cast<unsigned>(kOverflowExponent - 1))
       [[unlikely]] {
     if (exponent >= kOverflowExponent) return {Real{}, true};
     return {Real{}, false};
   }
-  return {Real{rounded >> carry, static_cast<std::uint8_t>(exponent), negative}, false};
+  return {Real{rounded, static_cast<std::uint8_t>(exponent), negative}, false};
 }
 
 // Orders magnitudes: exponent first, then significand.
 NUMERICS_INLINE std::uint64_t MagnitudeKey(Real x) {
   return (std::uint64_t{x.exponent} << kSignificandBits) + x.significand;
 }
+// The significand of a key as a field.
+NUMERICS_INLINE std::uint64_t KeyField(std::uint64_t key) {
+  return (key << (64 - kSignificandBits)) >> (64 - kFieldBits);
+}
 
 NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
   if (b.exponent == 0) return {a, false};
   if (a.exponent == 0) return {b, false};
-  const bool a_larger = MagnitudeKey(a) >= MagnitudeKey(b);
-  const Real large = a_larger ? a : b;
-  const Real small = a_larger ? b : a;
-  // Align the smaller operand's field; the bits shifted out are dropped (all
-  // of them from a distance of 48 on, as the field has 48 bits).
-  const unsigned distance = static_cast<unsigned>(large.exponent - small.exponent);  // 0..254
-  const std::uint64_t aligned = FieldOf(small) >> (distance < kFieldBits ? distance : kFieldBits);
-  const std::uint64_t field = FieldOf(large);
+  // The larger magnitude and the smaller one, each as exponent and
+  // significand in one key.
+  const std::uint64_t key_a = MagnitudeKey(a);
+  const std::uint64_t key_b = MagnitudeKey(b);
+  const bool a_larger = key_a >= key_b;
+  const std::uint64_t large = a_larger ? key_a : key_b;
+  const std::uint64_t small = a_larger ? key_b : key_a;
+  const bool negative = a_larger ? a.negative : b.negative;
+  const auto exponent = static_cast<int>(large >> kSignificandBits);
+  const auto distance = static_cast<unsigned>(exponent - static_cast<int>(small >> kSignificandBits));
+  // The significands as fields; the smaller one aligned, the bits shifted out
+  // dropped (all of them from a distance of 48 on, as the field has 48 bits).
+  const std::uint64_t field = KeyField(large);
+  const std::uint64_t aligned = KeyField(small) >> (distance < kFieldBits ? distance : kFieldBits);
   if (a.negative == b.negative) {
     // A sum of 2^48 or more loses its lowest bit to fit the field.
     const std::uint64_t sum = field + aligned;
-    const bool carry = sum >= kFieldLimit;
-    return RoundField(sum >> carry, large.exponent + carry, large.negative);
+    if (sum >= kFieldLimit) return RoundField(sum >> 1, exponent + 1, negative);
+    return RoundField(sum, exponent, negative);
   }
   const std::uint64_t difference = field - aligned;
   if (difference == 0) return {Real{}, false};
   // Shifted left until bit 47 is the top one.
   const int lead = std::countl_zero(difference);
-  const int shift = lead - (64 - kFieldBits);
-  return RoundField((difference << lead) >> (64 - kFieldBits), large.exponent - shift,
-                    large.negative);
+  return RoundField((difference << lead) >> (64 - kFieldBits), exponent + (64 - kFieldBits) - lead,
+                    negative);
 }
 
 NUMERICS_INLINE Rounded RoundedSub(Real a, Real b) {
@@ -99,9 +110,10 @@ NUMERICS_INLINE Rounded RoundedMul(Real a, Real b) {
   // the field by 31 bits, and by one more for an 80-bit product.
   const Wide product = Wide{a.significand} * b.significand;
   const auto top = static_cast<std::uint64_t>(product >> (2 * kSignificandBits - 1 - kFieldBits));
-  const bool wide = top >= kFieldLimit;
-  return RoundField(top >> wide, a.exponent + b.exponent - kExponentBias + wide,
-                    a.negative != b.negative);
+  const int exponent = a.exponent + b.exponent - kExponentBias;
+  const bool negative = a.negative != b.negative;
+  if (top >= kFieldLimit) return RoundField(top >> 1, exponent + 1, negative);
+  return RoundField(top, exponent, negative);
 }
 
 // Division by a significand other than 2^39, in real.cpp.
