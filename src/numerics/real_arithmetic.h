@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "numerics/real.h"
 
@@ -71,18 +72,19 @@ NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
   if (a.exponent == 0) return {b, false};
   // The larger magnitude and the smaller one, each as exponent and
   // significand in one key.
-  const std::uint64_t key_a = MagnitudeKey(a);
-  const std::uint64_t key_b = MagnitudeKey(b);
-  const bool a_larger = key_a >= key_b;
-  const std::uint64_t large = a_larger ? key_a : key_b;
-  const std::uint64_t small = a_larger ? key_b : key_a;
-  const bool negative = a_larger ? a.negative : b.negative;
+  std::uint64_t large = MagnitudeKey(a);
+  std::uint64_t small = MagnitudeKey(b);
+  bool negative = a.negative;
+  if (large < small) {  // mostly the same way round from one pass of a loop to the next
+    std::swap(large, small);
+    negative = b.negative;
+  }
   const auto exponent = static_cast<int>(large >> kSignificandBits);
   const auto distance = static_cast<unsigned>(exponent - static_cast<int>(small >> kSignificandBits));
   // The significands as fields; the smaller one aligned, the bits shifted out
   // dropped (all of them from a distance of 48 on, as the field has 48 bits).
   const std::uint64_t field = KeyField(large);
-  const std::uint64_t aligned = KeyField(small) >> (distance < kFieldBits ? distance : kFieldBits);
+  const std::uint64_t aligned = distance < kFieldBits ? KeyField(small) >> distance : 0;
   if (a.negative == b.negative) {
     // A sum of 2^48 or more loses its lowest bit to fit the field.
     const std::uint64_t sum = field + aligned;
