@@ -70,33 +70,33 @@ NUMERICS_INLINE std::uint64_t KeyField(std::uint64_t key) {
 NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
   if (b.exponent == 0) return {a, false};
   if (a.exponent == 0) return {b, false};
-  // The larger magnitude and the smaller one, each as exponent and
-  // significand in one key.
-  std::uint64_t large = MagnitudeKey(a);
-  std::uint64_t small = MagnitudeKey(b);
-  bool negative = a.negative;
-  if (large < small) {  // mostly the same way round from one pass of a loop to the next
-    std::swap(large, small);
-    negative = b.negative;
-  }
-  const auto exponent = static_cast<int>(large >> kSignificandBits);
-  const auto distance = static_cast<unsigned>(exponent - static_cast<int>(small >> kSignificandBits));
-  // The significands as fields; the smaller one aligned, the bits shifted out
-  // dropped (all of them from a distance of 48 on, as the field has 48 bits).
-  const std::uint64_t field = KeyField(large);
-  const std::uint64_t aligned = distance < kFieldBits ? KeyField(small) >> distance : 0;
+  // a is the operand with the larger exponent (mostly the same one from one
+  // pass of a loop to the next, so the branch is cheap).
+  if (a.exponent < b.exponent) std::swap(a, b);
+  // Align b's field; the bits shifted out are dropped (all of them from a
+  // distance of 48 on, as the field has 48 bits).
+  const auto distance = static_cast<unsigned>(a.exponent - b.exponent);  // 0..254
+  const std::uint64_t field = FieldOf(a);
+  const std::uint64_t aligned = distance < kFieldBits ? FieldOf(b) >> distance : 0;
   if (a.negative == b.negative) {
     // A sum of 2^48 or more loses its lowest bit to fit the field.
     const std::uint64_t sum = field + aligned;
-    if (sum >= kFieldLimit) return RoundField(sum >> 1, exponent + 1, negative);
-    return RoundField(sum, exponent, negative);
+    if (sum >= kFieldLimit) return RoundField(sum >> 1, a.exponent + 1, a.negative);
+    return RoundField(sum, a.exponent, a.negative);
   }
-  const std::uint64_t difference = field - aligned;
+  // The smaller magnitude from the larger, whose sign the result takes; only
+  // at equal exponents can b's be the larger.
+  std::uint64_t difference = field - aligned;
+  bool negative = a.negative;
+  if (field < aligned) {
+    difference = aligned - field;
+    negative = b.negative;
+  }
   if (difference == 0) return {Real{}, false};
   // Shifted left until bit 47 is the top one.
   const int lead = std::countl_zero(difference);
-  return RoundField((difference << lead) >> (64 - kFieldBits), exponent + (64 - kFieldBits) - lead,
-                    negative);
+  return RoundField((difference << lead) >> (64 - kFieldBits),
+                    a.exponent + (64 - kFieldBits) - lead, negative);
 }
 
 NUMERICS_INLINE Rounded RoundedSub(Real a, Real b) {
