@@ -150,6 +150,26 @@ TEST(RealArithmetic, AgreesWithTheExactModelOnRandomOperands) {
   }
 }
 
+TEST(RealArithmetic, AnyBitPatternIsHandledWithoutFault) {
+  // Structs that are not Reals (significands of any width, a zero exponent
+  // with bits beside it): the results are unspecified, but under the
+  // sanitizers no shift, division or overflow may be undefined.
+  std::mt19937_64 random(99);
+  const std::uint64_t significands[] = {0, 1, numerics::kSignificandTop - 1, ~std::uint64_t{0},
+                                        std::uint64_t{1} << 63};
+  for (int n = 0; n < 20000; ++n) {
+    const auto pick = [&] {
+      const std::uint64_t bits = random();
+      const std::uint64_t m = (bits & 3) == 0 ? significands[bits % 5] : random();
+      return Real{m, static_cast<std::uint8_t>(random()), (bits & 4) != 0};
+    };
+    const Real a = pick();
+    const Real b = pick();
+    for (Op op : {Op::kAdd, Op::kSub, Op::kMul, Op::kDiv}) Compute(op, a, b);
+    (void)(a < b);
+  }
+}
+
 // ----------------------------------------------------------------- tables ---
 
 struct Case {
