@@ -20,7 +20,6 @@ using numerics::Real;
 // stay below 2^289. 384 bits hold all of them.
 struct Wide {
   static constexpr int kLimbs = 12;
-  static constexpr int kBits = kLimbs * 32;
   std::uint32_t limb[kLimbs] = {};  // least significant first
 };
 
@@ -41,7 +40,7 @@ void MulAdd(Wide& x, std::uint32_t factor, std::uint32_t addend) {
   }
 }
 
-// x << n for n in [0, kBits); bits shifted past the top are lost, so callers
+// x << n for n below 384; bits shifted past the top are lost, so callers
 // only shift values that still fit.
 Wide ShiftLeft(const Wide& x, int n) {
   Wide r;

@@ -373,7 +373,7 @@ class Gen {
     } else {
       s += Digits(Int(0, 3) == 0 ? Int(0, 40) : Int(0, 11));
       if (Chance(30)) s = Sign() + std::string(static_cast<std::size_t>(Int(0, 2)), '0') +
-                          std::to_string(2147483640 + Int(0, 15));  // near the limit
+                          std::to_string(2147483640LL + Int(0, 15));  // near the limit
     }
     return Chance(10) ? Mutated(s) : s;
   }
