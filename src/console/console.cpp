@@ -56,7 +56,8 @@ bool HaveInput() {
     return false;
   }
   // The line never holds more than the cap, whatever the terminal reports.
-  const std::size_t length = line.length < terminal::kLineLimit ? line.length : terminal::kLineLimit;
+  const std::size_t length =
+      line.length < terminal::kLineLimit ? line.length : terminal::kLineLimit;
   input[length] = '\r';
   input[length + 1] = '\n';
   input_length = length + 2;
