@@ -79,7 +79,8 @@ Outcome RunProgram(const std::string& input, Output output = Output::kPipe) {
       break;
     }
     pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
-    const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
+    const int ms =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
     if (::poll(fds, 3, ms) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -189,6 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                    Asked() + AreaLine("      1.38") + kEndOfInput, 0},
         Transcript{"BlankLinesPassedOverWithoutPrompt", "\n   \n\t\n0\n\n1\n \n1\n",
                    Asked() + AreaLine("      1.50") + kEndOfInput, 0},
+        // Only the first 64 characters of a point are read: this left point
+        // is 1, equal to the right one, so both are asked again.
+        Transcript{"LongPointTextIsCut", "1." + std::string(62, '0') + "5\n1\n0\n1\n1\n",
+                   kOpen + kLeft + kRight + kLeft + kRight + kCount + AreaLine("      1.50") +
+                       kEndOfInput,
+                   0},
         Transcript{"LastLineWithoutLineEnd", "0\n1\n0", Asked(), 0},
         Transcript{"WindowsLineEnds", "0\r\n1\r\n1\r\n",
                    Asked() + AreaLine("      1.50") + kEndOfInput, 0},
