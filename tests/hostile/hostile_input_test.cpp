@@ -76,37 +76,53 @@ INSTANTIATE_TEST_SUITE_P(
              kProblem + Area("      1.50") + kEnd}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    ControlBytes, HostileInput,
-    testing::Values(
-        // A NUL is a blank like any code of 32 or less; it neither ends the
-        // line nor the input.
-        Case{"nul_before_a_number", std::string("\0 4\n5\n1\n", 8), 0,
-             kProblem + Area("     21.50") + kEnd},
-        Case{"nul_ends_a_number", std::string("2\0" "9\n3\n1\n", 8), 0,
-             kProblem + Area("      7.50") + kEnd},
-        // Backspace, Esc, Ctrl-C, Ctrl-D and Ctrl-Z from a pipe are bytes, not
-        // keys: blanks.
-        Case{"control_codes_are_blanks",
-             "\x01\x08\x1b\x1f\t\x0b\x0c\r2\x03" "9\n\x04\x1a" "3\n\x1b\x1b\n1\n", 0,
-             kProblem + Area("      7.50") + kEnd},
-        Case{"delete_is_not_a_blank", "\x7f" "1\n", 106, "\r\n" + kLeft},
-        Case{"escape_sequence_leaves_text", "\x1b[A\n", 106, "\r\n" + kLeft}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ControlBytes, HostileInput,
+                         testing::Values(
+                             // A NUL is a blank like any code of 32 or less; it neither ends the
+                             // line nor the input.
+                             Case{"nul_before_a_number", std::string("\0 4\n5\n1\n", 8), 0,
+                                  kProblem + Area("     21.50") + kEnd},
+                             Case{"nul_ends_a_number",
+                                  std::string("2\0"
+                                              "9\n3\n1\n",
+                                              8),
+                                  0, kProblem + Area("      7.50") + kEnd},
+                             // Backspace, Esc, Ctrl-C, Ctrl-D and Ctrl-Z from a pipe are bytes, not
+                             // keys: blanks.
+                             Case{"control_codes_are_blanks",
+                                  "\x01\x08\x1b\x1f\t\x0b\x0c\r2\x03"
+                                  "9\n\x04\x1a"
+                                  "3\n\x1b\x1b\n1\n",
+                                  0, kProblem + Area("      7.50") + kEnd},
+                             Case{"delete_is_not_a_blank",
+                                  "\x7f"
+                                  "1\n",
+                                  106, "\r\n" + kLeft},
+                             Case{"escape_sequence_leaves_text", "\x1b[A\n", 106, "\r\n" + kLeft}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
-INSTANTIATE_TEST_SUITE_P(
-    InvalidUtf8, HostileInput,
-    testing::Values(
-        // Bytes above 127 are characters of a number's run, never blanks.
-        Case{"byte_ff_before_a_number", "\xff" "1\n", 106, "\r\n" + kLeft},
-        Case{"byte_80_after_a_number", "1\x80\n", 106, "\r\n" + kLeft},
-        Case{"truncated_sequence", "1\xc3(\n", 106, "\r\n" + kLeft},
-        Case{"no_break_space", "\xc2\xa0" "1\n", 106, "\r\n" + kLeft},
-        Case{"overlong_nul", "\xc0\x80\n", 106, "\r\n" + kLeft},
-        Case{"surrogate_at_the_count", "0\n1\n\xed\xa0\x80\n", 106, kProblem},
-        Case{"in_the_discarded_rest", "1 \xff\xfe\xc0\x80\n2\n1\n", 0,
-             kProblem + Area("      3.50") + kEnd}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput,
+                         testing::Values(
+                             // Bytes above 127 are characters of a number's run, never blanks.
+                             Case{"byte_ff_before_a_number",
+                                  "\xff"
+                                  "1\n",
+                                  106, "\r\n" + kLeft},
+                             Case{"byte_80_after_a_number", "1\x80\n", 106, "\r\n" + kLeft},
+                             Case{"truncated_sequence", "1\xc3(\n", 106, "\r\n" + kLeft},
+                             Case{"no_break_space",
+                                  "\xc2\xa0"
+                                  "1\n",
+                                  106, "\r\n" + kLeft},
+                             Case{"overlong_nul", "\xc0\x80\n", 106, "\r\n" + kLeft},
+                             Case{"surrogate_at_the_count", "0\n1\n\xed\xa0\x80\n", 106, kProblem},
+                             Case{"in_the_discarded_rest", "1 \xff\xfe\xc0\x80\n2\n1\n", 0,
+                                  kProblem + Area("      3.50") + kEnd}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     LongNumbers, HostileInput,
@@ -125,17 +141,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     InputEnds, HostileInput,
-    testing::Values(
-        Case{"nothing", "", 0, kEnd},
-        // A number cut by the end of input is read as it stands.
-        Case{"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight},
-        Case{"in_the_right_point", "0\n1", 100, kProblem},
-        Case{"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEnd},
-        Case{"in_the_second_problem", "0\n1\n1\n5", 100,
-             kProblem + Area("      1.50") + "\r\n" + kLeft + kRight},
-        Case{"after_a_lone_sign", "-", 106, "\r\n" + kLeft},
-        Case{"after_an_exponent_mark", "1e", 106, "\r\n" + kLeft},
-        Case{"after_a_hex_mark", "0\n1\n$", 106, kProblem}),
+    testing::Values(Case{"nothing", "", 0, kEnd},
+                    // A number cut by the end of input is read as it stands.
+                    Case{"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight},
+                    Case{"in_the_right_point", "0\n1", 100, kProblem},
+                    Case{"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEnd},
+                    Case{"in_the_second_problem", "0\n1\n1\n5", 100,
+                         kProblem + Area("      1.50") + "\r\n" + kLeft + kRight},
+                    Case{"after_a_lone_sign", "-", 106, "\r\n" + kLeft},
+                    Case{"after_an_exponent_mark", "1e", 106, "\r\n" + kLeft},
+                    Case{"after_a_hex_mark", "0\n1\n$", 106, kProblem}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A copy of the input would need megabytes; the program keeps one line.

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -94,8 +94,8 @@ Outcome RunProgram(std::string_view input, Output output) {
       break;
     }
     pollfd fds[3] = {{in[1], POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    const int ms = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1);
+    const int ms =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1);
     if (::poll(fds, 3, ms) < 0) {
       Require(errno == EINTR, "poll");
       continue;

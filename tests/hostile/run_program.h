@@ -10,12 +10,12 @@
 namespace hostile {
 
 struct Outcome {
-  std::string out;       // standard output
-  std::string err;       // standard error
-  int exit_code = -1;    // when it exited
-  int signal = 0;        // when a signal ended it
+  std::string out;    // standard output
+  std::string err;    // standard error
+  int exit_code = -1; // when it exited
+  int signal = 0;     // when a signal ended it
   bool timed_out = false;
-  long peak_rss_kb = 0;  // the child's peak resident set
+  long peak_rss_kb = 0; // the child's peak resident set
 };
 
 enum class Output {
