@@ -59,99 +59,81 @@ TEST_P(HostileInput, EndsWithTheDialoguesOwnOutput) {
   EXPECT_EQ(m[1].str(), c.output) << Describe(o);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LongLines, HostileInput,
-    testing::Values(
-        Case{"megabyte_of_blanks", Repeat(' ', kMegabyte), 0, kEnd},
-        Case{"megabyte_of_empty_lines", Repeat('\n', kMegabyte), 0, kEnd},
-        // The line is cut at 126 characters; the rest is dropped and nothing
-        // of it reaches the next read.
-        Case{"megabyte_line_after_a_number", "2 " + Repeat('x', kMegabyte) + "\n3\n1\n", 0,
-             kProblem + Area("      7.50") + kEnd},
-        Case{"megabyte_of_digits", Repeat('9', kMegabyte) + "\n", 106, "\r\n" + kLeft},
-        Case{"megabyte_without_a_line_end", Repeat('x', kMegabyte), 106, "\r\n" + kLeft},
-        Case{"key_beyond_126_characters_dropped", Repeat(' ', 126) + "7\n3\n4\n1\n", 0,
-             kProblem + Area("     13.50") + kEnd},
-        Case{"count_beyond_126_characters_dropped", "0\n1\n" + Repeat(' ', 126) + "9\n1\n", 0,
-             kProblem + Area("      1.50") + kEnd}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(ControlBytes, HostileInput,
-                         testing::Values(
-                             // A NUL is a blank like any code of 32 or less; it neither ends the
-                             // line nor the input.
-                             Case{"nul_before_a_number", std::string("\0 4\n5\n1\n", 8), 0,
-                                  kProblem + Area("     21.50") + kEnd},
-                             Case{"nul_ends_a_number",
-                                  std::string("2\0"
-                                              "9\n3\n1\n",
-                                              8),
-                                  0, kProblem + Area("      7.50") + kEnd},
-                             // Backspace, Esc, Ctrl-C, Ctrl-D and Ctrl-Z from a pipe are bytes, not
-                             // keys: blanks.
-                             Case{"control_codes_are_blanks",
-                                  "\x01\x08\x1b\x1f\t\x0b\x0c\r2\x03"
-                                  "9\n\x04\x1a"
-                                  "3\n\x1b\x1b\n1\n",
-                                  0, kProblem + Area("      7.50") + kEnd},
-                             Case{"delete_is_not_a_blank",
-                                  "\x7f"
-                                  "1\n",
-                                  106, "\r\n" + kLeft},
-                             Case{"escape_sequence_leaves_text", "\x1b[A\n", 106, "\r\n" + kLeft}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
-                         });
+const Case kLongLines[] = {
+    {"megabyte_of_blanks", Repeat(' ', kMegabyte), 0, kEnd},
+    {"megabyte_of_empty_lines", Repeat('\n', kMegabyte), 0, kEnd},
+    // The line is cut at 126 characters; the rest is dropped and nothing of
+    // it reaches the next read.
+    {"megabyte_line_after_a_number", "2 " + Repeat('x', kMegabyte) + "\n3\n1\n", 0,
+     kProblem + Area("      7.50") + kEnd},
+    {"megabyte_of_digits", Repeat('9', kMegabyte) + "\n", 106, "\r\n" + kLeft},
+    {"megabyte_without_a_line_end", Repeat('x', kMegabyte), 106, "\r\n" + kLeft},
+    {"key_beyond_126_characters_dropped", Repeat(' ', 126) + "7\n3\n4\n1\n", 0,
+     kProblem + Area("     13.50") + kEnd},
+    {"count_beyond_126_characters_dropped", "0\n1\n" + Repeat(' ', 126) + "9\n1\n", 0,
+     kProblem + Area("      1.50") + kEnd},
+};
+INSTANTIATE_TEST_SUITE_P(LongLines, HostileInput, testing::ValuesIn(kLongLines), CaseName);
 
-INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput,
-                         testing::Values(
-                             // Bytes above 127 are characters of a number's run, never blanks.
-                             Case{"byte_ff_before_a_number",
-                                  "\xff"
-                                  "1\n",
-                                  106, "\r\n" + kLeft},
-                             Case{"byte_80_after_a_number", "1\x80\n", 106, "\r\n" + kLeft},
-                             Case{"truncated_sequence", "1\xc3(\n", 106, "\r\n" + kLeft},
-                             Case{"no_break_space",
-                                  "\xc2\xa0"
-                                  "1\n",
-                                  106, "\r\n" + kLeft},
-                             Case{"overlong_nul", "\xc0\x80\n", 106, "\r\n" + kLeft},
-                             Case{"surrogate_at_the_count", "0\n1\n\xed\xa0\x80\n", 106, kProblem},
-                             Case{"in_the_discarded_rest", "1 \xff\xfe\xc0\x80\n2\n1\n", 0,
-                                  kProblem + Area("      3.50") + kEnd}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
-                         });
+// Octal escapes below keep a digit that follows from joining the escape.
+const Case kControlBytes[] = {
+    // A NUL is a blank like any code of 32 or less; it ends neither the line
+    // nor the input.
+    {"nul_before_a_number", std::string("\0 4\n5\n1\n", 8), 0,
+     kProblem + Area("     21.50") + kEnd},
+    {"nul_ends_a_number", std::string("2\0009\n3\n1\n", 8), 0,
+     kProblem + Area("      7.50") + kEnd},
+    // Backspace, Esc, Ctrl-C, Ctrl-D and Ctrl-Z from a pipe are bytes, not
+    // keys: blanks.
+    {"control_codes_are_blanks", "\1\10\33\37\t\13\14\r2\0039\n\4\0323\n\33\33\n1\n", 0,
+     kProblem + Area("      7.50") + kEnd},
+    {"delete_is_not_a_blank", "\1771\n", 106, "\r\n" + kLeft},
+    {"escape_sequence_leaves_text", "\33[A\n", 106, "\r\n" + kLeft},
+};
+INSTANTIATE_TEST_SUITE_P(ControlBytes, HostileInput, testing::ValuesIn(kControlBytes), CaseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    LongNumbers, HostileInput,
-    testing::Values(
-        // Of a Real's run the first 64 characters are converted, of a whole
-        // number's the first 32; the rest is consumed and ignored.
-        Case{"real_ignores_rest_past_64", "1." + Repeat('0', 62) + Repeat('x', 60) + "\n2\n1\n", 0,
-             kProblem + Area("      3.50") + kEnd},
-        Case{"real_digit_65_ignored", Repeat('0', 64) + "5\n1\n1\n", 0,
-             kProblem + Area("      1.50") + kEnd},
-        Case{"real_too_large_within_64", "1" + Repeat('0', 100) + "\n", 106, "\r\n" + kLeft},
-        Case{"whole_ignores_rest_past_32", "0\n1\n" + Repeat('0', 31) + "1zz\n", 0,
-             kProblem + Area("      1.50") + kEnd},
-        Case{"whole_too_large_within_32", "0\n1\n" + Repeat('9', 40) + "\n", 106, kProblem}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// Bytes above 127 are characters of a number's run, never blanks.
+const Case kInvalidUtf8[] = {
+    {"byte_ff_before_a_number", "\3771\n", 106, "\r\n" + kLeft},
+    {"byte_80_after_a_number", "1\200\n", 106, "\r\n" + kLeft},
+    {"truncated_sequence", "1\303(\n", 106, "\r\n" + kLeft},
+    {"no_break_space", "\302\2401\n", 106, "\r\n" + kLeft},
+    {"overlong_nul", "\300\200\n", 106, "\r\n" + kLeft},
+    {"surrogate_at_the_count", "0\n1\n\355\240\200\n", 106, kProblem},
+    {"in_the_discarded_rest", "1 \377\376\300\200\n2\n1\n", 0,
+     kProblem + Area("      3.50") + kEnd},
+};
+INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput, testing::ValuesIn(kInvalidUtf8), CaseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    InputEnds, HostileInput,
-    testing::Values(Case{"nothing", "", 0, kEnd},
-                    // A number cut by the end of input is read as it stands.
-                    Case{"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight},
-                    Case{"in_the_right_point", "0\n1", 100, kProblem},
-                    Case{"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEnd},
-                    Case{"in_the_second_problem", "0\n1\n1\n5", 100,
-                         kProblem + Area("      1.50") + "\r\n" + kLeft + kRight},
-                    Case{"after_a_lone_sign", "-", 106, "\r\n" + kLeft},
-                    Case{"after_an_exponent_mark", "1e", 106, "\r\n" + kLeft},
-                    Case{"after_a_hex_mark", "0\n1\n$", 106, kProblem}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// Of a Real's run the first 64 characters are converted, of a whole number's
+// the first 32; the rest is consumed and ignored.
+const Case kLongNumbers[] = {
+    {"real_ignores_rest_past_64", "1." + Repeat('0', 62) + Repeat('x', 60) + "\n2\n1\n", 0,
+     kProblem + Area("      3.50") + kEnd},
+    {"real_digit_65_ignored", Repeat('0', 64) + "5\n1\n1\n", 0,
+     kProblem + Area("      1.50") + kEnd},
+    {"real_too_large_within_64", "1" + Repeat('0', 100) + "\n", 106, "\r\n" + kLeft},
+    {"whole_ignores_rest_past_32", "0\n1\n" + Repeat('0', 31) + "1zz\n", 0,
+     kProblem + Area("      1.50") + kEnd},
+    {"whole_too_large_within_32", "0\n1\n" + Repeat('9', 40) + "\n", 106, kProblem},
+};
+INSTANTIATE_TEST_SUITE_P(LongNumbers, HostileInput, testing::ValuesIn(kLongNumbers), CaseName);
+
+const Case kInputEnds[] = {
+    {"nothing", "", 0, kEnd},
+    // A number cut by the end of input is read as it stands.
+    {"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight},
+    {"in_the_right_point", "0\n1", 100, kProblem},
+    {"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEnd},
+    {"in_the_second_problem", "0\n1\n1\n5", 100,
+     kProblem + Area("      1.50") + "\r\n" + kLeft + kRight},
+    {"after_a_lone_sign", "-", 106, "\r\n" + kLeft},
+    {"after_an_exponent_mark", "1e", 106, "\r\n" + kLeft},
+    {"after_a_hex_mark", "0\n1\n$", 106, kProblem},
+};
+INSTANTIATE_TEST_SUITE_P(InputEnds, HostileInput, testing::ValuesIn(kInputEnds), CaseName);
 
 // A copy of the input would need megabytes; the program keeps one line.
 TEST(HostileMemory, StaysBoundedOnHugeInput) {
