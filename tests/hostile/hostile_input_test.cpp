@@ -155,6 +155,7 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
 // Output that cannot be written is error 101, reported on standard error.
 TEST(HostileOutput, RefusedOutputIsReported) {
   for (const Output output : {Output::kFull, Output::kClosedPipe}) {
+    SCOPED_TRACE(output == Output::kFull ? "device full" : "reader gone");
     const Outcome o = RunProgram("0\n1\n1\n0\n", output);
     ASSERT_FALSE(o.timed_out) << Describe(o);
     EXPECT_EQ(o.signal, 0) << Describe(o);

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +37,10 @@ void CloseFd(int& fd) {
 } // namespace
 
 Outcome RunProgram(std::string_view input, Output output) {
-  int in[2], out[2] = {-1, -1}, err[2];
+  int in[2], out[2] = {-1, -1}, err[2], report[2];
   Pipe(in);
   Pipe(err);
+  Pipe(report);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -51,6 +51,7 @@ Outcome RunProgram(std::string_view input, Output output) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   }
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, report[1], 3);
 
   // The test ignores SIGPIPE (a child may stop reading early); the child gets
   // the default dispositions back.
@@ -62,18 +63,24 @@ Outcome RunProgram(std::string_view input, Output output) {
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGINT);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  // Its own process group, so that a timeout ends the program too.
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
-  char path[] = TRAPEZOID_BINARY;
-  char* argv[] = {path, nullptr};
+  // The program runs below the small peak_rss helper, which tells its exit
+  // and peak memory on fd 3.
+  char helper[] = PEAK_RSS_BINARY;
+  char program[] = TRAPEZOID_BINARY;
+  char* argv[] = {helper, program, nullptr};
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, path, &actions, &attr, argv, environ);
+  const int spawned = posix_spawn(&pid, helper, &actions, &attr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (spawned != 0) {
     errno = spawned;
-    Require(false, "posix_spawn " TRAPEZOID_BINARY);
+    Require(false, "posix_spawn " PEAK_RSS_BINARY);
   }
+  CloseFd(report[1]);
   CloseFd(in[0]);
   CloseFd(out[1]);
   CloseFd(err[1]);
@@ -122,22 +129,27 @@ Outcome RunProgram(std::string_view input, Output output) {
   CloseFd(err[0]);
 
   int status = 0;
-  rusage usage{};
   for (;;) {
-    const pid_t r = ::wait4(pid, &status, WNOHANG, &usage);
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) break;
     Require(r == 0 || errno == EINTR, "wait4");
     if (o.timed_out || std::chrono::steady_clock::now() > deadline) {
       o.timed_out = true;
-      ::kill(pid, SIGKILL);
-      ::wait4(pid, &status, 0, &usage);
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-  o.peak_rss_kb = usage.ru_maxrss;
+  // The helper has ended, so its report is complete.
+  char text[64] = {};
+  const ssize_t n = o.timed_out ? 0 : ::read(report[0], text, sizeof text - 1);
+  CloseFd(report[0]);
+  if (n > 0 && std::sscanf(text, "%d %d %ld", &o.exit_code, &o.signal, &o.peak_rss_kb) != 3) {
+    o.exit_code = -1;
+  }
   return o;
 }
 
