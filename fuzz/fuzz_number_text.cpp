@@ -53,9 +53,7 @@ std::string_view WithSign(char sign, std::string_view text, std::size_t limit, c
   return {buf, text.size() + 1};
 }
 
-bool Unsigned(std::string_view text) {
-  return !text.empty() && text[0] != '+' && text[0] != '-';
-}
+bool Unsigned(std::string_view text) { return !text.empty() && text[0] != '+' && text[0] != '-'; }
 
 void CheckReal(std::string_view text) {
   const std::optional<Real> r = console::ParseReal(text);
