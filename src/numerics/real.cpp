@@ -38,18 +38,19 @@ std::partial_ordering operator<=>(Real a, Real b) {
 
 Rounded RoundedQuotient(Real a, Real b) {
   // The quotient of the significands, truncated, with 48 bits below the
-  // binary point: for two significands it lies in (2^47, 2^49). Only the
-  // masked bits take part, so no bit pattern can divide by zero or overflow.
-  const Wide dividend = Wide{a.significand & kSignificandMask} << kFieldBits;
-  const Wide quotient = dividend / (b.significand & kSignificandMask);
+  // binary point: for two significands it lies in (2^47, 2^49), and the field
+  // is its top 48 bits. Only the low 40 bits of each significand take part,
+  // so no bit pattern divides by zero or overflows here.
+  constexpr std::uint64_t kSignificandMask = kSignificandLimit - 1;
+  const std::uint64_t divisor = b.significand & kSignificandMask;
+  if (divisor == 0) return {Real{}, true};
+  const Wide quotient = (Wide{a.significand & kSignificandMask} << kFieldBits) / divisor;
   if (quotient == 0) return {Real{}, false};
   const auto high = static_cast<std::uint64_t>(quotient >> 64);
   const auto low = static_cast<std::uint64_t>(quotient);
   const int width = static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(low));
-  // Truncate (or, for an unnormalised operand, widen) to the working field.
-  const int excess = width - kFieldBits;
-  const auto field = excess >= 0 ? static_cast<std::uint64_t>(quotient >> excess)
-                                 : low << -excess;
+  const int excess = width - kFieldBits;  // 0 or 1 for two significands
+  const auto field = excess >= 0 ? static_cast<std::uint64_t>(quotient >> excess) : low << -excess;
   return RoundField(field, a.exponent - b.exponent + kExponentBias - 1 + excess,
                     a.negative != b.negative);
 }
