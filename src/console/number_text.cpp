@@ -118,6 +118,12 @@ int HexValue(char c) {
   return -1;
 }
 
+// Steps over an optional "+" or "-" at text[i]; true for "-".
+bool TakeSign(std::string_view text, std::size_t& i) {
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
+  return false;
+}
+
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
 // 2^-128), ties away from zero.
 Real NearestReal(const Wide& a, const Wide& b, bool negative) {
@@ -151,11 +157,7 @@ Real NearestReal(const Wide& a, const Wide& b, bool negative) {
 // exponent of a Real.
 std::optional<std::int32_t> ParseWhole(std::string_view text) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = TakeSign(text, i);
   if (i == text.size()) return std::nullopt;
   if (text[i] == '$') {
     ++i;
@@ -180,8 +182,9 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
 }
 
 // A Real: optional sign, digits, optionally "." and digits, optionally "E" or
-// "e" and an exponent read as a whole number in -63..63; at least one digit or
-// a point before the exponent. With N the digits read as one integer (point
+// "e" and an exponent read as a whole number in -63..63 (so "$FFFFFFFF", the
+// pattern of -1, is the exponent -1); at least one digit or a point before the
+// exponent. With N the digits read as one integer (point
 // ignored) and f the number of digits after the point, the text stands for
 // v = N * 10^s with the scale s = exponent - f. It is refused when
 //   - s > 38 or s < -74, whatever the digits (so 0E39 is refused);
@@ -195,11 +198,7 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
 // exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
 std::optional<Real> ParseReal(std::string_view text) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = TakeSign(text, i);
 
   const Wide largest = LargestReal();
   Wide digits;
