@@ -87,16 +87,25 @@ int BitLength(const Wide& x) {
   return 0;
 }
 
+// x = x / 2, rounded down.
+void Halve(Wide& x) {
+  for (int i = 0; i < Wide::kLimbs; ++i) {
+    const std::uint32_t high = i + 1 < Wide::kLimbs ? x.limb[i + 1] << 31 : 0;
+    x.limb[i] = (x.limb[i] >> 1) | high;
+  }
+}
+
 // floor(x / y) when it is below 2^bits (bits <= 63), by shifting and
 // subtracting; y << (bits - 1) must fit the width.
 std::uint64_t Quotient(Wide x, const Wide& y, int bits) {
   std::uint64_t q = 0;
+  Wide t = ShiftLeft(y, bits - 1);
   for (int i = bits - 1; i >= 0; --i) {
-    const Wide t = ShiftLeft(y, i);
     if (Compare(x, t) >= 0) {
       Subtract(x, t);
       q |= std::uint64_t{1} << i;
     }
+    Halve(t);
   }
   return q;
 }
