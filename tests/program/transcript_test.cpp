@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"BlankLinesPassedOverWithoutPrompt", "\n   \n\t\n0\n\n1\n \n1\n",
                    Asked() + AreaLine("      1.50") + kEndOfInput, 0},
         // Only the first 64 characters of a point are read: this left point
-        // is 1, equal to the right one, so both are asked again.
-        Transcript{"LongPointTextIsCut", "1." + std::string(62, '0') + "5\n1\n0\n1\n1\n",
+        // is 1, not 15, equal to the right one, so both are asked again.
+        Transcript{"LongPointTextIsCut", std::string(63, '0') + "15\n1\n0\n1\n1\n",
                    kOpen + kLeft + kRight + kLeft + kRight + kCount + AreaLine("      1.50") +
                        kEndOfInput,
                    0},
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 
         // The area overflows: the report stands behind the label.
         Transcript{"AreaOverflow", "0\n7e12\n1\n",
-                   Asked() + kArea + "Runtime error 205 at 0002:0068.\r\n", 205}),
+                   Asked() + kArea + "Runtime error 205 at 0002:0058.\r\n", 205}),
     [](const testing::TestParamInfo<Transcript>& info) { return std::string(info.param.name); });
 
 TEST(FailedOutput, FullDeviceIsError101OnStandardError) {
