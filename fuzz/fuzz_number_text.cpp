@@ -105,8 +105,8 @@ void CheckFormat(Real x, int width, int decimals) {
   const FixedText t = console::FormatReal(x, width, decimals);
   Require(t.length <= FixedText::kCapacity, "FormatReal overran its buffer", {});
   const std::string_view s = t.view();
-  Require(s == text_model::ModelFormatReal(x, width, decimals),
-          "FormatReal and the model disagree", s);
+  Require(s == text_model::ModelFormatReal(x, width, decimals), "FormatReal and the model disagree",
+          s);
   Require(s.size() >= static_cast<std::size_t>(width), "FormatReal text narrower than its width",
           s);
   std::size_t i = 0;
