@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput, testing::ValuesIn(kInvalidUt
 // Of a Real's run the first 64 characters are converted, of a whole number's
 // the first 32; the rest is consumed and ignored.
 const Case kLongNumbers[] = {
-    {"real_ignores_rest_past_64", "1." + Repeat('0', 62) + Repeat('x', 60) + "\n2\n1\n", 0,
+    {"real_ignores_rest_past_64", Repeat('0', 62) + "1." + Repeat('x', 60) + "\n2\n1\n", 0,
      kProblem + Area("      3.50") + kEnd},
     {"real_digit_65_ignored", Repeat('0', 64) + "5\n1\n1\n", 0,
      kProblem + Area("      1.50") + kEnd},
