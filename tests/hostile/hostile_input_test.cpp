@@ -135,17 +135,18 @@ const Case kInputEnds[] = {
 };
 INSTANTIATE_TEST_SUITE_P(InputEnds, HostileInput, testing::ValuesIn(kInputEnds), CaseName);
 
-// A copy of the input would need megabytes; the program keeps one line.
+// A copy of the input would need tens of megabytes; the program keeps one
+// line. The bound leaves room for the noise of a sanitized build.
 TEST(HostileMemory, StaysBoundedOnHugeInput) {
   const Outcome small = RunProgram("2\n3\n1\n");
   ASSERT_EQ(small.exit_code, 0) << Describe(small);
-  constexpr std::size_t kSize = 8 * kMegabyte;
+  constexpr std::size_t kSize = 32 * kMegabyte;
   for (const std::string& input :
        {"2 " + Repeat('x', kSize) + "\n3\n1\n", Repeat('\n', kSize) + "2\n3\n1\n"}) {
     const Outcome big = RunProgram(input);
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);
-    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 2048) << Describe(big);
+    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8 * 1024) << Describe(big);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
 #endif
