@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput, testing::ValuesIn(kInvalidUt
 // Of a Real's run the first 64 characters are converted, of a whole number's
 // the first 32; the rest is consumed and ignored.
 const Case kLongNumbers[] = {
-    {"real_ignores_rest_past_64", "1." + Repeat('0', 62) + Repeat('x', 60) + "\n2\n1\n", 0,
+    {"real_ignores_rest_past_64", Repeat('0', 62) + "1." + Repeat('x', 60) + "\n2\n1\n", 0,
      kProblem + Area("      3.50") + kEnd},
     {"real_digit_65_ignored", Repeat('0', 64) + "5\n1\n1\n", 0,
      kProblem + Area("      1.50") + kEnd},
@@ -135,17 +135,18 @@ const Case kInputEnds[] = {
 };
 INSTANTIATE_TEST_SUITE_P(InputEnds, HostileInput, testing::ValuesIn(kInputEnds), CaseName);
 
-// A copy of the input would need megabytes; the program keeps one line.
+// A copy of the input would need tens of megabytes; the program keeps one
+// line. The bound leaves room for the noise of a sanitized build.
 TEST(HostileMemory, StaysBoundedOnHugeInput) {
   const Outcome small = RunProgram("2\n3\n1\n");
   ASSERT_EQ(small.exit_code, 0) << Describe(small);
-  constexpr std::size_t kSize = 8 * kMegabyte;
+  constexpr std::size_t kSize = 32 * kMegabyte;
   for (const std::string& input :
        {"2 " + Repeat('x', kSize) + "\n3\n1\n", Repeat('\n', kSize) + "2\n3\n1\n"}) {
     const Outcome big = RunProgram(input);
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);
-    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 2048) << Describe(big);
+    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8 * 1024) << Describe(big);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
 #endif
