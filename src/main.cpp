@@ -1,3 +1,4 @@
+#include "console/console.h"
 #include "dialogue/dialogue.h"
 
-int main() { return dialogue::Run(); }
+int main() { console::EndProgram(dialogue::Run()); }

@@ -1,1 +1,165 @@
-// placeholder
+#include "console/key_decoder.h"
+
+namespace console::terminal {
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+Key Simple(KeyKind kind) { return Key{kind, 0, {}}; }
+
+Key Ground(KeyDecoder& d, unsigned char byte);
+
+// Starts a multi-byte character at its lead byte; the ranges keep out
+// overlong forms, surrogates and values beyond U+10FFFF.
+Key StartUtf8(KeyDecoder& d, unsigned char byte, bool discard) {
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  std::uint8_t expected = 0;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    expected = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    expected = 2;
+    low = byte == 0xE0 ? 0xA0 : 0x80;
+    high = byte == 0xED ? 0x9F : 0xBF;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    expected = 3;
+    low = byte == 0xF0 ? 0x90 : 0x80;
+    high = byte == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    d.state = DecoderState::Ground;
+    return Simple(KeyKind::Ignored); // a stray continuation or invalid byte
+  }
+  d.state = DecoderState::Utf8;
+  d.discard_char = discard;
+  d.expected = expected;
+  d.low = low;
+  d.high = high;
+  d.bytes[0] = static_cast<char>(byte);
+  d.length = 1;
+  return Simple(KeyKind::None);
+}
+
+Key ContinueUtf8(KeyDecoder& d, unsigned char byte) {
+  if (byte < d.low || byte > d.high) {
+    // The character was cut off: drop it and take this byte afresh.
+    d.state = DecoderState::Ground;
+    return Ground(d, byte);
+  }
+  d.bytes[d.length++] = static_cast<char>(byte);
+  d.low = 0x80;
+  d.high = 0xBF;
+  if (--d.expected > 0) {
+    return Simple(KeyKind::None);
+  }
+  d.state = DecoderState::Ground;
+  if (d.discard_char) {
+    return Simple(KeyKind::Ignored);
+  }
+  Key key{KeyKind::Char, d.length, {}};
+  for (std::uint8_t i = 0; i < d.length; ++i) {
+    key.bytes[i] = d.bytes[i];
+  }
+  return key;
+}
+
+Key Ground(KeyDecoder& d, unsigned char byte) {
+  bool after_cr = d.after_cr;
+  d.after_cr = false;
+  if (byte >= 0x20 && byte < 0x7F) {
+    return Key{KeyKind::Char, 1, {static_cast<char>(byte)}};
+  }
+  if (byte >= 0x80) {
+    return StartUtf8(d, byte, false);
+  }
+  switch (byte) {
+  case 0x7F:
+  case 0x08:
+    return Simple(KeyKind::Erase);
+  case kEsc:
+    d.state = DecoderState::Escape;
+    return Simple(KeyKind::None);
+  case '\r':
+    d.after_cr = true;
+    return Simple(KeyKind::Enter);
+  case '\n':
+    return Simple(after_cr ? KeyKind::Ignored : KeyKind::Enter);
+  case 0x15:
+    return Simple(KeyKind::Clear);
+  case 0x04:
+    return Simple(KeyKind::EndOfInput);
+  case 0x03:
+    return Simple(KeyKind::Break);
+  case 0x1A:
+    return Simple(KeyKind::Suspend);
+  case 0x1C:
+    return Simple(KeyKind::Quit);
+  default:
+    return Simple(KeyKind::Ignored);
+  }
+}
+
+} // namespace
+
+Key FeedKey(KeyDecoder& d, unsigned char byte) {
+  switch (d.state) {
+  case DecoderState::Ground:
+    return Ground(d, byte);
+  case DecoderState::Escape:
+    d.after_cr = false;
+    if (byte == '[') {
+      d.state = DecoderState::Csi;
+      return Simple(KeyKind::None);
+    }
+    if (byte == 'O') {
+      d.state = DecoderState::Ss3;
+      return Simple(KeyKind::None);
+    }
+    if (byte == kEsc) {
+      return Simple(KeyKind::None); // ESC ESC ...: an Alt-prefixed sequence
+    }
+    if (byte >= 0x80) {
+      return StartUtf8(d, byte, true);
+    }
+    d.state = DecoderState::Ground;
+    if (byte < 0x20) {
+      return Ground(d, byte); // a control key keeps its meaning
+    }
+    return Simple(KeyKind::Ignored); // Alt with a key
+  case DecoderState::Csi:
+    if (byte >= 0x20 && byte <= 0x3F) {
+      return Simple(KeyKind::None); // parameter or intermediate byte
+    }
+    d.state = DecoderState::Ground;
+    if (byte >= 0x40 && byte <= 0x7E) {
+      return Simple(KeyKind::Ignored); // final byte
+    }
+    return Ground(d, byte); // a malformed sequence ends; the byte counts
+  case DecoderState::Ss3:
+    d.state = DecoderState::Ground;
+    return Simple(KeyKind::Ignored);
+  case DecoderState::Utf8:
+    return ContinueUtf8(d, byte);
+  }
+  return Simple(KeyKind::Ignored);
+}
+
+bool KeyAwaitsMore(const KeyDecoder& d) {
+  // A character's continuation bytes are awaited without limit: any other
+  // byte ends it anyway.
+  return d.state == DecoderState::Escape || d.state == DecoderState::Csi ||
+         d.state == DecoderState::Ss3;
+}
+
+Key KeyTimedOut(KeyDecoder& d) {
+  DecoderState state = d.state;
+  if (state == DecoderState::Utf8) {
+    return Simple(KeyKind::None);
+  }
+  d.state = DecoderState::Ground;
+  if (state == DecoderState::Escape) {
+    return Simple(KeyKind::Clear);
+  }
+  return Simple(state == DecoderState::Ground ? KeyKind::None : KeyKind::Ignored);
+}
+
+} // namespace console::terminal

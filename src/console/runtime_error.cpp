@@ -1,20 +1,68 @@
-// First cut: the report without the output text; the console replaces it.
 #include "console/runtime_error.h"
 
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstddef>
 
 #include "console/console.h"
 
 namespace console {
+namespace {
+
+// Writes all of `length` bytes to `fd`; false when the descriptor failed.
+bool WriteFully(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "Runtime error NNN at SSSS:OOOO." CR LF, built by hand: no formatting
+// library is needed for three decimal and eight hexadecimal digits.
+struct Report {
+  static constexpr char kText[] = "Runtime error 000 at 0000:0000.\r\n";
+  static constexpr std::size_t kLength = sizeof kText - 1;
+  char chars[kLength];
+};
+
+Report MakeReport(int number, Location at) {
+  Report report{};
+  for (std::size_t i = 0; i < Report::kLength; ++i) report.chars[i] = Report::kText[i];
+  // Error numbers are three digits; anything else is cut to its last three.
+  unsigned n = static_cast<unsigned>(number) % 1000u;
+  for (std::size_t i = 16; i >= 14; --i) {
+    report.chars[i] = static_cast<char>('0' + n % 10u);
+    n /= 10u;
+  }
+  // Segment in positions 21..24, offset in 26..29.
+  std::uint32_t bits = at;
+  for (std::size_t i = 29; i >= 21; --i) {
+    if (i == 25) continue;
+    report.chars[i] = kHexDigits[bits & 0xFu];
+    bits >>= 4;
+  }
+  return report;
+}
+
+} // namespace
 
 void RuntimeError(int number, Location at) {
-  char report[64];
-  int n = std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", number,
-                        static_cast<unsigned>(at >> 16), static_cast<unsigned>(at & 0xFFFFu));
-  if (n > 0 && ::write(1, report, static_cast<std::size_t>(n)) < 0) {
-  }
+  // Pending output first, with the terminal back in its own settings.
+  Close();
+  const Report report = MakeReport(number, at);
+  // Once standard output has failed, the report can only go to standard
+  // error; that is also where it goes should writing it to the output fail.
+  const bool shown = number != kErrorOutputFailed && WriteFully(1, report.chars, Report::kLength);
+  if (!shown) WriteFully(2, report.chars, Report::kLength);
   EndProgram(number);
 }
 

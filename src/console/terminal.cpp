@@ -1,1 +1,412 @@
-// placeholder
+// The terminal beneath the console: file descriptors, terminal settings and
+// signals. Lines from a pipe or a file are read as they come; on a terminal
+// they come from the line editor in raw mode.
+//
+// Raw mode lasts only while a line is edited; it is entered and left with
+// TCSADRAIN, so keys typed ahead and pasted lines are kept. Outside it the
+// terminal has its own settings, so a Ctrl-C while the area is computed
+// raises SIGINT, whose handler only sets a flag that the next read or output
+// acts on.
+//
+// Escape sequences the program sends, all of them from the line editor:
+//   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
+//   ESC [ n C   cursor right n columns (to the column where erasing starts)
+//   ESC [ J     erase to the end of the screen
+// Besides these it sends only text, CR, LF, BS (08) and the bell (07). It
+// never asks the terminal anything (no cursor-position request), so nothing
+// but the dialogue's own bytes reaches redirected output.
+
+#include "console/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+
+#include "console/console.h"
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
+
+namespace console::terminal {
+namespace {
+
+// How long a lone Esc is waited on before it counts as Esc and not as the
+// start of the sequence of an arrow or function key.
+constexpr int kEscapeWaitMs = 80;
+constexpr std::size_t kDefaultWidth = 80;
+
+// Set by the SIGINT handler; acted on by ReadLine and WriteAll.
+volatile std::sig_atomic_t gBreakRequested = 0;
+// The raw settings are applied (Restore has something to undo).
+volatile std::sig_atomic_t gRaw = 0;
+// A line is being edited: a stop and continue must bring raw mode back.
+volatile std::sig_atomic_t gEditing = 0;
+// Continued after a stop while editing: the line is to be shown again.
+volatile std::sig_atomic_t gResumed = 0;
+
+bool gInteractive = false;
+bool gQuitIgnored = false;
+bool gSuspendIgnored = false;
+termios gSaved{};
+termios gRawSettings{};
+
+// Bytes read from fd 0 and not yet used: lines of a pipe, or keys.
+char gInput[4096];
+std::size_t gInputStart = 0;
+std::size_t gInputEnd = 0;
+bool gInputEnded = false;
+
+KeyDecoder gDecoder{};
+
+// The text written since the last line end (the prompt), kept so that the
+// line can be shown again; the columns it takes are counted in full even if
+// the copy is cut.
+char gPrompt[256];
+std::size_t gPromptLength = 0;
+std::size_t gPromptColumns = 0;
+
+void ApplySettings(const termios& settings) {
+  while (::tcsetattr(0, TCSADRAIN, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+void EnterRaw() {
+  gRaw = 1; // first, so that a signal arriving now restores
+  ApplySettings(gRawSettings);
+}
+
+// Writes every byte or fails; a break request noticed here is acted on.
+bool WriteBytes(const char* data, std::size_t length);
+
+// Pending keys discarded, "^C" CR LF written at the cursor, terminal
+// restored, exit code 255 with no report.
+[[noreturn]] void EndByBreak() {
+  if (::isatty(0) == 1) {
+    ::tcflush(0, TCIFLUSH);
+  }
+  static constexpr char kBreakEcho[] = {'^', 'C', '\r', '\n'};
+  std::size_t done = 0;
+  while (done < sizeof kBreakEcho) {
+    ssize_t n = ::write(1, kBreakEcho + done, sizeof kBreakEcho - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  Restore();
+  EndProgram(255);
+}
+
+void ActOnBreak() {
+  if (gBreakRequested != 0) {
+    EndByBreak();
+  }
+}
+
+bool IgnoredAtStart(int signal_number) {
+  struct sigaction current {};
+  if (::sigaction(signal_number, nullptr, &current) != 0) {
+    return false;
+  }
+  return current.sa_handler == SIG_IGN;
+}
+
+void Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0; // no SA_RESTART: a blocked read or write returns EINTR
+  ::sigaction(signal_number, &action, nullptr);
+}
+
+// Takes back the default action of signal_number and lets it act now (the
+// signal is blocked inside its own handler until unblocked here).
+void ActByDefault(int signal_number) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal_number, &action, nullptr);
+  ::raise(signal_number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void OnBreakSignal(int) { gBreakRequested = 1; }
+
+// SIGTERM, SIGHUP, SIGQUIT: the terminal restored, then the process ends by
+// the same signal, so that its parent sees what happened.
+void OnEndSignal(int signal_number) {
+  int saved = errno;
+  Restore();
+  ActByDefault(signal_number);
+  errno = saved;
+}
+
+// SIGTSTP (also raised for Ctrl-Z typed in raw mode): the terminal restored,
+// the process stopped; once continued, raw mode back and the line redrawn.
+void OnSuspendSignal(int) {
+  int saved = errno;
+  bool editing = gEditing != 0;
+  if (editing) {
+    if (::write(1, "\r\n", 2) < 0) { // the shell's message goes to a fresh line
+    }
+  }
+  Restore();
+  ActByDefault(SIGTSTP); // stops here until SIGCONT
+  Install(SIGTSTP, OnSuspendSignal);
+  if (editing) {
+    EnterRaw();
+    gResumed = 1;
+  }
+  errno = saved;
+}
+
+enum class Wait { Ready, TimedOut, Interrupted };
+
+// Waits until fd 0 has something to read (or ended). SIGINT and SIGTSTP are
+// kept blocked between looking at the flags and sleeping, so one arriving in
+// that gap still wakes the wait instead of being noticed only at the next
+// key. timeout_ms < 0 waits without limit.
+Wait WaitForInput(int timeout_ms) {
+  sigset_t watched;
+  sigemptyset(&watched);
+  sigaddset(&watched, SIGINT);
+  sigaddset(&watched, SIGTSTP);
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &watched, &before);
+  if (gBreakRequested != 0) {
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    EndByBreak();
+  }
+  if (gResumed != 0) {
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return Wait::Interrupted;
+  }
+  pollfd input{0, POLLIN, 0};
+  timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+  int ready = ::ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+  int saved = errno;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (ready == 0) {
+    return Wait::TimedOut;
+  }
+  if (ready < 0 && saved == EINTR) {
+    return Wait::Interrupted;
+  }
+  return Wait::Ready; // readable, or read() reports what is wrong with fd 0
+}
+
+enum class Fill { Got, TimedOut, Interrupted, Ended };
+
+// Refills gInput from fd 0. End of file, EIO or any other failure is the end
+// of input, so that ended input can never loop.
+Fill FillInput(int timeout_ms) {
+  if (gInputEnded) {
+    return Fill::Ended;
+  }
+  Wait wait = WaitForInput(timeout_ms);
+  if (wait != Wait::Ready) {
+    return wait == Wait::TimedOut ? Fill::TimedOut : Fill::Interrupted;
+  }
+  ssize_t n = ::read(0, gInput, sizeof gInput);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+    return Fill::Interrupted;
+  }
+  if (n <= 0) {
+    gInputEnded = true;
+    return Fill::Ended;
+  }
+  gInputStart = 0;
+  gInputEnd = static_cast<std::size_t>(n);
+  return Fill::Got;
+}
+
+// A line from a pipe or a file: bytes up to LF, those beyond the cap
+// dropped; a last line without LF still counts.
+Line ReadPlainLine(char* buf, std::size_t capacity) {
+  std::size_t limit = capacity < kLineLimit ? capacity : kLineLimit;
+  std::size_t length = 0;
+  bool any = false;
+  for (;;) {
+    if (gInputStart == gInputEnd) {
+      Fill fill = FillInput(-1);
+      if (fill == Fill::Ended) {
+        return any ? Line{length, false} : Line{0, true};
+      }
+      continue;
+    }
+    char c = gInput[gInputStart++];
+    any = true;
+    if (c == '\n') {
+      return Line{length, false};
+    }
+    if (length < limit) {
+      buf[length++] = c;
+    }
+  }
+}
+
+std::size_t ScreenWidth() {
+  winsize size{};
+  if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return kDefaultWidth;
+}
+
+void LeaveRaw() {
+  gEditing = 0;
+  Restore();
+}
+
+// A typed line from the line editor, in raw mode for as long as it is typed.
+Line ReadEditedLine(char* buf, std::size_t capacity) {
+  static EditLine line;
+  static Echo echo;
+  StartEdit(line, gPromptColumns);
+  gResumed = 0;
+  gEditing = 1;
+  EnterRaw();
+  for (;;) {
+    if (gResumed != 0) {
+      gResumed = 0;
+      RedrawLine(line, gPrompt, gPromptLength, ScreenWidth(), echo);
+      WriteBytes(echo.bytes, echo.length);
+    }
+    Key key{KeyKind::None, 0, {}};
+    if (gInputStart < gInputEnd) {
+      key = FeedKey(gDecoder, static_cast<unsigned char>(gInput[gInputStart++]));
+    } else {
+      Fill fill = FillInput(KeyAwaitsMore(gDecoder) ? kEscapeWaitMs : -1);
+      if (fill == Fill::Ended) {
+        LeaveRaw();
+        return Line{0, true};
+      }
+      if (fill != Fill::TimedOut) {
+        continue;
+      }
+      key = KeyTimedOut(gDecoder);
+    }
+    EditStep step = ApplyKey(line, key, ScreenWidth(), echo);
+    // A failed echo is left to the console's next output, which fails too.
+    WriteBytes(echo.bytes, echo.length);
+    switch (step) {
+    case EditStep::Editing:
+      break;
+    case EditStep::LineDone: {
+      LeaveRaw();
+      gPromptLength = 0;
+      gPromptColumns = 0;
+      std::size_t length = line.length < capacity ? line.length : capacity;
+      for (std::size_t i = 0; i < length; ++i) {
+        buf[i] = line.text[i];
+      }
+      return Line{length, false};
+    }
+    case EditStep::InputEnded:
+      LeaveRaw();
+      return Line{0, true};
+    case EditStep::Break:
+      EndByBreak();
+    case EditStep::Suspend:
+      if (!gSuspendIgnored) {
+        ::raise(SIGTSTP);
+      }
+      break;
+    case EditStep::Quit:
+      if (!gQuitIgnored) {
+        ::raise(SIGQUIT);
+      }
+      break;
+    }
+  }
+}
+
+bool WriteBytes(const char* data, std::size_t length) {
+  while (length > 0) {
+    ActOnBreak();
+    ssize_t n = ::write(1, data, length);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void KeepPrompt(const char* data, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (data[i] == '\n') {
+      gPromptLength = 0;
+    } else if (gPromptLength < sizeof gPrompt) {
+      gPrompt[gPromptLength++] = data[i];
+    }
+  }
+  gPromptColumns = AdvanceColumns(gPromptColumns, data, length);
+}
+
+} // namespace
+
+void Start() {
+  gInteractive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
+  if (!IgnoredAtStart(SIGINT)) {
+    Install(SIGINT, OnBreakSignal);
+  }
+  if (!gInteractive) {
+    return;
+  }
+  gRawSettings = gSaved;
+  gRawSettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  gRawSettings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  gRawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  gRawSettings.c_cc[VMIN] = 1;
+  gRawSettings.c_cc[VTIME] = 0;
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    if (!IgnoredAtStart(signal_number)) {
+      Install(signal_number, OnEndSignal);
+    }
+  }
+  gQuitIgnored = IgnoredAtStart(SIGQUIT);
+  gSuspendIgnored = IgnoredAtStart(SIGTSTP);
+  if (!gSuspendIgnored) {
+    Install(SIGTSTP, OnSuspendSignal);
+  }
+}
+
+bool Interactive() { return gInteractive; }
+
+Line ReadLine(char* buf, std::size_t capacity) {
+  ActOnBreak();
+  return gInteractive ? ReadEditedLine(buf, capacity) : ReadPlainLine(buf, capacity);
+}
+
+bool WriteAll(const char* data, std::size_t length) {
+  ActOnBreak();
+  if (gInteractive) {
+    KeepPrompt(data, length);
+  }
+  return WriteBytes(data, length);
+}
+
+void Restore() {
+  if (gRaw != 0) {
+    ApplySettings(gSaved);
+    gRaw = 0;
+  }
+}
+
+} // namespace console::terminal

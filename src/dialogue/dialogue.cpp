@@ -1,6 +1,140 @@
 #include "dialogue/dialogue.h"
 
+#include <cstdint>
+#include <string_view>
+
+#include "console/console.h"
+#include "dialogue/program_values.h"
+#include "numerics/trapezoid.h"
+
 namespace dialogue {
-void ReadProblem() {}
-int Run() { return 0; }
+namespace {
+
+// Where each console statement's check stands, as the runtime error report
+// names it (segment 0001 is the dialogue), in the order the program runs:
+//
+//   0001:0010  the empty line that opens a problem
+//   0001:0018  " Input Left Point : "
+//   0001:0020  the line end written when input ends before a problem
+//   0001:0028  reading the left point
+//   0001:0030  " Input Reft Point : "
+//   0001:0038  reading the right point
+//   0001:0040  the bell and " Swap value "
+//   0001:0048  " Left Point = " and the exchanged left point
+//   0001:0050  " Right Point = " and the exchanged right point
+//   0001:0058  " How many sections do you want : "
+//   0001:0060  reading the count
+//   0001:0068  " The approximate area is " and the area
+constexpr console::Location kEmptyLine = 0x0001'0010;
+constexpr console::Location kLeftPrompt = 0x0001'0018;
+constexpr console::Location kInputEndLine = 0x0001'0020;
+constexpr console::Location kReadLeft = 0x0001'0028;
+constexpr console::Location kRightPrompt = 0x0001'0030;
+constexpr console::Location kReadRight = 0x0001'0038;
+constexpr console::Location kSwapNotice = 0x0001'0040;
+constexpr console::Location kLeftEcho = 0x0001'0048;
+constexpr console::Location kRightEcho = 0x0001'0050;
+constexpr console::Location kCountPrompt = 0x0001'0058;
+constexpr console::Location kReadCount = 0x0001'0060;
+constexpr console::Location kAreaLine = 0x0001'0068;
+
+// Every number the dialogue writes: right-aligned in ten, two decimals.
+constexpr int kWidth = 10;
+constexpr int kDecimals = 2;
+
+// The largest count that fits Sections; a larger one is asked for again.
+constexpr std::int32_t kMostSections = 0xFFFF;
+
+constexpr char kBell = 7;
+
+void Statement(std::string_view text, console::Location at) {
+  console::WriteText(text);
+  console::EndStatement();
+  console::Check(at);
+}
+
+void EchoLine(std::string_view label, numerics::Real value, console::Location at) {
+  console::WriteText(label);
+  console::WriteReal(value, kWidth, kDecimals);
+  console::WriteLineEnd();
+  console::EndStatement();
+  console::Check(at);
+}
+
+numerics::Real ReadPoint(console::Location at) {
+  const numerics::Real value = console::ReadReal();
+  console::DiscardRestOfLine();
+  console::Check(at);
+  return value;
+}
+
+} // namespace
+
+void ReadProblem() {
+  LeftPoint = numerics::Real{};
+  RightPoint = numerics::Real{};
+  console::WriteLineEnd();
+  console::EndStatement();
+  console::Check(kEmptyLine);
+
+  // Equal points (both 0 on entry) are asked for again, left first.
+  bool first_prompt = true;
+  while (LeftPoint == RightPoint) {
+    Statement(" Input Left Point : ", kLeftPrompt);
+    // Input that ends before anything of a problem was typed ends the run
+    // like a count of 0, after closing the prompt's line.
+    if (first_prompt && console::InputEndsAhead()) {
+      console::WriteLineEnd();
+      console::EndStatement();
+      console::Check(kInputEndLine);
+      Sections = 0;
+      return;
+    }
+    first_prompt = false;
+    LeftPoint = ReadPoint(kReadLeft);
+    Statement(" Input Reft Point : ", kRightPrompt);
+    RightPoint = ReadPoint(kReadRight);
+  }
+
+  if (LeftPoint > RightPoint) {
+    console::WriteChar(kBell);
+    console::WriteText(" Swap value ");
+    console::WriteLineEnd();
+    console::EndStatement();
+    console::Check(kSwapNotice);
+    const numerics::Real held = LeftPoint;
+    LeftPoint = RightPoint;
+    RightPoint = held;
+    EchoLine(" Left Point = ", LeftPoint, kLeftEcho);
+    EchoLine(" Right Point = ", RightPoint, kRightEcho);
+  }
+
+  std::int32_t count = -1;
+  while (count < 0 || count > kMostSections) {
+    Statement(" How many sections do you want : ", kCountPrompt);
+    count = console::ReadWhole();
+    console::DiscardRestOfLine();
+    console::Check(kReadCount);
+  }
+  Sections = static_cast<std::uint16_t>(count);
+}
+
+int Run() {
+  console::Start();
+  ReadProblem();
+  while (Sections != 0) {
+    // The label is collected before the area is computed, so that an
+    // overflow report stands behind it on the same line.
+    console::WriteText(" The approximate area is ");
+    const numerics::Real area = numerics::TrapezoidArea(LeftPoint, RightPoint);
+    console::WriteReal(area, kWidth, kDecimals);
+    console::WriteLineEnd();
+    console::EndStatement();
+    console::Check(kAreaLine);
+    ReadProblem();
+  }
+  console::Close();
+  return 0;
+}
+
 } // namespace dialogue

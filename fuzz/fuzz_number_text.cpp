@@ -1,0 +1,158 @@
+// Number texts from arbitrary bytes. The bytes are read as a Real text (cut to
+// the 64 characters the console converts) and as a whole-number text (cut to
+// 32); every result must agree with the exact test model, a valid one must be
+// well formed, and a sign in front must do what a sign does. The first six
+// bytes also make a Real that is written in fixed point: the text agrees with
+// the model, fits its buffer, has the asked-for form, never an exponent, and
+// reads back as the value it shows.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "console/number_text.h"
+#include "numerics/real.h"
+
+#include "text_model.h"
+
+namespace {
+
+using console::FixedText;
+using numerics::Real;
+
+[[noreturn]] void Fail(const char* what, std::string_view text) {
+  std::fprintf(stderr, "fuzz_number_text: %s for \"%.*s\"\n", what, static_cast<int>(text.size()),
+               text.data());
+  std::abort();
+}
+
+void Require(bool ok, const char* what, std::string_view text) {
+  if (!ok) Fail(what, text);
+}
+
+bool WellFormed(Real x) {
+  if (x.exponent == 0) return x.significand == 0 && !x.negative;
+  return (x.significand >> 39) == 1 && (x.significand >> 40) == 0;
+}
+
+Real Negated(Real x) {
+  if (x.exponent != 0) x.negative = !x.negative;
+  return x;
+}
+
+// Reads `signed_text` (a sign in front of `text`) where it still fits `limit`.
+std::string_view WithSign(char sign, std::string_view text, std::size_t limit, char* buf) {
+  if (text.size() + 1 > limit) return {};
+  buf[0] = sign;
+  for (std::size_t i = 0; i < text.size(); ++i) buf[i + 1] = text[i];
+  return {buf, text.size() + 1};
+}
+
+bool Unsigned(std::string_view text) { return !text.empty() && text[0] != '+' && text[0] != '-'; }
+
+void CheckReal(std::string_view text) {
+  const std::optional<Real> r = console::ParseReal(text);
+  if (r) Require(WellFormed(*r), "ParseReal gave a malformed Real", text);
+  const std::optional<Real> m = text_model::ModelParseReal(text);
+  Require(r.has_value() == m.has_value(), "ParseReal and the model disagree on validity", text);
+  if (r) Require(*r == *m, "ParseReal and the model disagree on the value", text);
+  if (!Unsigned(text)) return;
+  char buf[console::kRealTextLimit];
+  for (const char sign : {'+', '-'}) {
+    const std::string_view s = WithSign(sign, text, console::kRealTextLimit, buf);
+    if (s.empty()) break;
+    const std::optional<Real> rs = console::ParseReal(s);
+    Require(rs.has_value() == r.has_value(), "a sign changed the validity of a Real", s);
+    if (r) Require(*rs == (sign == '-' ? Negated(*r) : *r), "a sign changed the magnitude", s);
+  }
+}
+
+void CheckWhole(std::string_view text) {
+  const std::optional<std::int32_t> w = console::ParseWhole(text);
+  const std::optional<std::int32_t> m = text_model::ModelParseWhole(text);
+  Require(w.has_value() == m.has_value(), "ParseWhole and the model disagree on validity", text);
+  if (w) Require(*w == *m, "ParseWhole and the model disagree on the value", text);
+  if (!Unsigned(text)) return;
+  char buf[console::kWholeTextLimit];
+  for (const char sign : {'+', '-'}) {
+    const std::string_view s = WithSign(sign, text, console::kWholeTextLimit, buf);
+    if (s.empty()) break;
+    const std::optional<std::int32_t> ws = console::ParseWhole(s);
+    Require(ws.has_value() == w.has_value(), "a sign changed the validity of a whole number", s);
+    if (!w) continue;
+    // A minus sign negates modulo 2^32.
+    const std::uint32_t u = static_cast<std::uint32_t>(*w);
+    const std::uint32_t expected = sign == '-' ? 0u - u : u;
+    Require(static_cast<std::uint32_t>(*ws) == expected, "a sign changed the whole number", s);
+  }
+}
+
+// Six bytes as a well-formed Real: exponent byte, sign bit and 39 fraction bits.
+Real RealFromBytes(const std::uint8_t* b) {
+  std::uint64_t fraction = 0;
+  for (int i = 1; i < 6; ++i) fraction = (fraction << 8) | b[i];
+  const bool negative = (fraction >> 39) != 0;
+  fraction &= (std::uint64_t{1} << 39) - 1;
+  if (b[0] == 0) return Real{};
+  return Real{numerics::kSignificandTop | fraction, b[0], negative};
+}
+
+void CheckFormat(Real x, int width, int decimals) {
+  const FixedText t = console::FormatReal(x, width, decimals);
+  Require(t.length <= FixedText::kCapacity, "FormatReal overran its buffer", {});
+  const std::string_view s = t.view();
+  Require(s == text_model::ModelFormatReal(x, width, decimals), "FormatReal and the model disagree",
+          s);
+  Require(s.size() >= static_cast<std::size_t>(width), "FormatReal text narrower than its width",
+          s);
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  Require(i == 0 || s.size() == static_cast<std::size_t>(width), "blanks in front of a full text",
+          s);
+  const bool minus = i < s.size() && s[i] == '-';
+  Require(minus == x.negative, "the sign of a written Real", s);
+  if (minus) ++i;
+  const std::size_t digits_from = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  Require(i > digits_from, "no integer part", s);
+  Require(s[digits_from] != '0' || i == digits_from + 1, "a leading zero", s);
+  if (decimals > 0) {
+    Require(i < s.size() && s[i] == '.', "no point before the decimals", s);
+    ++i;
+    const std::size_t decimals_from = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    Require(i - decimals_from == static_cast<std::size_t>(decimals), "the count of decimals", s);
+  } else if (i < s.size() && s[i] == '.') {
+    ++i;
+  }
+  Require(i == s.size(), "characters beyond the number (an exponent?)", s);
+
+  // Read back, the text is the value to within half a unit of its last
+  // decimal and the rounding of twelve significant digits.
+  const double v = numerics::ToDouble(x);
+  if (decimals == 2 && std::fabs(v) < 1e30) {
+    const std::string_view number = s.substr(s.find_first_not_of(' '));
+    const std::optional<Real> back = console::ParseReal(number);
+    Require(back.has_value(), "a written Real does not read back", s);
+    const double err = std::fabs(numerics::ToDouble(*back) - v);
+    Require(err <= 0.0051 + std::fabs(v) * 1e-10, "a written Real reads back as another value", s);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckReal(bytes.substr(0, console::kRealTextLimit));
+  CheckWhole(bytes.substr(0, console::kWholeTextLimit));
+  if (size >= 8) {
+    const Real x = RealFromBytes(data);
+    CheckFormat(x, data[6] % 65, data[7] % 12);
+    CheckFormat(x, 10, 2);
+  }
+  return 0;
+}
