@@ -28,8 +28,7 @@ void Check(benchmark::State& state, bool same) {
 // Inputs are read through a pointer the compiler cannot see through, and the
 // result is stored through one, followed by a memory clobber: so neither the
 // inputs can be folded into constants nor the store into the result dropped.
-template <typename T>
-struct Problem {
+template <typename T> struct Problem {
   T left;
   T right;
 };
@@ -39,8 +38,7 @@ Problem<Real> g_real_problem{numerics::RealFromWhole(0), numerics::RealFromWhole
 double g_double_result;
 Real g_real_result;
 
-template <typename T>
-T* Opaque(T* p) {
+template <typename T> T* Opaque(T* p) {
   benchmark::DoNotOptimize(p);
   return p;
 }

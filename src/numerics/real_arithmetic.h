@@ -27,7 +27,7 @@ namespace numerics {
 
 // The width of the working field, and its bits below the significand.
 inline constexpr int kFieldBits = 48;
-inline constexpr int kGuardBits = kFieldBits - kSignificandBits;  // 8
+inline constexpr int kGuardBits = kFieldBits - kSignificandBits; // 8
 inline constexpr std::uint64_t kFieldLimit = std::uint64_t{1} << kFieldBits;
 // Half a unit of the significand's last bit, in the field.
 inline constexpr std::uint64_t kRoundingHalf = std::uint64_t{1} << (kGuardBits - 1);
@@ -46,7 +46,7 @@ NUMERICS_INLINE std::uint64_t FieldOf(Real x) { return x.significand << kGuardBi
 // rounds up to 2^-128 gives the smallest Real).
 NUMERICS_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negative) {
   std::uint64_t rounded = (field + kRoundingHalf) >> kGuardBits;
-  if (rounded >= kSignificandLimit) [[unlikely]] {  // the carry: 2^40 becomes 2^39
+  if (rounded >= kSignificandLimit) [[unlikely]] { // the carry: 2^40 becomes 2^39
     rounded >>= 1;
     ++exponent;
   }
@@ -75,7 +75,7 @@ NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
   if (a.exponent < b.exponent) std::swap(a, b);
   // Align b's field; the bits shifted out are dropped (all of them from a
   // distance of 48 on, as the field has 48 bits).
-  const auto distance = static_cast<unsigned>(a.exponent - b.exponent);  // 0..254
+  const auto distance = static_cast<unsigned>(a.exponent - b.exponent); // 0..254
   const std::uint64_t field = FieldOf(a);
   const std::uint64_t aligned = distance < kFieldBits ? FieldOf(b) >> distance : 0;
   if (a.negative == b.negative) {
@@ -100,7 +100,7 @@ NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
 }
 
 NUMERICS_INLINE Rounded RoundedSub(Real a, Real b) {
-  b.negative = !b.negative;  // a zero b is passed over by the addition
+  b.negative = !b.negative; // a zero b is passed over by the addition
   return RoundedAdd(a, b);
 }
 
@@ -123,7 +123,7 @@ Rounded RoundedQuotient(Real a, Real b);
 
 NUMERICS_INLINE Rounded RoundedDiv(Real a, Real b) {
   if (b.exponent == 0) [[unlikely]]
-    return {Real{}, true};  // no quotient is within the limits
+    return {Real{}, true}; // no quotient is within the limits
   if (a.exponent == 0) return {Real{}, false};
   // A divisor of significand 2^39 is a power of two: the quotient's field is
   // exactly the dividend's, only its scale changes.
@@ -139,14 +139,22 @@ NUMERICS_INLINE Real Checked(Rounded r, console::Location at) {
   return r.value;
 }
 
-NUMERICS_INLINE Real Add(Real a, Real b, console::Location at) { return Checked(RoundedAdd(a, b), at); }
-NUMERICS_INLINE Real Sub(Real a, Real b, console::Location at) { return Checked(RoundedSub(a, b), at); }
-NUMERICS_INLINE Real Mul(Real a, Real b, console::Location at) { return Checked(RoundedMul(a, b), at); }
-NUMERICS_INLINE Real Div(Real a, Real b, console::Location at) { return Checked(RoundedDiv(a, b), at); }
+NUMERICS_INLINE Real Add(Real a, Real b, console::Location at) {
+  return Checked(RoundedAdd(a, b), at);
+}
+NUMERICS_INLINE Real Sub(Real a, Real b, console::Location at) {
+  return Checked(RoundedSub(a, b), at);
+}
+NUMERICS_INLINE Real Mul(Real a, Real b, console::Location at) {
+  return Checked(RoundedMul(a, b), at);
+}
+NUMERICS_INLINE Real Div(Real a, Real b, console::Location at) {
+  return Checked(RoundedDiv(a, b), at);
+}
 
 NUMERICS_INLINE Real RealFromWhole(std::uint16_t n) {
   if (n == 0) return Real{};
-  const int width = std::bit_width(n);  // 1..16
+  const int width = std::bit_width(n); // 1..16
   return Real{std::uint64_t{n} << (kSignificandBits - width),
               static_cast<std::uint8_t>(kExponentBias + width - 1), false};
 }
