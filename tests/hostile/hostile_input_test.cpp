@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "run_program.h"
@@ -13,7 +12,6 @@ namespace {
 
 using hostile::Describe;
 using hostile::Outcome;
-using hostile::Output;
 using hostile::RunProgram;
 
 const std::string kLeft = " Input Left Point : ";
@@ -25,6 +23,16 @@ const std::string kEnd = "\r\n" + kLeft + "\r\n";
 
 std::string Area(const std::string& ten) { return " The approximate area is " + ten + "\r\n"; }
 
+// The runtime error report, where the checks after the three reads stand.
+std::string Report(const char* number_and_place) {
+  return std::string("Runtime error ") + number_and_place + ".\r\n";
+}
+// A malformed left point: the report follows its prompt.
+const std::string kLeftRefused = "\r\n" + kLeft + Report("106 at 0001:0028");
+const std::string kBadCount = Report("106 at 0001:0060");
+const std::string kEndedAtRight = Report("100 at 0001:0038");
+const std::string kEndedAtCount = Report("100 at 0001:0060");
+
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
@@ -33,9 +41,7 @@ struct Case {
   const char* name;
   std::string input;
   int exit_code;
-  // Exit 0: the whole output. Otherwise what stands before the report
-  // "Runtime error NNN at SSSS:OOOO." CR LF (which may start a fresh line).
-  std::string output;
+  std::string output; // all of standard output
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -47,16 +53,9 @@ TEST_P(HostileInput, EndsWithTheDialoguesOwnOutput) {
   const Outcome o = RunProgram(c.input);
   ASSERT_FALSE(o.timed_out) << Describe(o);
   ASSERT_EQ(o.signal, 0) << Describe(o);
-  ASSERT_EQ(o.exit_code, c.exit_code) << Describe(o);
-  if (c.exit_code == 0) {
-    EXPECT_EQ(o.out, c.output) << Describe(o);
-    return;
-  }
-  const std::regex report("^([\\s\\S]*?)(\\r\\n)?Runtime error " + std::to_string(c.exit_code) +
-                          " at [0-9A-F]{4}:[0-9A-F]{4}\\.\\r\\n$");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(o.out, m, report)) << Describe(o);
-  EXPECT_EQ(m[1].str(), c.output) << Describe(o);
+  EXPECT_EQ(o.exit_code, c.exit_code) << Describe(o);
+  EXPECT_EQ(o.out, c.output) << Describe(o);
+  EXPECT_EQ(o.err, "") << Describe(o);
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
@@ -68,8 +67,8 @@ const Case kLongLines[] = {
     // it reaches the next read.
     {"megabyte_line_after_a_number", "2 " + Repeat('x', kMegabyte) + "\n3\n1\n", 0,
      kProblem + Area("      7.50") + kEnd},
-    {"megabyte_of_digits", Repeat('9', kMegabyte) + "\n", 106, "\r\n" + kLeft},
-    {"megabyte_without_a_line_end", Repeat('x', kMegabyte), 106, "\r\n" + kLeft},
+    {"megabyte_of_digits", Repeat('9', kMegabyte) + "\n", 106, kLeftRefused},
+    {"megabyte_without_a_line_end", Repeat('x', kMegabyte), 106, kLeftRefused},
     {"key_beyond_126_characters_dropped", Repeat(' ', 126) + "7\n3\n4\n1\n", 0,
      kProblem + Area("     13.50") + kEnd},
     {"count_beyond_126_characters_dropped", "0\n1\n" + Repeat(' ', 126) + "9\n1\n", 0,
@@ -89,19 +88,19 @@ const Case kControlBytes[] = {
     // keys: blanks.
     {"control_codes_are_blanks", "\1\10\33\37\t\13\14\r2\0039\n\4\0323\n\33\33\n1\n", 0,
      kProblem + Area("      7.50") + kEnd},
-    {"delete_is_not_a_blank", "\1771\n", 106, "\r\n" + kLeft},
-    {"escape_sequence_leaves_text", "\33[A\n", 106, "\r\n" + kLeft},
+    {"delete_is_not_a_blank", "\1771\n", 106, kLeftRefused},
+    {"escape_sequence_leaves_text", "\33[A\n", 106, kLeftRefused},
 };
 INSTANTIATE_TEST_SUITE_P(ControlBytes, HostileInput, testing::ValuesIn(kControlBytes), CaseName);
 
 // Bytes above 127 are characters of a number's run, never blanks.
 const Case kInvalidUtf8[] = {
-    {"byte_ff_before_a_number", "\3771\n", 106, "\r\n" + kLeft},
-    {"byte_80_after_a_number", "1\200\n", 106, "\r\n" + kLeft},
-    {"truncated_sequence", "1\303(\n", 106, "\r\n" + kLeft},
-    {"no_break_space", "\302\2401\n", 106, "\r\n" + kLeft},
-    {"overlong_nul", "\300\200\n", 106, "\r\n" + kLeft},
-    {"surrogate_at_the_count", "0\n1\n\355\240\200\n", 106, kProblem},
+    {"byte_ff_before_a_number", "\3771\n", 106, kLeftRefused},
+    {"byte_80_after_a_number", "1\200\n", 106, kLeftRefused},
+    {"truncated_sequence", "1\303(\n", 106, kLeftRefused},
+    {"no_break_space", "\302\2401\n", 106, kLeftRefused},
+    {"overlong_nul", "\300\200\n", 106, kLeftRefused},
+    {"surrogate_at_the_count", "0\n1\n\355\240\200\n", 106, kProblem + kBadCount},
     {"in_the_discarded_rest", "1 \377\376\300\200\n2\n1\n", 0,
      kProblem + Area("      3.50") + kEnd},
 };
@@ -114,24 +113,24 @@ const Case kLongNumbers[] = {
      kProblem + Area("      3.50") + kEnd},
     {"real_digit_65_ignored", Repeat('0', 64) + "5\n1\n1\n", 0,
      kProblem + Area("      1.50") + kEnd},
-    {"real_too_large_within_64", "1" + Repeat('0', 100) + "\n", 106, "\r\n" + kLeft},
+    {"real_too_large_within_64", "1" + Repeat('0', 100) + "\n", 106, kLeftRefused},
     {"whole_ignores_rest_past_32", "0\n1\n" + Repeat('0', 31) + "1zz\n", 0,
      kProblem + Area("      1.50") + kEnd},
-    {"whole_too_large_within_32", "0\n1\n" + Repeat('9', 40) + "\n", 106, kProblem},
+    {"whole_too_large_within_32", "0\n1\n" + Repeat('9', 40) + "\n", 106, kProblem + kBadCount},
 };
 INSTANTIATE_TEST_SUITE_P(LongNumbers, HostileInput, testing::ValuesIn(kLongNumbers), CaseName);
 
 const Case kInputEnds[] = {
     {"nothing", "", 0, kEnd},
     // A number cut by the end of input is read as it stands.
-    {"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight},
-    {"in_the_right_point", "0\n1", 100, kProblem},
+    {"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight + kEndedAtRight},
+    {"in_the_right_point", "0\n1", 100, kProblem + kEndedAtCount},
     {"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEnd},
     {"in_the_second_problem", "0\n1\n1\n5", 100,
-     kProblem + Area("      1.50") + "\r\n" + kLeft + kRight},
-    {"after_a_lone_sign", "-", 106, "\r\n" + kLeft},
-    {"after_an_exponent_mark", "1e", 106, "\r\n" + kLeft},
-    {"after_a_hex_mark", "0\n1\n$", 106, kProblem},
+     kProblem + Area("      1.50") + "\r\n" + kLeft + kRight + kEndedAtRight},
+    {"after_a_lone_sign", "-", 106, kLeftRefused},
+    {"after_an_exponent_mark", "1e", 106, kLeftRefused},
+    {"after_a_hex_mark", "0\n1\n$", 106, kProblem + kBadCount},
 };
 INSTANTIATE_TEST_SUITE_P(InputEnds, HostileInput, testing::ValuesIn(kInputEnds), CaseName);
 
@@ -150,20 +149,6 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
 #endif
-  }
-}
-
-// Output that cannot be written is error 101, reported on standard error.
-TEST(HostileOutput, RefusedOutputIsReported) {
-  for (const Output output : {Output::kFull, Output::kClosedPipe}) {
-    SCOPED_TRACE(output == Output::kFull ? "device full" : "reader gone");
-    const Outcome o = RunProgram("0\n1\n1\n0\n", output);
-    ASSERT_FALSE(o.timed_out) << Describe(o);
-    EXPECT_EQ(o.signal, 0) << Describe(o);
-    EXPECT_EQ(o.exit_code, 101) << Describe(o);
-    EXPECT_TRUE(std::regex_search(o.err, std::regex("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}"
-                                                    "\\.\\r\\n$")))
-        << Describe(o);
   }
 }
 

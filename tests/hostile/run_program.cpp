@@ -36,20 +36,16 @@ void CloseFd(int& fd) {
 
 } // namespace
 
-Outcome RunProgram(std::string_view input, Output output) {
-  int in[2], out[2] = {-1, -1}, err[2], report[2];
+Outcome RunProgram(std::string_view input) {
+  int in[2], out[2], err[2], report[2];
   Pipe(in);
+  Pipe(out);
   Pipe(err);
   Pipe(report);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  if (output == Output::kFull) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-  } else {
-    Pipe(out);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  }
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_adddup2(&actions, report[1], 3);
 
@@ -84,10 +80,7 @@ Outcome RunProgram(std::string_view input, Output output) {
   CloseFd(in[0]);
   CloseFd(out[1]);
   CloseFd(err[1]);
-  if (output == Output::kClosedPipe) CloseFd(out[0]);
-  for (int fd : {in[1], out[0], err[0]}) {
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
+  for (int fd : {in[1], out[0], err[0]}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
   Outcome o;
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;

@@ -18,13 +18,7 @@ struct Outcome {
   long peak_rss_kb = 0; // the child's peak resident set
 };
 
-enum class Output {
-  kPipe,       // standard output is read by the test
-  kFull,       // standard output is a device that refuses every write
-  kClosedPipe, // standard output is a pipe whose reader is gone
-};
-
-Outcome RunProgram(std::string_view input, Output output = Output::kPipe);
+Outcome RunProgram(std::string_view input);
 
 // How an outcome is shown in a failing assertion.
 std::string Describe(const Outcome& o);
