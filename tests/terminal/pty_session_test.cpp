@@ -291,9 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OnATerminal, KeysTypedAheadSurvive) {
   Session s;
-  s.TypeAt(kLeft, {"0\r"});
-  s.Type("1\r2\r"); // before the program asks, partly while it is not in raw mode
+  // Typed before the program runs, so the terminal holds them while the
+  // editor goes raw; then a second problem pasted in one piece.
+  s.Type("0\r1\r2\r");
   ASSERT_TRUE(s.WaitFor(" The approximate area is       1.38"));
+  s.TypeAt(kLeft, {"0\r3\r3\r"});
+  ASSERT_TRUE(s.WaitFor(" The approximate area is      12.50"));
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
 }
