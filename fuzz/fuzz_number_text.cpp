@@ -1,9 +1,10 @@
 // Number texts from arbitrary bytes. The bytes are read as a Real text (cut to
 // the 64 characters the console converts) and as a whole-number text (cut to
-// 32); every valid result must be well formed, agree with the signed forms of
-// the same text and, where the exact model is built in, with the model. The
-// first six bytes also make a Real that is written in fixed point: the text
-// fits its buffer, has the asked-for form and never an exponent.
+// 32); every result must agree with the exact test model, a valid one must be
+// well formed, and a sign in front must do what a sign does. The first six
+// bytes also make a Real that is written in fixed point: the text agrees with
+// the model, fits its buffer, has the asked-for form, never an exponent, and
+// reads back as the value it shows.
 
 #include <cmath>
 #include <cstddef>
@@ -16,9 +17,7 @@
 #include "console/number_text.h"
 #include "numerics/real.h"
 
-#ifdef TRAPEZOID_FUZZ_MODEL
-#include TRAPEZOID_FUZZ_MODEL
-#endif
+#include "text_model.h"
 
 namespace {
 
@@ -53,18 +52,14 @@ std::string_view WithSign(char sign, std::string_view text, std::size_t limit, c
   return {buf, text.size() + 1};
 }
 
-bool Unsigned(std::string_view text) {
-  return !text.empty() && text[0] != '+' && text[0] != '-';
-}
+bool Unsigned(std::string_view text) { return !text.empty() && text[0] != '+' && text[0] != '-'; }
 
 void CheckReal(std::string_view text) {
   const std::optional<Real> r = console::ParseReal(text);
   if (r) Require(WellFormed(*r), "ParseReal gave a malformed Real", text);
-#ifdef TRAPEZOID_FUZZ_MODEL
-  const std::optional<Real> m = ModelParseReal(text);
+  const std::optional<Real> m = text_model::ModelParseReal(text);
   Require(r.has_value() == m.has_value(), "ParseReal and the model disagree on validity", text);
   if (r) Require(*r == *m, "ParseReal and the model disagree on the value", text);
-#endif
   if (!Unsigned(text)) return;
   char buf[console::kRealTextLimit];
   for (const char sign : {'+', '-'}) {
@@ -78,11 +73,9 @@ void CheckReal(std::string_view text) {
 
 void CheckWhole(std::string_view text) {
   const std::optional<std::int32_t> w = console::ParseWhole(text);
-#ifdef TRAPEZOID_FUZZ_MODEL
-  const std::optional<std::int32_t> m = ModelParseWhole(text);
+  const std::optional<std::int32_t> m = text_model::ModelParseWhole(text);
   Require(w.has_value() == m.has_value(), "ParseWhole and the model disagree on validity", text);
   if (w) Require(*w == *m, "ParseWhole and the model disagree on the value", text);
-#endif
   if (!Unsigned(text)) return;
   char buf[console::kWholeTextLimit];
   for (const char sign : {'+', '-'}) {
@@ -112,6 +105,8 @@ void CheckFormat(Real x, int width, int decimals) {
   const FixedText t = console::FormatReal(x, width, decimals);
   Require(t.length <= FixedText::kCapacity, "FormatReal overran its buffer", {});
   const std::string_view s = t.view();
+  Require(s == text_model::ModelFormatReal(x, width, decimals), "FormatReal and the model disagree",
+          s);
   Require(s.size() >= static_cast<std::size_t>(width), "FormatReal text narrower than its width",
           s);
   std::size_t i = 0;

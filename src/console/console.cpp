@@ -55,9 +55,12 @@ bool HaveInput() {
     input_next = 0;
     return false;
   }
-  input[line.length] = '\r';
-  input[line.length + 1] = '\n';
-  input_length = line.length + 2;
+  // The line never holds more than the cap, whatever the terminal reports.
+  const std::size_t length =
+      line.length < terminal::kLineLimit ? line.length : terminal::kLineLimit;
+  input[length] = '\r';
+  input[length + 1] = '\n';
+  input_length = length + 2;
   input_next = 0;
   return true;
 }

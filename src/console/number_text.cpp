@@ -1,1 +1,330 @@
-// placeholder
+#include "console/number_text.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace console {
+namespace {
+
+using numerics::Real;
+
+// ---------------------------------------------------------------------------
+// A fixed-size unsigned integer for exact conversion, on the stack.
+//
+// Sizes met while reading a Real: the digit integer N is kept at most
+// 10 * largest + 9 < 2^131 (accumulation stops once it exceeds the largest
+// Real); N * 10^38 < 2^254; 10^74 < 2^246, and the scaled dividend and divisor
+// stay below 2^289. 384 bits hold all of them.
+struct Wide {
+  static constexpr int kLimbs = 12;
+  std::uint32_t limb[kLimbs] = {};  // least significant first
+};
+
+Wide WideFrom(std::uint64_t v) {
+  Wide w;
+  w.limb[0] = static_cast<std::uint32_t>(v);
+  w.limb[1] = static_cast<std::uint32_t>(v >> 32);
+  return w;
+}
+
+// x = x * factor + addend; the caller keeps the result inside the width.
+void MulAdd(Wide& x, std::uint32_t factor, std::uint32_t addend) {
+  std::uint64_t carry = addend;
+  for (std::uint32_t& l : x.limb) {
+    const std::uint64_t t = std::uint64_t{l} * factor + carry;
+    l = static_cast<std::uint32_t>(t);
+    carry = t >> 32;
+  }
+}
+
+// x << n for n below 384; bits shifted past the top are lost, so callers
+// only shift values that still fit.
+Wide ShiftLeft(const Wide& x, int n) {
+  Wide r;
+  const int whole = n / 32;
+  const int part = n % 32;
+  for (int i = Wide::kLimbs - 1; i >= whole; --i) {
+    std::uint32_t v = x.limb[i - whole] << part;
+    if (part != 0 && i - whole - 1 >= 0) v |= x.limb[i - whole - 1] >> (32 - part);
+    r.limb[i] = v;
+  }
+  return r;
+}
+
+int Compare(const Wide& a, const Wide& b) {
+  for (int i = Wide::kLimbs - 1; i >= 0; --i) {
+    if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// a -= b, with a >= b.
+void Subtract(Wide& a, const Wide& b) {
+  std::uint64_t borrow = 0;
+  for (int i = 0; i < Wide::kLimbs; ++i) {
+    const std::uint64_t t = std::uint64_t{a.limb[i]} - b.limb[i] - borrow;
+    a.limb[i] = static_cast<std::uint32_t>(t);
+    borrow = (t >> 63) & 1;
+  }
+}
+
+bool IsZero(const Wide& x) {
+  for (std::uint32_t l : x.limb) {
+    if (l != 0) return false;
+  }
+  return true;
+}
+
+int BitLength(const Wide& x) {
+  for (int i = Wide::kLimbs - 1; i >= 0; --i) {
+    for (int b = 31; b >= 0; --b) {
+      if ((x.limb[i] >> b) & 1u) return i * 32 + b + 1;
+    }
+  }
+  return 0;
+}
+
+// x = x / 2, rounded down.
+void Halve(Wide& x) {
+  for (int i = 0; i < Wide::kLimbs; ++i) {
+    const std::uint32_t high = i + 1 < Wide::kLimbs ? x.limb[i + 1] << 31 : 0;
+    x.limb[i] = (x.limb[i] >> 1) | high;
+  }
+}
+
+// floor(x / y) when it is below 2^bits (bits <= 63), by shifting and
+// subtracting; y << (bits - 1) must fit the width.
+std::uint64_t Quotient(Wide x, const Wide& y, int bits) {
+  std::uint64_t q = 0;
+  Wide t = ShiftLeft(y, bits - 1);
+  for (int i = bits - 1; i >= 0; --i) {
+    if (Compare(x, t) >= 0) {
+      Subtract(x, t);
+      q |= std::uint64_t{1} << i;
+    }
+    Halve(t);
+  }
+  return q;
+}
+
+// The largest Real, (2^40 - 1) * 2^87 = 2^127 - 2^87.
+Wide LargestReal() {
+  return ShiftLeft(WideFrom((std::uint64_t{1} << numerics::kSignificandBits) - 1), 87);
+}
+
+// Value M * 2^(e - 168) of a Real: the unit of its significand is 2^(e - 168).
+constexpr int kUnitOffset = numerics::kExponentBias + numerics::kSignificandBits - 1;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Steps over an optional "+" or "-" at text[i]; true for "-".
+bool TakeSign(std::string_view text, std::size_t& i) {
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
+  return false;
+}
+
+// The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
+// 2^-128), ties away from zero.
+Real NearestReal(const Wide& a, const Wide& b, bool negative) {
+  // Choose u so that a * 2^u / b lies in (2^40, 2^42): one quotient bit
+  // beyond the 40 of the significand decides the rounding.
+  int u = 41 - (BitLength(a) - BitLength(b));
+  const Wide x = u >= 0 ? ShiftLeft(a, u) : a;
+  const Wide y = u >= 0 ? b : ShiftLeft(b, -u);
+  std::uint64_t q = Quotient(x, y, 42);
+  if (q >= std::uint64_t{1} << 41) {
+    q >>= 1;  // floor(floor(z) / 2) = floor(z / 2): nothing is lost
+    --u;
+  }
+  // q = floor(v * 2^u) in [2^40, 2^41). Adding half a unit and truncating
+  // rounds half up on the magnitude, which is ties away from zero.
+  std::uint64_t m = (q + 1) >> 1;
+  int unit = 1 - u;  // v ~ m * 2^unit
+  if (m == std::uint64_t{1} << numerics::kSignificandBits) {
+    m >>= 1;
+    ++unit;
+  }
+  return Real{m, static_cast<std::uint8_t>(unit + kUnitOffset), negative};
+}
+
+} // namespace
+
+// A whole number: optional sign, then decimal digits or "$" and at most eight
+// hexadecimal digits (leading zeros count as digits). Decimal magnitudes above
+// 2147483647 are refused, so -2147483648 is too; hexadecimal text is a 32-bit
+// pattern and a minus sign negates it modulo 2^32. The same reading serves the
+// exponent of a Real.
+std::optional<std::int32_t> ParseWhole(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = TakeSign(text, i);
+  if (i == text.size()) return std::nullopt;
+  if (text[i] == '$') {
+    ++i;
+    const std::size_t count = text.size() - i;
+    if (count == 0 || count > 8) return std::nullopt;
+    std::uint32_t pattern = 0;
+    for (; i < text.size(); ++i) {
+      const int d = HexValue(text[i]);
+      if (d < 0) return std::nullopt;
+      pattern = (pattern << 4) | static_cast<std::uint32_t>(d);
+    }
+    if (negative) pattern = 0u - pattern;
+    return static_cast<std::int32_t>(pattern);  // two's complement pattern
+  }
+  std::int64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return std::nullopt;
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > INT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+// A Real: optional sign, digits, optionally "." and digits, optionally "E" or
+// "e" and an exponent read as a whole number in -63..63 (so "$FFFFFFFF", the
+// pattern of -1, is the exponent -1); at least one digit or a point before the
+// exponent. With N the digits read as one integer (point
+// ignored) and f the number of digits after the point, the text stands for
+// v = N * 10^s with the scale s = exponent - f. It is refused when
+//   - s > 38 or s < -74, whatever the digits (so 0E39 is refused);
+//   - N exceeds the largest Real. Trailing fraction zeros leave v alone but
+//     raise N and lower s, one power of ten each, so "1." followed by forty
+//     zeros is refused by N and "1." with many zeros before E-60 by s;
+//   - v, exact, exceeds the largest Real 2^127 - 2^87, also when it lies so
+//     close that rounding would give the largest Real (1.7E38 is read,
+//     1.8E38 is refused).
+// Otherwise v is rounded once to the nearest Real, ties away from zero; an
+// exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
+std::optional<Real> ParseReal(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = TakeSign(text, i);
+
+  const Wide largest = LargestReal();
+  Wide digits;
+  bool digits_too_large = false;
+  bool seen_digit = false;
+  bool seen_point = false;
+  // Capped: beyond 200 fraction digits the scale is refused whatever the
+  // exponent, so the exact count no longer matters.
+  int fraction_digits = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      seen_digit = true;
+      if (seen_point && fraction_digits < 200) ++fraction_digits;
+      // Once N passes the largest Real the text is refused; stop growing it.
+      if (!digits_too_large) {
+        MulAdd(digits, 10, static_cast<std::uint32_t>(c - '0'));
+        digits_too_large = Compare(digits, largest) > 0;
+      }
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else if (c == 'E' || c == 'e') {
+      break;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!seen_digit && !seen_point) return std::nullopt;
+
+  int exponent = 0;
+  if (i < text.size()) {  // text[i] is the exponent letter
+    const std::optional<std::int32_t> e = ParseWhole(text.substr(i + 1));
+    if (!e || *e < -63 || *e > 63) return std::nullopt;
+    exponent = *e;
+  }
+  const int scale = exponent - fraction_digits;
+  if (scale > 38 || scale < -74) return std::nullopt;
+  if (digits_too_large) return std::nullopt;
+  if (IsZero(digits)) return Real{};
+
+  // v = a / b exactly, with integers only.
+  Wide a = digits;
+  Wide b = WideFrom(1);
+  for (int k = 0; k < scale; ++k) MulAdd(a, 10, 0);
+  for (int k = 0; k > scale; --k) MulAdd(b, 10, 0);
+  // With s < 0, v < N <= largest already.
+  if (scale >= 0 && Compare(a, largest) > 0) return std::nullopt;
+  if (Compare(ShiftLeft(a, 128), b) < 0) return Real{};  // below 2^-128
+  return NearestReal(a, b, negative);
+}
+
+// Writing: the twelve leading significant digits of the exact decimal
+// expansion, truncated; then digits are kept up to the d-th decimal and at
+// most eleven significant ones, rounded half up on the first digit dropped,
+// and integer positions beyond the kept digits are written as 0.
+FixedText FormatReal(Real value, int width, int decimals) {
+  const int d = decimals < 0 ? 0 : (decimals > 11 ? 11 : decimals);
+  const int w = width < 0 ? 0 : (width > 64 ? 64 : width);
+  const bool zero = value.exponent == 0;
+  const bool negative = value.negative && !zero;
+
+  // Every Real is exactly a double, and a precision of 160 digits covers the
+  // whole decimal expansion of the smallest ones (about 130 significant
+  // digits), so these digits are exact and nothing is rounded.
+  char sig[12];
+  int p = 0;  // the value is sig[0].sig[1..11] * 10^p, truncated
+  if (zero) {
+    for (char& c : sig) c = '0';
+  } else {
+    double magnitude = numerics::ToDouble(value);
+    if (magnitude < 0) magnitude = -magnitude;
+    char buffer[200];
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 160);
+    // Form: digit "." 160 digits "e" sign exponent digits.
+    sig[0] = buffer[0];
+    for (int k = 1; k < 12; ++k) sig[k] = buffer[k + 1];
+    const char* e = buffer + 162;  // the "e"
+    int exp10 = 0;
+    for (const char* c = e + 2; c < r.ptr; ++c) exp10 = exp10 * 10 + (*c - '0');
+    p = e[1] == '-' ? -exp10 : exp10;
+  }
+
+  // kept digits: those down to the place 10^-d, at most 11.
+  const int kept = zero ? 0 : (p + 1 + d < 11 ? p + 1 + d : 11);
+  std::uint64_t k_digits = 0;  // the kept digits as an integer, rounded
+  if (kept >= 0 && !zero) {
+    for (int k = 0; k < kept; ++k) k_digits = k_digits * 10 + static_cast<std::uint64_t>(sig[k] - '0');
+    if (sig[kept] >= '5') ++k_digits;  // a carry may add a digit in front
+  }
+  // The written digits are k_digits followed by `zeros` zeros, the last d of
+  // them after the point.
+  const int zeros = k_digits == 0 ? 0 : (p - kept + 1) + d;
+
+  char number[24];
+  const std::to_chars_result nr = std::to_chars(number, number + sizeof number, k_digits);
+  const int n_len = k_digits == 0 ? 0 : static_cast<int>(nr.ptr - number);
+  const int all = n_len + zeros;             // digits of value * 10^d
+  const int int_len = all > d ? all - d : 1;  // integer part, at least "0"
+  const int len = (negative ? 1 : 0) + int_len + (d > 0 ? 1 + d : 0);
+
+  FixedText out{};
+  std::size_t at = 0;
+  for (int k = len; k < w; ++k) out.chars[at++] = ' ';
+  if (negative) out.chars[at++] = '-';
+  // Digit j of the (int_len + d)-digit field, counting from the front; the
+  // field is the digit run right-aligned and padded with zeros in front.
+  const int field = int_len + d;
+  for (int j = 0; j < field; ++j) {
+    if (j == int_len) out.chars[at++] = '.';
+    const int from_end = field - 1 - j;  // 0 = last digit
+    char c = '0';
+    if (from_end >= zeros && from_end < all) c = number[n_len - 1 - (from_end - zeros)];
+    out.chars[at++] = c;
+  }
+  out.length = at;
+  return out;
+}
+
+} // namespace console

@@ -23,7 +23,7 @@ inline constexpr int kSignificandBits = 40;
 inline constexpr std::uint64_t kSignificandTop = std::uint64_t{1} << 39;
 
 // Exact conversions.
-Real RealFromWhole(std::uint16_t n);
+inline Real RealFromWhole(std::uint16_t n);
 // d must be zero or a value that a Real holds exactly (a negative zero gives +0).
 Real RealFromDouble(double d);
 // Every Real is exactly a double.
@@ -35,9 +35,25 @@ std::partial_ordering operator<=>(Real a, Real b);
 
 // The four operations, each rounded as one operation. A rounded magnitude of
 // 2^127 or more is runtime error 205 at `at`; one below 2^-128 becomes +0.
-Real Add(Real a, Real b, console::Location at);
-Real Sub(Real a, Real b, console::Location at);
-Real Mul(Real a, Real b, console::Location at);
-Real Div(Real a, Real b, console::Location at);
+// A division by zero counts as an overflow (its quotient is beyond every
+// limit).
+inline Real Add(Real a, Real b, console::Location at);
+inline Real Sub(Real a, Real b, console::Location at);
+inline Real Mul(Real a, Real b, console::Location at);
+inline Real Div(Real a, Real b, console::Location at);
+
+// The same operations without ending the program: the rounded value, or
+// overflow set (and value +0) where the operation above reports error 205.
+struct Rounded {
+  Real value;
+  bool overflow = false;
+};
+inline Rounded RoundedAdd(Real a, Real b);
+inline Rounded RoundedSub(Real a, Real b);
+inline Rounded RoundedMul(Real a, Real b);
+inline Rounded RoundedDiv(Real a, Real b);
 
 } // namespace numerics
+
+// The operations are inline so that a loop of them is not a chain of calls.
+#include "numerics/real_arithmetic.h"

@@ -1,0 +1,155 @@
+// The built program fed hostile bytes through a pipe: whatever comes, it ends
+// with the dialogue's own output and exit code, in bounded time and memory.
+// Piped input has no echo: the typed values do not appear in the output.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+using hostile::Describe;
+using hostile::Outcome;
+using hostile::RunProgram;
+
+const std::string kLeft = " Input Left Point : ";
+const std::string kRight = " Input Reft Point : ";
+const std::string kCount = " How many sections do you want : ";
+const std::string kProblem = "\r\n" + kLeft + kRight + kCount;
+// Input ending at the first prompt of a problem: a line end, exit code 0.
+const std::string kEnd = "\r\n" + kLeft + "\r\n";
+
+std::string Area(const std::string& ten) { return " The approximate area is " + ten + "\r\n"; }
+
+// The runtime error report, where the checks after the three reads stand.
+std::string Report(const char* number_and_place) {
+  return std::string("Runtime error ") + number_and_place + ".\r\n";
+}
+// A malformed left point: the report follows its prompt.
+const std::string kLeftRefused = "\r\n" + kLeft + Report("106 at 0001:0028");
+const std::string kBadCount = Report("106 at 0001:0060");
+const std::string kEndedAtRight = Report("100 at 0001:0038");
+const std::string kEndedAtCount = Report("100 at 0001:0060");
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
+struct Case {
+  const char* name;
+  std::string input;
+  int exit_code;
+  std::string output; // all of standard output
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class HostileInput : public testing::TestWithParam<Case> {};
+
+TEST_P(HostileInput, EndsWithTheDialoguesOwnOutput) {
+  const Case& c = GetParam();
+  const Outcome o = RunProgram(c.input);
+  ASSERT_FALSE(o.timed_out) << Describe(o);
+  ASSERT_EQ(o.signal, 0) << Describe(o);
+  EXPECT_EQ(o.exit_code, c.exit_code) << Describe(o);
+  EXPECT_EQ(o.out, c.output) << Describe(o);
+  EXPECT_EQ(o.err, "") << Describe(o);
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+const Case kLongLines[] = {
+    {"megabyte_of_blanks", Repeat(' ', kMegabyte), 0, kEnd},
+    {"megabyte_of_empty_lines", Repeat('\n', kMegabyte), 0, kEnd},
+    // The line is cut at 126 characters; the rest is dropped and nothing of
+    // it reaches the next read.
+    {"megabyte_line_after_a_number", "2 " + Repeat('x', kMegabyte) + "\n3\n1\n", 0,
+     kProblem + Area("      7.50") + kEnd},
+    {"megabyte_of_digits", Repeat('9', kMegabyte) + "\n", 106, kLeftRefused},
+    {"megabyte_without_a_line_end", Repeat('x', kMegabyte), 106, kLeftRefused},
+    {"key_beyond_126_characters_dropped", Repeat(' ', 126) + "7\n3\n4\n1\n", 0,
+     kProblem + Area("     13.50") + kEnd},
+    {"count_beyond_126_characters_dropped", "0\n1\n" + Repeat(' ', 126) + "9\n1\n", 0,
+     kProblem + Area("      1.50") + kEnd},
+};
+INSTANTIATE_TEST_SUITE_P(LongLines, HostileInput, testing::ValuesIn(kLongLines), CaseName);
+
+// Octal escapes below keep a digit that follows from joining the escape.
+const Case kControlBytes[] = {
+    // A NUL is a blank like any code of 32 or less; it ends neither the line
+    // nor the input.
+    {"nul_before_a_number", std::string("\0 4\n5\n1\n", 8), 0,
+     kProblem + Area("     21.50") + kEnd},
+    {"nul_ends_a_number", std::string("2\0009\n3\n1\n", 8), 0,
+     kProblem + Area("      7.50") + kEnd},
+    // Backspace, Esc, Ctrl-C, Ctrl-D and Ctrl-Z from a pipe are bytes, not
+    // keys: blanks.
+    {"control_codes_are_blanks", "\1\10\33\37\t\13\14\r2\0039\n\4\0323\n\33\33\n1\n", 0,
+     kProblem + Area("      7.50") + kEnd},
+    {"delete_is_not_a_blank", "\1771\n", 106, kLeftRefused},
+    {"escape_sequence_leaves_text", "\33[A\n", 106, kLeftRefused},
+};
+INSTANTIATE_TEST_SUITE_P(ControlBytes, HostileInput, testing::ValuesIn(kControlBytes), CaseName);
+
+// Bytes above 127 are characters of a number's run, never blanks.
+const Case kInvalidUtf8[] = {
+    {"byte_ff_before_a_number", "\3771\n", 106, kLeftRefused},
+    {"byte_80_after_a_number", "1\200\n", 106, kLeftRefused},
+    {"truncated_sequence", "1\303(\n", 106, kLeftRefused},
+    {"no_break_space", "\302\2401\n", 106, kLeftRefused},
+    {"overlong_nul", "\300\200\n", 106, kLeftRefused},
+    {"surrogate_at_the_count", "0\n1\n\355\240\200\n", 106, kProblem + kBadCount},
+    {"in_the_discarded_rest", "1 \377\376\300\200\n2\n1\n", 0,
+     kProblem + Area("      3.50") + kEnd},
+};
+INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput, testing::ValuesIn(kInvalidUtf8), CaseName);
+
+// Of a Real's run the first 64 characters are converted, of a whole number's
+// the first 32; the rest is consumed and ignored.
+const Case kLongNumbers[] = {
+    {"real_ignores_rest_past_64", Repeat('0', 62) + "1." + Repeat('x', 60) + "\n2\n1\n", 0,
+     kProblem + Area("      3.50") + kEnd},
+    {"real_digit_65_ignored", Repeat('0', 64) + "5\n1\n1\n", 0,
+     kProblem + Area("      1.50") + kEnd},
+    {"real_too_large_within_64", "1" + Repeat('0', 100) + "\n", 106, kLeftRefused},
+    {"whole_ignores_rest_past_32", "0\n1\n" + Repeat('0', 31) + "1zz\n", 0,
+     kProblem + Area("      1.50") + kEnd},
+    {"whole_too_large_within_32", "0\n1\n" + Repeat('9', 40) + "\n", 106, kProblem + kBadCount},
+};
+INSTANTIATE_TEST_SUITE_P(LongNumbers, HostileInput, testing::ValuesIn(kLongNumbers), CaseName);
+
+const Case kInputEnds[] = {
+    {"nothing", "", 0, kEnd},
+    // A number cut by the end of input is read as it stands.
+    {"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight + kEndedAtRight},
+    {"in_the_right_point", "0\n1", 100, kProblem + kEndedAtCount},
+    {"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEnd},
+    {"in_the_second_problem", "0\n1\n1\n5", 100,
+     kProblem + Area("      1.50") + "\r\n" + kLeft + kRight + kEndedAtRight},
+    {"after_a_lone_sign", "-", 106, kLeftRefused},
+    {"after_an_exponent_mark", "1e", 106, kLeftRefused},
+    {"after_a_hex_mark", "0\n1\n$", 106, kProblem + kBadCount},
+};
+INSTANTIATE_TEST_SUITE_P(InputEnds, HostileInput, testing::ValuesIn(kInputEnds), CaseName);
+
+// A copy of the input would need tens of megabytes; the program keeps one
+// line. The bound leaves room for the noise of a sanitized build.
+TEST(HostileMemory, StaysBoundedOnHugeInput) {
+  const Outcome small = RunProgram("2\n3\n1\n");
+  ASSERT_EQ(small.exit_code, 0) << Describe(small);
+  constexpr std::size_t kSize = 32 * kMegabyte;
+  for (const std::string& input :
+       {"2 " + Repeat('x', kSize) + "\n3\n1\n", Repeat('\n', kSize) + "2\n3\n1\n"}) {
+    const Outcome big = RunProgram(input);
+    ASSERT_EQ(big.exit_code, 0) << Describe(big);
+    EXPECT_EQ(big.out, small.out);
+    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8 * 1024) << Describe(big);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
+#endif
+  }
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// The area and the curve: worked cases, reference areas and the overflow.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dialogue/program_values.h"
+#include "numerics/real.h"
+#include "numerics/trapezoid.h"
+
+namespace {
+
+using numerics::Real;
+
+__extension__ typedef unsigned __int128 Wide;
+
+// A short decimal text (sign, digits, point, digits) as the nearest Real,
+// ties away from zero: the value a typed point has.
+Real FromDecimal(const std::string& text) {
+  std::size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative || (!text.empty() && text[0] == '+')) ++at;
+  Wide digits = 0;
+  Wide scale = 1; // 10^(fraction digits)
+  bool fraction = false;
+  for (; at < text.size(); ++at) {
+    if (text[at] == '.') {
+      fraction = true;
+      continue;
+    }
+    digits = digits * 10 + static_cast<unsigned>(text[at] - '0');
+    if (fraction) scale *= 10;
+  }
+  if (digits == 0) return Real{};
+  // value = digits / scale = x * 2^-s with x in [2^39, 2^40); x * 2 * scale
+  // is formed with the power of two on whichever side keeps it whole.
+  auto length = [](Wide v) {
+    int n = 0;
+    for (; v != 0; v >>= 1) ++n;
+    return n;
+  };
+  auto scaled = [&](int s, Wide half) { // floor(x + half / (2 * scale))
+    const Wide numerator = s >= 0 ? (digits << (s + 1)) + half : (digits << 1) + (half << -s);
+    const Wide denominator = s >= 0 ? scale << 1 : scale << (1 - s);
+    return static_cast<std::uint64_t>(numerator / denominator);
+  };
+  int s = 39 - (length(digits) - length(scale));
+  if (scaled(s, 0) < std::uint64_t{1} << 39) ++s;
+  auto significand = scaled(s, scale); // half up
+  int exponent = 168 - s;              // value = significand * 2^(exponent - 168)
+  if (significand == std::uint64_t{1} << 40) {
+    significand >>= 1;
+    ++exponent;
+  }
+  return Real{significand, static_cast<std::uint8_t>(exponent), negative};
+}
+
+Real Area(const std::string& left, const std::string& right, std::uint16_t sections) {
+  dialogue::Sections = sections;
+  return numerics::TrapezoidArea(FromDecimal(left), FromDecimal(right));
+}
+
+std::string Text(Real x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%a", numerics::ToDouble(x));
+  return buffer;
+}
+
+TEST(TrapezoidArea, WorkedCases) {
+  struct Worked {
+    const char* left;
+    const char* right;
+    std::uint16_t sections;
+    double area; // exact
+  };
+  const Worked cases[] = {
+      {"0", "1", 1, 1.5},
+      {"0", "1", 2, 1.375},
+      {"0", "3", 3, 12.5},
+      {"-1", "1", 2, 3.0},
+      {"1", "2", 4, 3.34375},
+      {"2", "5", 3, 42.5},
+      // Exact half cents in decimal, just above them in this arithmetic.
+      {"0", "1", 10, 0x1.55c28f5c2c000p+0}, // 1.3350000000027649
+      {"0", "3", 10, 0x1.8170a3d712000p+3}, // 12.045000000056461
+      // The largest count.
+      {"0", "1", 65535, 0x1.5555555576000p+0},
+      {"0", "2", 65535, 0x1.2aaaaaab1c000p+2},
+  };
+  for (const Worked& c : cases) {
+    const Real area = Area(c.left, c.right, c.sections);
+    EXPECT_EQ(numerics::ToDouble(area), c.area)
+        << c.left << " .. " << c.right << ", " << c.sections << " sections: " << Text(area);
+  }
+}
+
+TEST(TrapezoidArea, AStepBelowTheSmallestRealMakesTheAreaZero) {
+  dialogue::Sections = 65535;
+  const Real area = numerics::TrapezoidArea(Real{}, numerics::RealFromDouble(0x1p-113));
+  EXPECT_EQ(area.exponent, 0) << Text(area);
+  EXPECT_FALSE(area.negative);
+}
+
+TEST(TrapezoidArea, ReferenceAreas) {
+  std::ifstream in(NUMERICS_TEST_DATA "/areas.tsv");
+  ASSERT_TRUE(in) << "cannot open " NUMERICS_TEST_DATA "/areas.tsv";
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string left, right, area;
+    unsigned sections = 0;
+    ASSERT_TRUE(fields >> left >> right >> sections >> area) << line;
+    ++rows;
+    const Real got = Area(left, right, static_cast<std::uint16_t>(sections));
+    EXPECT_EQ(numerics::ToDouble(got), std::strtod(area.c_str(), nullptr))
+        << line << ": got " << Text(got);
+  }
+  EXPECT_GT(rows, 0);
+}
+
+TEST(TrapezoidArea, OneSectionIsTheMeanHeightTimesTheWidth) {
+  // f(0) = 1, f(4) = 17: (1 + 17) / 2 * 4 = 36; also with the points negative.
+  EXPECT_EQ(numerics::ToDouble(Area("0", "4", 1)), 36.0);
+  EXPECT_EQ(numerics::ToDouble(Area("-4", "0", 1)), 36.0);
+}
+
+TEST(Integrand, IsTheSquarePlusOne) {
+  EXPECT_EQ(numerics::ToDouble(numerics::Integrand(FromDecimal("-3"))), 10.0);
+  EXPECT_EQ(numerics::ToDouble(numerics::Integrand(Real{})), 1.0);
+  // (1 + 2^-39)^2 + 1 = 2 + 2^-38 + 2^-78, rounded to 2 + 2^-38.
+  EXPECT_EQ(numerics::ToDouble(numerics::Integrand(numerics::RealFromDouble(0x1.0000000002p+0))),
+            0x1.0000000002p+1);
+}
+
+// The report is written to standard output; the death test reads standard error.
+void AreaWithReportOnStandardError(double left, double right) {
+  ::dup2(2, 1);
+  dialogue::Sections = 1;
+  numerics::TrapezoidArea(numerics::RealFromDouble(left), numerics::RealFromDouble(right));
+}
+
+TEST(TrapezoidAreaDeathTest, OverflowEndsTheProgramAtTheOperation) {
+  // The area itself: (1 + 4.9e25) / 2 * 7e12 is above 2^127 (sum * h).
+  EXPECT_EXIT(AreaWithReportOnStandardError(0, 7e12), testing::ExitedWithCode(205),
+              "Runtime error 205 at 0002:0058\\.");
+  // The curve: x * x = 2^128.
+  EXPECT_EXIT(AreaWithReportOnStandardError(0, 0x1p64), testing::ExitedWithCode(205),
+              "Runtime error 205 at 0002:0060\\.");
+  // The width: 2^126 - (-2^126).
+  EXPECT_EXIT(AreaWithReportOnStandardError(-0x1p126, 0x1p126), testing::ExitedWithCode(205),
+              "Runtime error 205 at 0002:0010\\.");
+}
+
+} // namespace
