@@ -33,10 +33,10 @@ struct Key {
 
 enum class DecoderState : std::uint8_t {
   Ground,
-  Escape,  // after ESC
-  Csi,     // after ESC [: parameters and intermediates up to a final byte
-  Ss3,     // after ESC O: one more byte
-  Utf8,    // inside a multi-byte character
+  Escape, // after ESC
+  Csi,    // after ESC [: parameters and intermediates up to a final byte
+  Ss3,    // after ESC O: one more byte
+  Utf8,   // inside a multi-byte character
 };
 
 struct KeyDecoder {

@@ -339,6 +339,11 @@ bool WriteBytes(const char* data, std::size_t length) {
     if (n < 0 && errno == EINTR) {
       continue;
     }
+    if (n < 0 && errno == EAGAIN) {
+      pollfd output{1, POLLOUT, 0}; // a non-blocking output given by the caller
+      ::poll(&output, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       return false;
     }

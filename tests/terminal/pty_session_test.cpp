@@ -97,7 +97,9 @@ struct Ending {
   int code = -1;       // the exit code or the signal number
 };
 
-bool operator==(const Ending& a, const Ending& b) { return a.exited == b.exited && a.code == b.code; }
+bool operator==(const Ending& a, const Ending& b) {
+  return a.exited == b.exited && a.code == b.code;
+}
 
 std::ostream& operator<<(std::ostream& os, const Ending& e) {
   return os << (e.exited ? "exit " : "signal ") << e.code;
@@ -107,7 +109,7 @@ Ending Exit(int code) { return Ending{true, code}; }
 Ending Signal(int number) { return Ending{false, number}; }
 
 class Session {
-public:
+ public:
   explicit Session(unsigned short width = 80) {
     winsize size{};
     size.ws_row = 24;
@@ -208,7 +210,7 @@ public:
   // The screen behind what was waited for last.
   std::string Rest() const { return screen_.substr(seen_); }
 
-private:
+ private:
   // Adds what the terminal shows; false once the session closed or the
   // deadline passed.
   bool ReadScreen(std::chrono::steady_clock::time_point deadline) {
@@ -277,23 +279,43 @@ const std::string kBlanks125(125, ' ');
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditingKeys,
     ::testing::Values(
-        EditCase{"Backspace, both codes", 80, {"12\x7f\x08" "5\r"}, "12\b \b\b \b5\r\n"},
+        EditCase{"Backspace, both codes",
+                 80,
+                 {"12\x7f\x08"
+                  "5\r"},
+                 "12\b \b\b \b5\r\n"},
         EditCase{"Esc clears the line", 80, {"99\x1b", "5\r"}, "99\r\x1b[20C\x1b[J5\r\n"},
         EditCase{"arrow, Delete and Home keys ignored", 80, {"5\x1b[D\x1b[3~\x1bOH\r"}, "5\r\n"},
-        EditCase{"Ctrl-U clears the line", 80, {"77\x15" "5\r"}, "77\r\x1b[20C\x1b[J5\r\n"},
-        EditCase{"a UTF-8 character erased whole", 80, {"\xc3\xa9\x7f" "5\r"},
+        EditCase{"Ctrl-U clears the line",
+                 80,
+                 {"77\x15"
+                  "5\r"},
+                 "77\r\x1b[20C\x1b[J5\r\n"},
+        EditCase{"a UTF-8 character erased whole",
+                 80,
+                 {"\xc3\xa9\x7f"
+                  "5\r"},
                  "\xc3\xa9\b \b5\r\n"},
         EditCase{"Ctrl-D on a typed line ignored", 80, {"5\x04\r"}, "5\r\n"},
-        EditCase{"keys beyond 126 characters ignored", 200, {kBlanks125 + "5678\r"},
+        EditCase{"keys beyond 126 characters ignored",
+                 200,
+                 {kBlanks125 + "5678\r"},
                  kBlanks125 + "5\r\n"},
-        EditCase{"erasing back across a row end", 30, {"0000000000" "5\x7f\x7f" "5\r"},
+        EditCase{"erasing back across a row end",
+                 30,
+                 {"0000000000"
+                  "5\x7f\x7f"
+                  "5\r"},
                  "0000000000 \r5\b \b\r\x1b[1A\x1b[29C\x1b[J5 \r\r\n"}));
 
 TEST(OnATerminal, KeysTypedAheadSurvive) {
   Session s;
-  s.TypeAt(kLeft, {"0\r"});
-  s.Type("1\r2\r"); // before the program asks, partly while it is not in raw mode
+  // Typed before the program runs, so the terminal holds them while the
+  // editor goes raw; then a second problem pasted in one piece.
+  s.Type("0\r1\r2\r");
   ASSERT_TRUE(s.WaitFor(" The approximate area is       1.38"));
+  s.TypeAt(kLeft, {"0\r3\r3\r"});
+  ASSERT_TRUE(s.WaitFor(" The approximate area is      12.50"));
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
 }
