@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,23 +42,43 @@ constexpr std::string_view kPrompts[] = {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
 
-// A screen of `width` columns and as many rows as needed, one character (its
-// UTF-8 bytes) in each cell. It knows the bytes the editor sends: printable
-// characters, CR, LF, BS, ESC [ n A, ESC [ n C and ESC [ J.
+// One character's UTF-8 bytes packed into a number, so that cells compare
+// cheaply.
+using Glyph = std::uint32_t;
+constexpr Glyph kBlank = ' ';
+
+Glyph Pack(std::string_view bytes) {
+  Glyph g = 0;
+  for (const char c : bytes) g = (g << 8) | static_cast<unsigned char>(c);
+  return g;
+}
+
+// A screen of `width` columns and as many rows as needed, one character in
+// each cell. Row 0 is where the line being typed starts: the editor never
+// goes above it. It knows the bytes the editor sends: printable characters,
+// CR, LF, BS, ESC [ n A, ESC [ n C and ESC [ J.
 struct Screen {
   std::size_t width;
   bool deferred_wrap; // a character in the last column leaves the cursor there
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<Glyph>> rows;
   std::size_t row = 0;
   std::size_t col = 0;
   bool wrap_pending = false;
 
-  std::string& Cell(std::size_t r, std::size_t c) {
-    while (rows.size() <= r) rows.emplace_back(width, " ");
+  Glyph& Cell(std::size_t r, std::size_t c) {
+    while (rows.size() <= r) rows.emplace_back(width, kBlank);
     return rows[r][c];
   }
 
-  void Put(const std::string& ch) {
+  // A fresh line: what is above it stays as it is and is not looked at again.
+  void NewLine() {
+    rows.clear();
+    row = 0;
+    col = 0;
+    wrap_pending = false;
+  }
+
+  void Put(Glyph ch) {
     if (wrap_pending) {
       wrap_pending = false;
       ++row;
@@ -85,9 +104,7 @@ struct Screen {
         wrap_pending = false;
         ++i;
       } else if (c == '\n') {
-        ++row;
-        wrap_pending = false;
-        ++i;
+        Fail("the echo starts a new line in the middle of a line");
       } else if (c == '\b') {
         if (wrap_pending) {
           wrap_pending = false;
@@ -100,14 +117,14 @@ struct Screen {
       } else if (c == 0x1B) {
         i = Sequence(bytes, i);
       } else if (c >= 0x20 && c < 0x7F) {
-        Put(std::string(1, static_cast<char>(c)));
+        Put(c);
         ++i;
       } else if (c >= 0xC0) {
         std::size_t end = i + 1;
         while (end < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[end]))) {
           ++end;
         }
-        Put(std::string(bytes.substr(i, end - i)));
+        Put(Pack(bytes.substr(i, end - i)));
         i = end;
       } else {
         Fail("the echo holds a byte a terminal would not show");
@@ -130,15 +147,16 @@ struct Screen {
     wrap_pending = false;
     switch (bytes[j]) {
     case 'A':
-      row = n > row ? 0 : row - n;
+      Require(n <= row, "the cursor goes above the line");
+      row -= n;
       break;
     case 'C':
       col = col + n >= width ? width - 1 : col + n;
       break;
     case 'J':
       Require(!digits, "an erase other than to the end of the screen");
-      for (std::size_t c = col; c < width; ++c) Cell(row, c) = " ";
-      for (std::size_t r = row + 1; r < rows.size(); ++r) rows[r].assign(width, " ");
+      for (std::size_t c = col; c < width; ++c) Cell(row, c) = kBlank;
+      for (std::size_t r = row + 1; r < rows.size(); ++r) rows[r].assign(width, kBlank);
       break;
     default:
       Fail("a sequence the editor does not send");
@@ -147,9 +165,9 @@ struct Screen {
   }
 };
 
-// The characters of a valid UTF-8 text, one string each; empty on a fault.
-std::vector<std::string> Characters(std::string_view text, bool& valid) {
-  std::vector<std::string> out;
+// The characters of a UTF-8 text; `valid` false when it is not valid.
+std::vector<Glyph> Characters(std::string_view text, bool& valid) {
+  std::vector<Glyph> out;
   valid = true;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -162,7 +180,7 @@ std::vector<std::string> Characters(std::string_view text, bool& valid) {
     for (std::size_t k = 1; k < n; ++k) {
       if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) valid = false;
     }
-    out.emplace_back(text.substr(i, n));
+    out.push_back(Pack(text.substr(i, n)));
     i += n;
   }
   return out;
@@ -173,33 +191,32 @@ void CheckKey(const Key& key) {
   Require(key.length >= 1 && key.length <= 4, "a typed character of a wrong length");
   const std::string_view bytes(key.bytes, key.length);
   bool valid = false;
-  const std::vector<std::string> chars = Characters(bytes, valid);
+  const std::vector<Glyph> chars = Characters(bytes, valid);
   Require(valid && chars.size() == 1, "a typed character that is not one UTF-8 character");
   const auto lead = static_cast<unsigned char>(bytes[0]);
   Require(key.length > 1 || (lead >= 0x20 && lead < 0x7F), "a control byte typed as a character");
 }
 
-// The screen from `origin` shows prompt + text, blanks behind, and the
-// cursor right after the text.
-void CheckScreen(Screen& screen, std::size_t origin, std::string_view prompt,
-                 const EditLine& line) {
+// The screen shows prompt + text, blanks behind, and the cursor right after
+// the text.
+void CheckScreen(Screen& screen, std::string_view prompt, const EditLine& line) {
   bool valid = false;
-  std::vector<std::string> shown = Characters(prompt, valid);
-  const std::vector<std::string> typed = Characters({line.text, line.length}, valid);
+  std::vector<Glyph> shown = Characters(prompt, valid);
+  const std::vector<Glyph> typed = Characters({line.text, line.length}, valid);
   Require(valid, "the line is not valid UTF-8");
   Require(typed.size() == line.chars, "the line's character count is wrong");
   shown.insert(shown.end(), typed.begin(), typed.end());
   const std::size_t w = screen.width;
   for (std::size_t k = 0; k < shown.size(); ++k) {
-    Require(screen.Cell(origin + k / w, k % w) == shown[k], "the screen does not show the line");
+    Require(screen.Cell(k / w, k % w) == shown[k], "the screen does not show the line");
   }
-  for (std::size_t k = shown.size(); k < (screen.rows.size() - origin) * w; ++k) {
-    Require(screen.Cell(origin + k / w, k % w) == " ", "leftovers behind the line");
+  for (std::size_t k = shown.size(); k < screen.rows.size() * w; ++k) {
+    Require(screen.Cell(k / w, k % w) == kBlank, "leftovers behind the line");
   }
   const std::size_t at = shown.size();
-  const bool here = screen.row == origin + at / w && screen.col == at % w && !screen.wrap_pending;
-  const bool deferred = at > 0 && at % w == 0 && screen.wrap_pending &&
-                        screen.row == origin + at / w - 1 && screen.col == w - 1;
+  const bool here = screen.row == at / w && screen.col == at % w && !screen.wrap_pending;
+  const bool deferred = at > 0 && at % w == 0 && screen.wrap_pending && screen.row == at / w - 1 &&
+                        screen.col == w - 1;
   Require(here || deferred, "the cursor is not behind the line");
 }
 
@@ -214,12 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const bool deferred : {false, true}) {
     Screen screen{width, deferred, {}};
     screen.Play(prompt);
-    std::size_t origin = 0;
     KeyDecoder decoder;
     EditLine line;
     Echo echo;
     StartEdit(line, prompt.size());
-    CheckScreen(screen, origin, prompt, line);
+    CheckScreen(screen, prompt, line);
     for (std::size_t i = 2; i <= size; ++i) {
       Key key{KeyKind::None, 0, {}};
       if (i == size) {
@@ -233,10 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           RedrawLine(line, prompt.data(), prompt.size(), width, echo);
           Require(echo.length < Echo::kCapacity, "a redraw echo cut short");
           Require(std::string_view(echo.bytes, 2) == "\r\n", "a redraw not on a fresh line");
-          screen.Play("\r\n");
-          origin = screen.row;
+          screen.NewLine();
           screen.Play({echo.bytes + 2, echo.length - 2});
-          CheckScreen(screen, origin, prompt, line);
+          CheckScreen(screen, prompt, line);
           continue;
         }
       } else {
@@ -249,14 +264,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (step == EditStep::LineDone) {
         Require(std::string_view(echo.bytes, echo.length) == "\r\n", "Enter echoes CR LF");
         // The next line starts on a fresh row behind the prompt again.
-        screen.Play("\r\n");
-        origin = screen.row;
+        screen.NewLine();
         screen.Play(prompt);
         StartEdit(line, prompt.size());
       } else {
         screen.Play({echo.bytes, echo.length});
       }
-      CheckScreen(screen, origin, prompt, line);
+      CheckScreen(screen, prompt, line);
     }
   }
   return 0;
