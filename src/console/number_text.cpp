@@ -87,16 +87,25 @@ int BitLength(const Wide& x) {
   return 0;
 }
 
+// x = x / 2, rounded down.
+void Halve(Wide& x) {
+  for (int i = 0; i < Wide::kLimbs; ++i) {
+    const std::uint32_t high = i + 1 < Wide::kLimbs ? x.limb[i + 1] << 31 : 0;
+    x.limb[i] = (x.limb[i] >> 1) | high;
+  }
+}
+
 // floor(x / y) when it is below 2^bits (bits <= 63), by shifting and
 // subtracting; y << (bits - 1) must fit the width.
 std::uint64_t Quotient(Wide x, const Wide& y, int bits) {
   std::uint64_t q = 0;
+  Wide t = ShiftLeft(y, bits - 1);
   for (int i = bits - 1; i >= 0; --i) {
-    const Wide t = ShiftLeft(y, i);
     if (Compare(x, t) >= 0) {
       Subtract(x, t);
       q |= std::uint64_t{1} << i;
     }
+    Halve(t);
   }
   return q;
 }
@@ -116,6 +125,12 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
+}
+
+// Steps over an optional "+" or "-" at text[i]; true for "-".
+bool TakeSign(std::string_view text, std::size_t& i) {
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
+  return false;
 }
 
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
@@ -151,11 +166,7 @@ Real NearestReal(const Wide& a, const Wide& b, bool negative) {
 // exponent of a Real.
 std::optional<std::int32_t> ParseWhole(std::string_view text) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = TakeSign(text, i);
   if (i == text.size()) return std::nullopt;
   if (text[i] == '$') {
     ++i;
@@ -180,8 +191,9 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
 }
 
 // A Real: optional sign, digits, optionally "." and digits, optionally "E" or
-// "e" and an exponent read as a whole number in -63..63; at least one digit or
-// a point before the exponent. With N the digits read as one integer (point
+// "e" and an exponent read as a whole number in -63..63 (so "$FFFFFFFF", the
+// pattern of -1, is the exponent -1); at least one digit or a point before the
+// exponent. With N the digits read as one integer (point
 // ignored) and f the number of digits after the point, the text stands for
 // v = N * 10^s with the scale s = exponent - f. It is refused when
 //   - s > 38 or s < -74, whatever the digits (so 0E39 is refused);
@@ -195,11 +207,7 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
 // exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
 std::optional<Real> ParseReal(std::string_view text) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = TakeSign(text, i);
 
   const Wide largest = LargestReal();
   Wide digits;

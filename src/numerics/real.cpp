@@ -8,7 +8,7 @@ namespace numerics {
 Real RealFromDouble(double d) {
   if (d == 0.0) return Real{};
   int e = 0;
-  const double f = std::frexp(std::fabs(d), &e);  // f in [0.5, 1)
+  const double f = std::frexp(std::fabs(d), &e); // f in [0.5, 1)
   return Real{static_cast<std::uint64_t>(std::ldexp(f, kSignificandBits)),
               static_cast<std::uint8_t>(e - 1 + kExponentBias), d < 0};
 }
@@ -20,7 +20,7 @@ double ToDouble(Real x) {
 }
 
 bool operator==(Real a, Real b) {
-  if (a.exponent == 0 || b.exponent == 0) return a.exponent == b.exponent;  // zero has one value
+  if (a.exponent == 0 || b.exponent == 0) return a.exponent == b.exponent; // zero has one value
   return a.exponent == b.exponent && a.significand == b.significand && a.negative == b.negative;
 }
 
@@ -31,25 +31,26 @@ std::partial_ordering operator<=>(Real a, Real b) {
   const bool b_negative = b.exponent != 0 && b.negative;
   const std::uint64_t ka = a.exponent == 0 ? 0 : MagnitudeKey(a);
   const std::uint64_t kb = b.exponent == 0 ? 0 : MagnitudeKey(b);
-  if (a_negative != b_negative) return b_negative ? std::partial_ordering::greater
-                                                  : std::partial_ordering::less;
+  if (a_negative != b_negative)
+    return b_negative ? std::partial_ordering::greater : std::partial_ordering::less;
   return a_negative ? kb <=> ka : ka <=> kb;
 }
 
 Rounded RoundedQuotient(Real a, Real b) {
   // The quotient of the significands, truncated, with 48 bits below the
-  // binary point: for two significands it lies in (2^47, 2^49). Only the
-  // masked bits take part, so no bit pattern can divide by zero or overflow.
-  const Wide dividend = Wide{a.significand & kSignificandMask} << kFieldBits;
-  const Wide quotient = dividend / (b.significand & kSignificandMask);
+  // binary point: for two significands it lies in (2^47, 2^49), and the field
+  // is its top 48 bits. Only the low 40 bits of each significand take part,
+  // so no bit pattern divides by zero or overflows here.
+  constexpr std::uint64_t kSignificandMask = kSignificandLimit - 1;
+  const std::uint64_t divisor = b.significand & kSignificandMask;
+  if (divisor == 0) return {Real{}, true};
+  const Wide quotient = (Wide{a.significand & kSignificandMask} << kFieldBits) / divisor;
   if (quotient == 0) return {Real{}, false};
   const auto high = static_cast<std::uint64_t>(quotient >> 64);
   const auto low = static_cast<std::uint64_t>(quotient);
   const int width = static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(low));
-  // Truncate (or, for an unnormalised operand, widen) to the working field.
-  const int excess = width - kFieldBits;
-  const auto field = excess >= 0 ? static_cast<std::uint64_t>(quotient >> excess)
-                                 : low << -excess;
+  const int excess = width - kFieldBits; // 0 or 1 for two significands
+  const auto field = excess >= 0 ? static_cast<std::uint64_t>(quotient >> excess) : low << -excess;
   return RoundField(field, a.exponent - b.exponent + kExponentBias - 1 + excess,
                     a.negative != b.negative);
 }

@@ -7,122 +7,158 @@
 // A field W with exponent e stands for W * 2^(e - 176): a significand M with
 // the same exponent is the field W = M << 8, so the eight bits below the
 // significand are the ones rounding looks at.
+//
+// The operations take any bit pattern without undefined behaviour: shift
+// counts are bounded by construction or by a comparison, so a struct that is
+// not a Real (a significand without its top bit, or wider than 40 bits) gives
+// some value, never a fault.
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "numerics/real.h"
+
+// The hot operations are forced inline: the area loop is then one stretch of
+// code in which the compiler sees the constant operands (1.0, 2.0).
+#define NUMERICS_INLINE [[gnu::always_inline]] inline
 
 namespace numerics {
 
 // The width of the working field, and its bits below the significand.
 inline constexpr int kFieldBits = 48;
-inline constexpr int kGuardBits = kFieldBits - kSignificandBits;  // 8
+inline constexpr int kGuardBits = kFieldBits - kSignificandBits; // 8
+inline constexpr std::uint64_t kFieldLimit = std::uint64_t{1} << kFieldBits;
 // Half a unit of the significand's last bit, in the field.
 inline constexpr std::uint64_t kRoundingHalf = std::uint64_t{1} << (kGuardBits - 1);
-// The bits a significand may occupy; anything above them is not part of a Real.
-inline constexpr std::uint64_t kSignificandMask = (std::uint64_t{1} << kSignificandBits) - 1;
+inline constexpr std::uint64_t kSignificandLimit = std::uint64_t{1} << kSignificandBits;
 // The smallest exponent byte that no Real has: a rounded magnitude of 2^127.
 inline constexpr int kOverflowExponent = 256;
 
 // A Real's significand as a field; the field's exponent is the Real's own.
-inline std::uint64_t FieldOf(Real x) { return (x.significand & kSignificandMask) << kGuardBits; }
+NUMERICS_INLINE std::uint64_t FieldOf(Real x) { return x.significand << kGuardBits; }
 
-// Rounds a field (below 2^48; normalised, 2^47 <= field, for every Real
-// operand) to 40 bits, half a unit up so that exact ties go away from zero,
-// and packs it with `exponent` (any int; the scale the field stands at).
-// A carry into bit 40 moves the exponent up. After rounding, an exponent of
-// 256 or more is an overflow, one of 0 or less is +0 (so a field that rounds
-// up to 2^-128 gives the smallest Real).
-inline Rounded RoundField(std::uint64_t field, int exponent, bool negative) {
-  std::uint64_t significand = (field + kRoundingHalf) >> kGuardBits;  // at most 2^40
-  const auto carry = static_cast<unsigned>(significand >> kSignificandBits);
-  significand >>= carry;
-  exponent += static_cast<int>(carry);
+// Rounds a field (normalised, 2^47 <= field < 2^48, for Real operands) to 40
+// bits, half a unit up so that exact ties go away from zero, and packs it
+// with `exponent` (any int: the scale the field stands at). A carry into bit
+// 40 moves the exponent up. Then, and only then, the limits: an exponent of
+// 256 or more is an overflow, one of 0 or less gives +0 (so a field that
+// rounds up to 2^-128 gives the smallest Real).
+NUMERICS_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negative) {
+  std::uint64_t rounded = (field + kRoundingHalf) >> kGuardBits;
+  if (rounded >= kSignificandLimit) [[unlikely]] { // the carry: 2^40 becomes 2^39
+    rounded >>= 1;
+    ++exponent;
+  }
   if (static_cast<unsigned>(exponent - 1) >= static_cast<unsigned>(kOverflowExponent - 1))
       [[unlikely]] {
     if (exponent >= kOverflowExponent) return {Real{}, true};
     return {Real{}, false};
   }
-  return {Real{significand, static_cast<std::uint8_t>(exponent), negative}, false};
+  return {Real{rounded, static_cast<std::uint8_t>(exponent), negative}, false};
 }
 
 // Orders magnitudes: exponent first, then significand.
-inline std::uint64_t MagnitudeKey(Real x) {
-  return (std::uint64_t{x.exponent} << kSignificandBits) | (x.significand & kSignificandMask);
+NUMERICS_INLINE std::uint64_t MagnitudeKey(Real x) {
+  return (std::uint64_t{x.exponent} << kSignificandBits) + x.significand;
+}
+// The significand of a key as a field.
+NUMERICS_INLINE std::uint64_t KeyField(std::uint64_t key) {
+  return (key << (64 - kSignificandBits)) >> (64 - kFieldBits);
 }
 
-inline Rounded RoundedAdd(Real a, Real b) {
+NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
   if (b.exponent == 0) return {a, false};
   if (a.exponent == 0) return {b, false};
-  const bool a_larger = MagnitudeKey(a) >= MagnitudeKey(b);
-  const Real large = a_larger ? a : b;
-  const Real small = a_larger ? b : a;
-  // Align the smaller operand's field; the bits shifted out are dropped.
-  const unsigned distance = static_cast<unsigned>(large.exponent - small.exponent);  // 0..254
-  const std::uint64_t aligned = distance < kFieldBits ? FieldOf(small) >> distance : 0;
-  const std::uint64_t field = FieldOf(large);
+  // a is the operand with the larger exponent (mostly the same one from one
+  // pass of a loop to the next, so the branch is cheap).
+  if (a.exponent < b.exponent) std::swap(a, b);
+  // Align b's field; the bits shifted out are dropped (all of them from a
+  // distance of 48 on, as the field has 48 bits).
+  const auto distance = static_cast<unsigned>(a.exponent - b.exponent); // 0..254
+  const std::uint64_t field = FieldOf(a);
+  const std::uint64_t aligned = distance < kFieldBits ? FieldOf(b) >> distance : 0;
   if (a.negative == b.negative) {
-    std::uint64_t sum = field + aligned;  // below 2^49
     // A sum of 2^48 or more loses its lowest bit to fit the field.
-    const auto carry = static_cast<unsigned>(sum >> kFieldBits);
-    sum >>= carry;
-    return RoundField(sum, large.exponent + static_cast<int>(carry), large.negative);
+    const std::uint64_t sum = field + aligned;
+    if (sum >= kFieldLimit) return RoundField(sum >> 1, a.exponent + 1, a.negative);
+    return RoundField(sum, a.exponent, a.negative);
   }
-  const std::uint64_t difference = field - aligned;  // below 2^48
+  // The smaller magnitude from the larger, whose sign the result takes; only
+  // at equal exponents can b's be the larger.
+  std::uint64_t difference = field - aligned;
+  bool negative = a.negative;
+  if (field < aligned) {
+    difference = aligned - field;
+    negative = b.negative;
+  }
   if (difference == 0) return {Real{}, false};
-  const int lead = std::countl_zero(difference) - (64 - kFieldBits);  // 0..47
-  return RoundField(difference << lead, large.exponent - lead, large.negative);
+  // Shifted left until bit 47 is the top one.
+  const int lead = std::countl_zero(difference);
+  return RoundField((difference << lead) >> (64 - kFieldBits),
+                    a.exponent + (64 - kFieldBits) - lead, negative);
 }
 
-inline Rounded RoundedSub(Real a, Real b) {
-  b.negative = !b.negative;  // a zero b is passed over by the addition
+NUMERICS_INLINE Rounded RoundedSub(Real a, Real b) {
+  b.negative = !b.negative; // a zero b is passed over by the addition
   return RoundedAdd(a, b);
 }
 
 __extension__ typedef unsigned __int128 Wide;
 
-inline Rounded RoundedMul(Real a, Real b) {
+NUMERICS_INLINE Rounded RoundedMul(Real a, Real b) {
   if (a.exponent == 0 || b.exponent == 0) return {Real{}, false};
-  // The exact product of two significands lies in [2^78, 2^80).
-  const Wide product = Wide{a.significand & kSignificandMask} * (b.significand & kSignificandMask);
-  const auto wide = static_cast<unsigned>(product >> (2 * kSignificandBits - 1));  // 80 bits
-  const auto field = static_cast<std::uint64_t>(product >> (2 * kSignificandBits - kFieldBits - 1 + wide));
-  return RoundField(field, a.exponent + b.exponent - kExponentBias + static_cast<int>(wide),
-                    a.negative != b.negative);
+  // The exact product of two significands lies in [2^78, 2^80); truncated to
+  // the field by 31 bits, and by one more for an 80-bit product.
+  const Wide product = Wide{a.significand} * b.significand;
+  const auto top = static_cast<std::uint64_t>(product >> (2 * kSignificandBits - 1 - kFieldBits));
+  const int exponent = a.exponent + b.exponent - kExponentBias;
+  const bool negative = a.negative != b.negative;
+  if (top >= kFieldLimit) return RoundField(top >> 1, exponent + 1, negative);
+  return RoundField(top, exponent, negative);
 }
 
 // Division by a significand other than 2^39, in real.cpp.
 Rounded RoundedQuotient(Real a, Real b);
 
-inline Rounded RoundedDiv(Real a, Real b) {
-  if (b.exponent == 0 || (b.significand & kSignificandMask) == 0) [[unlikely]]
-    return {Real{}, true};
+NUMERICS_INLINE Rounded RoundedDiv(Real a, Real b) {
+  if (b.exponent == 0) [[unlikely]]
+    return {Real{}, true}; // no quotient is within the limits
   if (a.exponent == 0) return {Real{}, false};
   // A divisor of significand 2^39 is a power of two: the quotient's field is
   // exactly the dividend's, only its scale changes.
-  if ((b.significand & kSignificandMask) == kSignificandTop)
+  if (b.significand == kSignificandTop)
     return RoundField(FieldOf(a), a.exponent - b.exponent + kExponentBias,
                       a.negative != b.negative);
   return RoundedQuotient(a, b);
 }
 
-inline Real Checked(Rounded r, console::Location at) {
+NUMERICS_INLINE Real Checked(Rounded r, console::Location at) {
   if (r.overflow) [[unlikely]]
     console::RuntimeError(console::kErrorRealOverflow, at);
   return r.value;
 }
 
-inline Real Add(Real a, Real b, console::Location at) { return Checked(RoundedAdd(a, b), at); }
-inline Real Sub(Real a, Real b, console::Location at) { return Checked(RoundedSub(a, b), at); }
-inline Real Mul(Real a, Real b, console::Location at) { return Checked(RoundedMul(a, b), at); }
-inline Real Div(Real a, Real b, console::Location at) { return Checked(RoundedDiv(a, b), at); }
+NUMERICS_INLINE Real Add(Real a, Real b, console::Location at) {
+  return Checked(RoundedAdd(a, b), at);
+}
+NUMERICS_INLINE Real Sub(Real a, Real b, console::Location at) {
+  return Checked(RoundedSub(a, b), at);
+}
+NUMERICS_INLINE Real Mul(Real a, Real b, console::Location at) {
+  return Checked(RoundedMul(a, b), at);
+}
+NUMERICS_INLINE Real Div(Real a, Real b, console::Location at) {
+  return Checked(RoundedDiv(a, b), at);
+}
 
-inline Real RealFromWhole(std::uint16_t n) {
+NUMERICS_INLINE Real RealFromWhole(std::uint16_t n) {
   if (n == 0) return Real{};
-  const int width = std::bit_width(n);  // 1..16
+  const int width = std::bit_width(n); // 1..16
   return Real{std::uint64_t{n} << (kSignificandBits - width),
               static_cast<std::uint8_t>(kExponentBias + width - 1), false};
 }
 
 } // namespace numerics
+
+#undef NUMERICS_INLINE

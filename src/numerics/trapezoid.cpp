@@ -35,8 +35,8 @@ constexpr console::Location kAtArea = 0x0002'0058;
 constexpr console::Location kAtSquare = 0x0002'0060;
 constexpr console::Location kAtCurve = 0x0002'0068;
 
-constexpr Real kOne = Real{kSignificandTop, kExponentBias, false};      // 1.0
-constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false};  // 2.0
+constexpr Real kOne = Real{kSignificandTop, kExponentBias, false};     // 1.0
+constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; // 2.0
 
 // The curve, inline in the loop below as well as behind Integrand.
 [[gnu::always_inline]] inline Real Curve(Real x) {

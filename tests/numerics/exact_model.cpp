@@ -16,7 +16,7 @@ struct Big {
   std::array<std::uint64_t, 5> limb{};
 };
 
-Big BigFromShifted(Wide value, int shift) {  // value * 2^shift, shift >= 0
+Big BigFromShifted(Wide value, int shift) { // value * 2^shift, shift >= 0
   Big r;
   for (int bit = 0; bit < 128; ++bit) {
     if (((value >> bit) & 1) == 0) continue;
@@ -55,7 +55,7 @@ Big Plus(const Big& x, const Big& y) {
   return r;
 }
 
-Big Minus(const Big& x, const Big& y) {  // x >= y
+Big Minus(const Big& x, const Big& y) { // x >= y
   Big r;
   unsigned borrow = 0;
   for (std::size_t i = 0; i < 5; ++i) {
@@ -104,9 +104,9 @@ Result Round(const Big& x, int scale, bool negative) {
   const int drop = length - 40;
   std::uint64_t significand = 0;
   if (drop > 0) {
-    significand = (ShiftedDown(x, drop - 1) + 1) >> 1;  // one bit more, then half up
+    significand = (ShiftedDown(x, drop - 1) + 1) >> 1; // one bit more, then half up
   } else {
-    significand = ShiftedDown(x, 0) << -drop;  // exact
+    significand = ShiftedDown(x, 0) << -drop; // exact
   }
   // significand * 2^(drop + scale) = significand * 2^(exponent - 168)
   return Pack(significand, drop + scale + 168, negative);
@@ -157,10 +157,10 @@ Result Quotient(Real a, Real b) {
 
 Result Apply(Op op, Real a, Real b) {
   switch (op) {
-    case Op::kAdd: return Sum(a, b);
-    case Op::kSub: return Sum(a, b.exponent == 0 ? b : Negated(b));
-    case Op::kMul: return Product(a, b);
-    case Op::kDiv: return Quotient(a, b);
+  case Op::kAdd: return Sum(a, b);
+  case Op::kSub: return Sum(a, b.exponent == 0 ? b : Negated(b));
+  case Op::kMul: return Product(a, b);
+  case Op::kDiv: return Quotient(a, b);
   }
   return {};
 }

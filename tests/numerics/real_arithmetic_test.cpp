@@ -30,20 +30,20 @@ std::string Text(const Rounded& r) { return r.overflow ? "overflow" : Text(r.val
 
 const char* Name(Op op) {
   switch (op) {
-    case Op::kAdd: return "add";
-    case Op::kSub: return "sub";
-    case Op::kMul: return "mul";
-    case Op::kDiv: return "div";
+  case Op::kAdd: return "add";
+  case Op::kSub: return "sub";
+  case Op::kMul: return "mul";
+  case Op::kDiv: return "div";
   }
   return "?";
 }
 
 Rounded Compute(Op op, Real a, Real b) {
   switch (op) {
-    case Op::kAdd: return numerics::RoundedAdd(a, b);
-    case Op::kSub: return numerics::RoundedSub(a, b);
-    case Op::kMul: return numerics::RoundedMul(a, b);
-    case Op::kDiv: return numerics::RoundedDiv(a, b);
+  case Op::kAdd: return numerics::RoundedAdd(a, b);
+  case Op::kSub: return numerics::RoundedSub(a, b);
+  case Op::kMul: return numerics::RoundedMul(a, b);
+  case Op::kDiv: return numerics::RoundedDiv(a, b);
   }
   return {};
 }
@@ -54,12 +54,14 @@ bool Same(const Rounded& r, bool overflow, Real value) {
          r.value.negative == value.negative;
 }
 
-Real Hex(const std::string& text) { return numerics::RealFromDouble(std::strtod(text.c_str(), nullptr)); }
+Real Hex(const std::string& text) {
+  return numerics::RealFromDouble(std::strtod(text.c_str(), nullptr));
+}
 
 // ---------------------------------------------------------------- random ---
 
 class Operands {
- public:
+public:
   explicit Operands(std::uint64_t seed) : random_(seed) {}
 
   std::uint64_t Below(std::uint64_t n) { return random_() % n; }
@@ -69,23 +71,23 @@ class Operands {
   std::uint64_t Significand() {
     const std::uint64_t top = numerics::kSignificandTop;
     switch (Below(6)) {
-      case 0: {  // a few bits below the top one: products and sums hit ties
-        std::uint64_t m = top;
-        for (std::uint64_t k = Below(4); k > 0; --k) m |= std::uint64_t{1} << Below(39);
-        return m;
-      }
-      case 1: return 2 * top - 1 - Below(1024);  // all ones: carries
-      case 2: return top + Below(1024);          // just above a power of two
-      default: return top | (random_() & (top - 1));
+    case 0: { // a few bits below the top one: products and sums hit ties
+      std::uint64_t m = top;
+      for (std::uint64_t k = Below(4); k > 0; --k) m |= std::uint64_t{1} << Below(39);
+      return m;
+    }
+    case 1: return 2 * top - 1 - Below(1024); // all ones: carries
+    case 2: return top + Below(1024);         // just above a power of two
+    default: return top | (random_() & (top - 1));
     }
   }
 
   int Exponent() {
     switch (Below(5)) {
-      case 0: return 1 + static_cast<int>(Below(3));    // the lower limit
-      case 1: return 253 + static_cast<int>(Below(3));  // the upper limit
-      case 2: return 120 + static_cast<int>(Below(20));
-      default: return 1 + static_cast<int>(Below(255));
+    case 0: return 1 + static_cast<int>(Below(3));   // the lower limit
+    case 1: return 253 + static_cast<int>(Below(3)); // the upper limit
+    case 2: return 120 + static_cast<int>(Below(20));
+    default: return 1 + static_cast<int>(Below(255));
     }
   }
 
@@ -109,25 +111,24 @@ class Operands {
     const int ea = a.exponent;
     if (op == Op::kAdd || op == Op::kSub) {
       switch (Below(3)) {
-        case 0: {  // cancellation: nearly the same magnitude
-          const std::uint64_t delta = Below(4096);
-          const std::uint64_t m = Below(2) == 0 ? a.significand + delta : a.significand - delta;
-          if (m >= numerics::kSignificandTop && m < 2 * numerics::kSignificandTop)
-            return Make(m, ea, negative);
-          return Make(2 * numerics::kSignificandTop - 1 - Below(4096), ea - 1, negative);
-        }
-        default:
-          return Make(Significand(), ea - 52 + static_cast<int>(Below(105)), negative);
+      case 0: { // cancellation: nearly the same magnitude
+        const std::uint64_t delta = Below(4096);
+        const std::uint64_t m = Below(2) == 0 ? a.significand + delta : a.significand - delta;
+        if (m >= numerics::kSignificandTop && m < 2 * numerics::kSignificandTop)
+          return Make(m, ea, negative);
+        return Make(2 * numerics::kSignificandTop - 1 - Below(4096), ea - 1, negative);
+      }
+      default: return Make(Significand(), ea - 52 + static_cast<int>(Below(105)), negative);
       }
     }
     // Products near 2^127 or below 2^-128, quotients likewise.
-    const int target = Below(2) == 0 ? 255 + static_cast<int>(Below(5)) - 2
-                                     : static_cast<int>(Below(5)) - 2;
+    const int target =
+        Below(2) == 0 ? 255 + static_cast<int>(Below(5)) - 2 : static_cast<int>(Below(5)) - 2;
     const int eb = op == Op::kMul ? target - ea + 129 : ea + 129 - target;
     return Make(Significand(), eb, negative);
   }
 
- private:
+private:
   std::mt19937_64 random_;
 };
 
@@ -150,23 +151,43 @@ TEST(RealArithmetic, AgreesWithTheExactModelOnRandomOperands) {
   }
 }
 
+TEST(RealArithmetic, AnyBitPatternIsHandledWithoutFault) {
+  // Structs that are not Reals (significands of any width, a zero exponent
+  // with bits beside it): the results are unspecified, but under the
+  // sanitizers no shift, division or overflow may be undefined.
+  std::mt19937_64 random(99);
+  const std::uint64_t significands[] = {0, 1, numerics::kSignificandTop - 1, ~std::uint64_t{0},
+                                        std::uint64_t{1} << 63};
+  for (int n = 0; n < 20000; ++n) {
+    const auto pick = [&] {
+      const std::uint64_t bits = random();
+      const std::uint64_t m = (bits & 3) == 0 ? significands[bits % 5] : random();
+      return Real{m, static_cast<std::uint8_t>(random()), (bits & 4) != 0};
+    };
+    const Real a = pick();
+    const Real b = pick();
+    for (Op op : {Op::kAdd, Op::kSub, Op::kMul, Op::kDiv}) Compute(op, a, b);
+    (void)(a < b);
+  }
+}
+
 // ----------------------------------------------------------------- tables ---
 
 struct Case {
   Op op;
   const char* a;
   const char* b;
-  const char* result;  // "overflow" for error 205
+  const char* result; // "overflow" for error 205
 };
 
 // Chosen cases; the results were worked out by hand from the rules.
 const Case kChosen[] = {
     // Rounding carry: the significand rounds up to 2^40 and the exponent moves.
-    {Op::kAdd, "0x1.fffffffffep+0", "0x1p-40", "0x1p+1"},                 // tie, carries
-    {Op::kAdd, "0x1.fffffffffep+0", "0x1.fffffffffep-41", "0x1.fffffffffep+0"},  // just below
-    {Op::kAdd, "-0x1.fffffffffep+0", "-0x1p-40", "-0x1p+1"},              // ties away from zero
-    {Op::kMul, "0x1.000008p-127", "0x1.fffffp-2", "0x1p-128"},            // carries up into 2^-128
-    {Op::kMul, "0x1.00001p-127", "0x1.ffffep-2", "0x0p+0"},               // stays below: +0
+    {Op::kAdd, "0x1.fffffffffep+0", "0x1p-40", "0x1p+1"},                       // tie, carries
+    {Op::kAdd, "0x1.fffffffffep+0", "0x1.fffffffffep-41", "0x1.fffffffffep+0"}, // just below
+    {Op::kAdd, "-0x1.fffffffffep+0", "-0x1p-40", "-0x1p+1"},   // ties away from zero
+    {Op::kMul, "0x1.000008p-127", "0x1.fffffp-2", "0x1p-128"}, // carries up into 2^-128
+    {Op::kMul, "0x1.00001p-127", "0x1.ffffep-2", "0x0p+0"},    // stays below: +0
     // Ties away from zero in a product: 1.5 * (1 + 2^-39) = 1.5 + 1.5 ulp.
     {Op::kMul, "0x1.0000000002p+0", "0x1.8p+0", "0x1.8000000004p+0"},
     {Op::kMul, "-0x1.0000000002p+0", "0x1.8p+0", "-0x1.8000000004p+0"},
@@ -181,7 +202,7 @@ const Case kChosen[] = {
     {Op::kSub, "0x1.0000000002p+0", "0x1p+0", "0x1p-39"},
     {Op::kSub, "0x1.4p+2", "0x1.4p+2", "0x0p+0"},
     {Op::kAdd, "-0x1.4p+2", "0x1.4p+2", "0x0p+0"},
-    {Op::kSub, "0x1.0000000002p-128", "0x1p-128", "0x0p+0"},              // 2^-167 underflows
+    {Op::kSub, "0x1.0000000002p-128", "0x1p-128", "0x0p+0"}, // 2^-167 underflows
     // Zero operands.
     {Op::kAdd, "0x1.8p+3", "0x0p+0", "0x1.8p+3"},
     {Op::kSub, "0x0p+0", "0x1.8p+3", "-0x1.8p+3"},
@@ -209,8 +230,8 @@ void ExpectCase(Op op, Real a, Real b, const std::string& result, const std::str
   // The model must agree with the table as well, or the random test proves nothing.
   const model::Result m = model::Apply(op, a, b);
   EXPECT_TRUE(Same(Rounded{m.value, m.overflow}, overflow, expected))
-      << where << ": the model gives "
-      << (m.overflow ? std::string("overflow") : Text(m.value)) << ", not " << result;
+      << where << ": the model gives " << (m.overflow ? std::string("overflow") : Text(m.value))
+      << ", not " << result;
 }
 
 TEST(RealArithmetic, ChosenCases) {
@@ -228,7 +249,10 @@ TEST(RealArithmetic, ReferenceVectors) {
     std::istringstream fields(line);
     std::string op, a, b, result;
     ASSERT_TRUE(fields >> op >> a >> b >> result) << line;
-    const Op which = op == "add" ? Op::kAdd : op == "sub" ? Op::kSub : op == "mul" ? Op::kMul : Op::kDiv;
+    const Op which = op == "add"   ? Op::kAdd
+                     : op == "sub" ? Op::kSub
+                     : op == "mul" ? Op::kMul
+                                   : Op::kDiv;
     ExpectCase(which, Hex(a), Hex(b), result, "row " + std::to_string(++rows));
   }
   EXPECT_GT(rows, 0);
@@ -244,9 +268,16 @@ TEST(RealBasics, WholeNumbersConvertExactly) {
 
 TEST(RealBasics, ComparisonsAreExact) {
   // Ascending, with neighbours one unit apart at both ends of the range.
-  const char* ascending[] = {"-0x1.fffffffffep+126", "-0x1.fffffffffcp+126", "-0x1p+0",
-                             "-0x1.fffffffffep-1", "-0x1p-128", "0x0p+0", "0x1p-128",
-                             "0x1.0000000002p-128", "0x1p+0", "0x1.0000000002p+0",
+  const char* ascending[] = {"-0x1.fffffffffep+126",
+                             "-0x1.fffffffffcp+126",
+                             "-0x1p+0",
+                             "-0x1.fffffffffep-1",
+                             "-0x1p-128",
+                             "0x0p+0",
+                             "0x1p-128",
+                             "0x1.0000000002p-128",
+                             "0x1p+0",
+                             "0x1.0000000002p+0",
                              "0x1.fffffffffep+126"};
   for (std::size_t i = 0; i < std::size(ascending); ++i)
     for (std::size_t j = 0; j < std::size(ascending); ++j) {

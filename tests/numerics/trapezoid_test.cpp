@@ -26,7 +26,7 @@ Real FromDecimal(const std::string& text) {
   const bool negative = !text.empty() && text[0] == '-';
   if (negative || (!text.empty() && text[0] == '+')) ++at;
   Wide digits = 0;
-  Wide scale = 1;  // 10^(fraction digits)
+  Wide scale = 1; // 10^(fraction digits)
   bool fraction = false;
   for (; at < text.size(); ++at) {
     if (text[at] == '.') {
@@ -39,16 +39,20 @@ Real FromDecimal(const std::string& text) {
   if (digits == 0) return Real{};
   // value = digits / scale = x * 2^-s with x in [2^39, 2^40); x * 2 * scale
   // is formed with the power of two on whichever side keeps it whole.
-  auto length = [](Wide v) { int n = 0; for (; v != 0; v >>= 1) ++n; return n; };
-  auto scaled = [&](int s, Wide half) {  // floor(x + half / (2 * scale))
+  auto length = [](Wide v) {
+    int n = 0;
+    for (; v != 0; v >>= 1) ++n;
+    return n;
+  };
+  auto scaled = [&](int s, Wide half) { // floor(x + half / (2 * scale))
     const Wide numerator = s >= 0 ? (digits << (s + 1)) + half : (digits << 1) + (half << -s);
     const Wide denominator = s >= 0 ? scale << 1 : scale << (1 - s);
     return static_cast<std::uint64_t>(numerator / denominator);
   };
   int s = 39 - (length(digits) - length(scale));
   if (scaled(s, 0) < std::uint64_t{1} << 39) ++s;
-  auto significand = scaled(s, scale);  // half up
-  int exponent = 168 - s;               // value = significand * 2^(exponent - 168)
+  auto significand = scaled(s, scale); // half up
+  int exponent = 168 - s;              // value = significand * 2^(exponent - 168)
   if (significand == std::uint64_t{1} << 40) {
     significand >>= 1;
     ++exponent;
@@ -72,7 +76,7 @@ TEST(TrapezoidArea, WorkedCases) {
     const char* left;
     const char* right;
     std::uint16_t sections;
-    double area;  // exact
+    double area; // exact
   };
   const Worked cases[] = {
       {"0", "1", 1, 1.5},
@@ -82,8 +86,8 @@ TEST(TrapezoidArea, WorkedCases) {
       {"1", "2", 4, 3.34375},
       {"2", "5", 3, 42.5},
       // Exact half cents in decimal, just above them in this arithmetic.
-      {"0", "1", 10, 0x1.55c28f5c2c000p+0},   // 1.3350000000027649
-      {"0", "3", 10, 0x1.8170a3d712000p+3},   // 12.045000000056461
+      {"0", "1", 10, 0x1.55c28f5c2c000p+0}, // 1.3350000000027649
+      {"0", "3", 10, 0x1.8170a3d712000p+3}, // 12.045000000056461
       // The largest count.
       {"0", "1", 65535, 0x1.5555555576000p+0},
       {"0", "2", 65535, 0x1.2aaaaaab1c000p+2},

@@ -35,7 +35,10 @@ constexpr auto kDeadline = std::chrono::seconds(20);
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-Outcome RunProgram(const std::string& input, Output output = Output::kPipe) {
+// Runs the program on `input`. With `break_at`, input is kept open after it
+// and a break request (SIGINT) is sent once the output ends with that text.
+Outcome RunProgram(const std::string& input, Output output = Output::kPipe,
+                   const std::string& break_at = {}) {
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -49,8 +52,13 @@ Outcome RunProgram(const std::string& input, Output output = Output::kPipe) {
     }
     ::dup2(err[1], 2);
     for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    // The program keeps SIGPIPE as it finds it; give it the default.
+    // The program keeps an ignored SIGPIPE or SIGINT as it finds it (a test
+    // runner started in the background ignores SIGINT): give it the defaults.
     ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGINT, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execl(TRAPEZOID_BINARY, TRAPEZOID_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -67,7 +75,8 @@ Outcome RunProgram(const std::string& input, Output output = Output::kPipe) {
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
   std::size_t sent = 0;
   int to_child = in[1];
-  if (input.empty()) {
+  bool interrupted = false;
+  if (input.empty() && break_at.empty()) {
     ::close(to_child);
     to_child = -1;
   }
@@ -78,7 +87,9 @@ Outcome RunProgram(const std::string& input, Output output = Output::kPipe) {
       result.timed_out = true;
       break;
     }
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
+    const bool more_input = to_child >= 0 && sent < input.size();
+    pollfd fds[3] = {
+        {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {more_input ? to_child : -1, POLLOUT, 0}};
     const int ms =
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
     if (::poll(fds, 3, ms) < 0 && errno != EINTR) break;
@@ -93,13 +104,17 @@ Outcome RunProgram(const std::string& input, Output output = Output::kPipe) {
         (i == 0 ? out[0] : err[0]) = -1;
       }
     }
-    if (to_child >= 0 && fds[2].revents != 0) {
+    if (more_input && fds[2].revents != 0) {
       const ssize_t n = ::write(to_child, input.data() + sent, input.size() - sent);
       if (n > 0) sent += static_cast<std::size_t>(n);
-      if ((n < 0 && errno != EAGAIN) || sent == input.size()) {
+      if ((n < 0 && errno != EAGAIN) || (sent == input.size() && break_at.empty())) {
         ::close(to_child);
         to_child = -1;
       }
+    }
+    if (!break_at.empty() && !interrupted && result.out.ends_with(break_at)) {
+      ::kill(pid, SIGINT);
+      interrupted = true;
     }
   }
   for (const int fd : {out[0], err[0], to_child}) {
@@ -191,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"BlankLinesPassedOverWithoutPrompt", "\n   \n\t\n0\n\n1\n \n1\n",
                    Asked() + AreaLine("      1.50") + kEndOfInput, 0},
         // Only the first 64 characters of a point are read: this left point
-        // is 1, equal to the right one, so both are asked again.
-        Transcript{"LongPointTextIsCut", "1." + std::string(62, '0') + "5\n1\n0\n1\n1\n",
+        // is 1, not 15, equal to the right one, so both are asked again.
+        Transcript{"LongPointTextIsCut", std::string(63, '0') + "15\n1\n0\n1\n1\n",
                    kOpen + kLeft + kRight + kLeft + kRight + kCount + AreaLine("      1.50") +
                        kEndOfInput,
                    0},
@@ -231,8 +246,18 @@ INSTANTIATE_TEST_SUITE_P(
 
         // The area overflows: the report stands behind the label.
         Transcript{"AreaOverflow", "0\n7e12\n1\n",
-                   Asked() + kArea + "Runtime error 205 at 0002:0068.\r\n", 205}),
+                   Asked() + kArea + "Runtime error 205 at 0002:0058.\r\n", 205}),
     [](const testing::TestParamInfo<Transcript>& info) { return std::string(info.param.name); });
+
+// A break request while the program waits for a line from a pipe.
+TEST(BreakRequest, EndsWithCaretCAndCode255) {
+  const Outcome got = RunProgram("0\n", Output::kPipe, kRight);
+  ASSERT_FALSE(got.timed_out) << "the break was not acted on; the program wrote:\n" << got.out;
+  EXPECT_EQ(got.out, kOpen + kLeft + kRight + "^C\r\n");
+  EXPECT_EQ(got.err, "");
+  EXPECT_TRUE(got.exited);
+  EXPECT_EQ(got.code, 255);
+}
 
 TEST(FailedOutput, FullDeviceIsError101OnStandardError) {
   const Outcome got = RunProgram("0\n1\n2\n", Output::kFull);

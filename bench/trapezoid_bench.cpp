@@ -1,0 +1,144 @@
+// The area loop in Real against the same loop in double, and the single
+// operations. Every benchmark checks the result of its last timed pass
+// against one computed outside the timing; a difference fails the run.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+#include "dialogue/program_values.h"
+#include "numerics/real.h"
+#include "numerics/trapezoid.h"
+
+namespace {
+
+using numerics::Real;
+
+bool g_failed = false;
+
+void Check(benchmark::State& state, bool same) {
+  if (same) return;
+  g_failed = true;
+  state.SkipWithError("the timed result differs from the one computed outside the timing");
+}
+
+// Inputs are read through a pointer the compiler cannot see through, and the
+// result is stored through one, followed by a memory clobber: so neither the
+// inputs can be folded into constants nor the store into the result dropped.
+template <typename T> struct Problem {
+  T left;
+  T right;
+};
+
+Problem<double> g_double_problem{0.0, 1.0};
+Problem<Real> g_real_problem{numerics::RealFromWhole(0), numerics::RealFromWhole(1)};
+double g_double_result;
+Real g_real_result;
+
+template <typename T> T* Opaque(T* p) {
+  benchmark::DoNotOptimize(p);
+  return p;
+}
+
+// The area loop in double, the same operations in the same order.
+[[gnu::noinline]] double TrapezoidDouble(double left, double right, std::uint16_t n) {
+  double sum = 0.0;
+  const double h = (right - left) / static_cast<double>(n);
+  for (std::uint16_t i = 1;; ++i) {
+    const double x_right = static_cast<double>(i) * h + left;
+    const double y_right = x_right * x_right + 1.0;
+    const double x_left = static_cast<double>(i - 1) * h + left;
+    const double y_left = x_left * x_left + 1.0;
+    const double term = (y_left + y_right) / 2.0;
+    sum = term + sum;
+    if (i == n) break;
+  }
+  return sum * h;
+}
+
+void BM_TrapezoidDouble(benchmark::State& state) {
+  const auto n = static_cast<std::uint16_t>(state.range(0));
+  const double expected = TrapezoidDouble(g_double_problem.left, g_double_problem.right, n);
+  for (auto _ : state) {
+    const Problem<double>* problem = Opaque(&g_double_problem);
+    *Opaque(&g_double_result) = TrapezoidDouble(problem->left, problem->right, n);
+    benchmark::ClobberMemory();
+  }
+  Check(state, g_double_result == expected);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_TrapezoidDouble)->Arg(65535);
+
+void BM_TrapezoidReal(benchmark::State& state) {
+  const auto n = static_cast<std::uint16_t>(state.range(0));
+  dialogue::Sections = n;
+  const Real expected = numerics::TrapezoidArea(g_real_problem.left, g_real_problem.right);
+  for (auto _ : state) {
+    const Problem<Real>* problem = Opaque(&g_real_problem);
+    *Opaque(&g_real_result) = numerics::TrapezoidArea(problem->left, problem->right);
+    benchmark::ClobberMemory();
+  }
+  Check(state, g_real_result == expected);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_TrapezoidReal)->Arg(65535);
+
+// The single operations, each over a block of independent operand pairs
+// (throughput, as the area loop uses most of them).
+constexpr std::size_t kPairs = 1024;
+
+struct Operands {
+  std::array<Real, kPairs> a;
+  std::array<Real, kPairs> b;
+  std::array<Real, kPairs> result;
+};
+
+Operands MakeOperands(bool halves) {
+  std::mt19937_64 random(7);
+  Operands o;
+  auto real = [&](int exponent) {
+    return Real{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
+                static_cast<std::uint8_t>(exponent), (random() & 1) != 0};
+  };
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    o.a[i] = real(120 + static_cast<int>(random() % 20));
+    o.b[i] = halves ? numerics::RealFromWhole(2) : real(120 + static_cast<int>(random() % 20));
+  }
+  return o;
+}
+
+template <Real (*Operation)(Real, Real, console::Location), bool kByTwo = false>
+void BM_Operation(benchmark::State& state) {
+  static Operands operands = MakeOperands(kByTwo);
+  Operands expected = operands;
+  for (std::size_t i = 0; i < kPairs; ++i)
+    expected.result[i] = Operation(expected.a[i], expected.b[i], 0);
+  for (auto _ : state) {
+    Operands* o = Opaque(&operands);
+    for (std::size_t i = 0; i < kPairs; ++i) o->result[i] = Operation(o->a[i], o->b[i], 0);
+    benchmark::ClobberMemory();
+  }
+  bool same = true;
+  for (std::size_t i = 0; i < kPairs; ++i) same = same && operands.result[i] == expected.result[i];
+  Check(state, same);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPairs));
+}
+BENCHMARK(BM_Operation<numerics::Add>)->Name("BM_RealAdd");
+BENCHMARK(BM_Operation<numerics::Sub>)->Name("BM_RealSub");
+BENCHMARK(BM_Operation<numerics::Mul>)->Name("BM_RealMul");
+BENCHMARK(BM_Operation<numerics::Div>)->Name("BM_RealDiv");
+BENCHMARK(BM_Operation<numerics::Div, true>)->Name("BM_RealDivByTwo");
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_failed) std::fputs("a benchmark's result differs from the expected one\n", stderr);
+  return g_failed ? 1 : 0;
+}

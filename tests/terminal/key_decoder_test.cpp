@@ -1,0 +1,119 @@
+// The key decoder fed byte by byte: which keys a terminal's byte sequences
+// make. A pause between chunks stands for the short wait after Esc running out.
+
+#include "console/key_decoder.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace console::terminal {
+namespace {
+
+std::string Describe(const Key& key) {
+  switch (key.kind) {
+  case KeyKind::None:
+    return "";
+  case KeyKind::Char:
+    return "char(" + std::string(key.bytes, key.length) + ") ";
+  case KeyKind::Erase:
+    return "erase ";
+  case KeyKind::Clear:
+    return "clear ";
+  case KeyKind::Enter:
+    return "enter ";
+  case KeyKind::EndOfInput:
+    return "end ";
+  case KeyKind::Break:
+    return "break ";
+  case KeyKind::Suspend:
+    return "suspend ";
+  case KeyKind::Quit:
+    return "quit ";
+  case KeyKind::Ignored:
+    return "ignored ";
+  }
+  return "?";
+}
+
+// Feeds each chunk; between chunks (and after the last) the wait runs out
+// if the decoder was waiting for more.
+std::string Decode(const std::vector<std::string>& chunks) {
+  KeyDecoder decoder;
+  std::string keys;
+  for (const std::string& chunk : chunks) {
+    for (char c : chunk) {
+      keys += Describe(FeedKey(decoder, static_cast<unsigned char>(c)));
+    }
+    if (KeyAwaitsMore(decoder)) {
+      keys += Describe(KeyTimedOut(decoder));
+    }
+  }
+  return keys;
+}
+
+struct Case {
+  const char* what;
+  std::vector<std::string> chunks;
+  const char* keys;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class KeyDecoderTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTable, Decodes) {
+  const Case& c = GetParam();
+  EXPECT_EQ(Decode(c.chunks), c.keys) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDecoderTable,
+    ::testing::Values(
+        Case{"printable", {"a1 ."}, "char(a) char(1) char( ) char(.) "},
+        Case{"both backspaces", {"\x7f\x08"}, "erase erase "},
+        Case{"a lone Esc after the wait", {"\x1b", "5"}, "clear char(5) "},
+        Case{"two quick Esc are one Esc", {"\x1b\x1b"}, "clear "},
+        Case{"arrow keys", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, "ignored ignored ignored ignored "},
+        Case{"CSI with parameters", {"\x1b[1;5C\x1b[3~\x1b[15~\x1b[200~"},
+             "ignored ignored ignored ignored "},
+        Case{"SS3 keys", {"\x1bOP\x1bOH\x1bOA"}, "ignored ignored ignored "},
+        Case{"Alt with a key", {"\x1bx\x1b\x7f"}, "ignored ignored "},
+        Case{"Alt with an arrow key", {"\x1b\x1b[A1"}, "ignored char(1) "},
+        Case{"Alt with a UTF-8 character", {"\x1b\xc3\xa9z"}, "ignored char(z) "},
+        Case{"a control key after Esc keeps its meaning", {"\x1b\x03"}, "break "},
+        Case{"a cut-off CSI is dropped", {"\x1b[1", "5"}, "ignored char(5) "},
+        Case{"a control byte ends a malformed CSI", {"\x1b[1\r"}, "enter "},
+        Case{"sequence split inside the wait", {"\x1b[", "A"}, "ignored char(A) "},
+        Case{"CR LF of a pasted line is one Enter", {"\r\n"}, "enter ignored "},
+        Case{"CR and LF alone", {"\r\r\n\n"}, "enter enter ignored enter "},
+        Case{"UTF-8 of two, three and four bytes", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+             "char(\xc3\xa9) char(\xe2\x82\xac) char(\xf0\x9f\x98\x80) "},
+        Case{"a character cut off by another key", {"\xc3" "a"}, "char(a) "},
+        Case{"stray and invalid bytes", {"\x80\xff\xc0\xaf"}, "ignored ignored ignored ignored "},
+        Case{"overlong, surrogate and beyond U+10FFFF", {"\xe0\x80", "\xed\xa0", "\xf4\x90"},
+             "ignored ignored ignored "},
+        Case{"editing and control keys", {"\x15\x04\x03\x1a\x1c"}, "clear end break suspend quit "},
+        Case{"other control bytes", {"\t\x01\x13\x11"}, "ignored ignored ignored ignored "}));
+
+TEST(KeyDecoder, WaitsOnlyInsideAnEscapeSequence) {
+  KeyDecoder decoder;
+  EXPECT_FALSE(KeyAwaitsMore(decoder));
+  FeedKey(decoder, 0x1B);
+  EXPECT_TRUE(KeyAwaitsMore(decoder));
+  FeedKey(decoder, '[');
+  EXPECT_TRUE(KeyAwaitsMore(decoder));
+  FeedKey(decoder, 'A');
+  EXPECT_FALSE(KeyAwaitsMore(decoder));
+  // A UTF-8 character's bytes are awaited without a limit.
+  FeedKey(decoder, 0xE2);
+  EXPECT_FALSE(KeyAwaitsMore(decoder));
+  EXPECT_EQ(KeyTimedOut(decoder).kind, KeyKind::None);
+  FeedKey(decoder, 0x82);
+  EXPECT_EQ(FeedKey(decoder, 0xAC).kind, KeyKind::Char);
+}
+
+} // namespace
+} // namespace console::terminal

@@ -1,0 +1,316 @@
+// The line editor on a fake terminal: keys go through the key decoder and the
+// editor, the echo goes to a small screen model, and the screen must show the
+// prompt and the line with the cursor behind it after every key, also where
+// the line wraps. The model wraps either way terminals do: deferred (the
+// cursor waits in the last column until the next character) or at once.
+
+#include "console/line_editor.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/key_decoder.h"
+
+namespace console::terminal {
+namespace {
+
+// Just enough of a terminal for what the editor sends: characters (one
+// column each, UTF-8 kept whole), CR, LF, BS, ESC [ n A, ESC [ n C, ESC [ J.
+class Screen {
+public:
+  Screen(std::size_t width, bool deferred_wrap) : width_(width), deferred_(deferred_wrap) {}
+
+  void Write(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      auto c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1B) {
+        i = Sequence(bytes, i);
+      } else if (c == '\r') {
+        col_ = 0;
+        pending_ = false;
+      } else if (c == '\n') {
+        ++row_;
+        pending_ = false;
+      } else if (c == '\b') {
+        col_ -= col_ > 0 ? 1 : 0;
+        pending_ = false;
+      } else if ((c & 0xC0) == 0x80) {
+        Cell(last_row_, last_col_) += static_cast<char>(c);
+      } else if (c >= 0x20) {
+        Put(static_cast<char>(c));
+      } else {
+        ADD_FAILURE() << "unexpected control byte " << int(c);
+      }
+    }
+  }
+
+  // The rows from `first` on, trailing blanks cut.
+  std::vector<std::string> Rows(std::size_t first = 0) const {
+    std::vector<std::string> rows;
+    for (std::size_t r = first; r < cells_.size(); ++r) {
+      std::string row;
+      for (const std::string& cell : cells_[r]) row += cell.empty() ? " " : cell;
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+
+  std::size_t row() const { return row_; }
+  std::size_t col() const { return col_; }
+  bool pending() const { return pending_; }
+
+private:
+  std::string& Cell(std::size_t r, std::size_t c) {
+    while (cells_.size() <= r) cells_.emplace_back(width_);
+    return cells_[r][c];
+  }
+
+  void Put(char c) {
+    if (pending_) {
+      ++row_;
+      col_ = 0;
+      pending_ = false;
+    }
+    Cell(row_, col_) = std::string(1, c);
+    last_row_ = row_;
+    last_col_ = col_;
+    if (col_ + 1 < width_) {
+      ++col_;
+    } else if (deferred_) {
+      pending_ = true;
+    } else {
+      ++row_;
+      col_ = 0;
+    }
+  }
+
+  std::size_t Sequence(const std::string& bytes, std::size_t i) {
+    EXPECT_LT(i + 1, bytes.size());
+    EXPECT_EQ(bytes[i + 1], '[');
+    std::size_t n = 0;
+    bool any = false;
+    i += 2;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
+      n = n * 10 + static_cast<std::size_t>(bytes[i] - '0');
+      any = true;
+      ++i;
+    }
+    pending_ = false;
+    switch (i < bytes.size() ? bytes[i] : '?') {
+    case 'A':
+      row_ -= any ? n : 1;
+      break;
+    case 'C':
+      col_ += any ? n : 1;
+      if (col_ >= width_) col_ = width_ - 1;
+      break;
+    case 'J':
+      for (std::size_t c = col_; c < width_; ++c) Cell(row_, c).clear();
+      for (std::size_t r = row_ + 1; r < cells_.size(); ++r) cells_[r].assign(width_, "");
+      break;
+    default:
+      ADD_FAILURE() << "unexpected escape sequence at " << i;
+    }
+    return i;
+  }
+
+  std::size_t width_;
+  bool deferred_;
+  std::vector<std::vector<std::string>> cells_;
+  std::size_t row_ = 0, col_ = 0;
+  std::size_t last_row_ = 0, last_col_ = 0;
+  bool pending_ = false;
+};
+
+// The prompt and the line as the screen must show them, folded at width.
+std::vector<std::string> Folded(const std::string& prompt, const std::string& text,
+                                std::size_t width) {
+  std::vector<std::string> rows(1);
+  std::size_t cols = 0;
+  std::string all = prompt + text;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if ((static_cast<unsigned char>(all[i]) & 0xC0) != 0x80) {
+      if (cols == width) {
+        rows.emplace_back();
+        cols = 0;
+      }
+      ++cols;
+    }
+    rows.back() += all[i];
+  }
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1); // as Rows shows them
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+struct Session {
+  Session(std::string prompt_text, std::size_t screen_width, bool deferred)
+      : prompt(std::move(prompt_text)), width(screen_width), screen(screen_width, deferred) {
+    screen.Write(prompt);
+    StartEdit(line, AdvanceColumns(0, prompt.data(), prompt.size()));
+  }
+
+  // Feeds the keys; a pause after the chunk lets a pending Esc count.
+  EditStep Type(const std::string& keys) {
+    EditStep step = EditStep::Editing;
+    for (char c : keys) step = Apply(FeedKey(decoder, static_cast<unsigned char>(c)));
+    if (KeyAwaitsMore(decoder)) step = Apply(KeyTimedOut(decoder));
+    return step;
+  }
+
+  EditStep Apply(const Key& key) {
+    EditStep step = ApplyKey(line, key, width, echo);
+    last_echo.assign(echo.bytes, echo.length);
+    screen.Write(last_echo);
+    return step;
+  }
+
+  std::string Text() const { return std::string(line.text, line.length); }
+
+  // The screen from `first_row` shows the prompt and the line, and the cursor
+  // stands where the next character goes.
+  void ExpectShown(const std::string& context, std::size_t first_row = 0) const {
+    std::size_t cols = AdvanceColumns(0, prompt.data(), prompt.size()) + line.chars;
+    EXPECT_EQ(screen.Rows(first_row), Folded(prompt, Text(), width)) << context;
+    if (line.chars > 0) {
+      EXPECT_FALSE(screen.pending()) << context;
+      EXPECT_EQ(screen.row(), first_row + cols / width) << context;
+      EXPECT_EQ(screen.col(), cols % width) << context;
+    }
+  }
+
+  std::string prompt;
+  std::size_t width;
+  Screen screen;
+  KeyDecoder decoder;
+  EditLine line{};
+  Echo echo{};
+  std::string last_echo;
+};
+
+const std::string kPrompt = " Input Left Point : ";
+
+TEST(LineEditor, EditingKeysMakeTheLine) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string line;
+  };
+  const std::string a125(125, 'a');
+  const Case cases[] = {
+      {{"12\x7f" "3"}, "13"},
+      {{"12\x08\x08\x08"}, ""},
+      {{"99\x1b", "3"}, "3"},
+      {{"1\x1b[D2\x1b[3~\x1bOH\x1b[1;5C\x1bOP"}, "12"},
+      {{"77\x15" "4"}, "4"},
+      {{"\xc3\xa9\x7f" "1"}, "1"},
+      {{"a\xe2\x82\xac\xf0\x9f\x98\x80\x7f"}, "a\xe2\x82\xac"},
+      {{"1\x04" "2"}, "12"},
+      {{"5\t\x01" "6"}, "56"},
+      {{std::string(126, 'a') + "bcd"}, std::string(126, 'a')},
+      {{a125 + "\xc3\xa9"}, a125},            // no half character at the cap
+      {{a125 + "\xc3\xa9\x7f"}, a125.substr(1)},
+      {{std::string(126, 'a') + "\x7f" "b"}, std::string(125, 'a') + "b"},
+  };
+  for (const Case& c : cases) {
+    Session s(kPrompt, 200, true);
+    for (const std::string& chunk : c.keys) s.Type(chunk);
+    EXPECT_EQ(s.Text(), c.line) << c.keys[0];
+    s.ExpectShown(c.keys[0]);
+  }
+}
+
+TEST(LineEditor, EchoOfEnterAndTheEndingKeys) {
+  struct Case {
+    std::string keys;
+    EditStep step;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"12\r", EditStep::LineDone, "\r\n"},
+      {"\n", EditStep::LineDone, "\r\n"},
+      {"\x04", EditStep::InputEnded, ""},
+      {"1\x04", EditStep::Editing, ""},
+      {"1\x03", EditStep::Break, ""},
+      {"\x1a", EditStep::Suspend, ""},
+      {"\x1c", EditStep::Quit, ""},
+  };
+  for (const Case& c : cases) {
+    Session s(kPrompt, 80, true);
+    EXPECT_EQ(s.Type(c.keys), c.step) << c.keys;
+    EXPECT_EQ(s.last_echo, c.echo) << c.keys;
+  }
+  Session plain(kPrompt, 80, true);
+  plain.Type("12");
+  EXPECT_EQ(plain.last_echo, "2");
+  plain.Type("\x7f");
+  EXPECT_EQ(plain.last_echo, "\b \b");
+}
+
+// Typing and erasing across row ends, for narrow screens, prompts that end
+// in or exactly at a row's last column, and both ways of wrapping.
+TEST(LineEditor, WrappedLinesStayInStepWithTheScreen) {
+  const std::vector<std::string> scripts = {
+      std::string(30, 'x') + std::string(30, '\x7f'),
+      "abcdefghijklmnopqrstuvwxyz\x15" "0123456789\x1b",
+      "1234567\x7f\x7f" "89abcdefg\x7f\x7f\x7f" "hij\x15" "k",
+      "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\x7f\x7f\x7f",
+  };
+  const std::string prompts[] = {"> ", "0123456789", kPrompt};
+  for (std::size_t width : {5u, 10u, 11u, 80u}) {
+    for (bool deferred : {true, false}) {
+      for (const std::string& prompt : prompts) {
+        for (const std::string& script : scripts) {
+          Session s(prompt, width, deferred);
+          for (std::size_t i = 0; i < script.size(); ++i) {
+            s.Type(script.substr(i, 1));
+            if (s.decoder.state != DecoderState::Ground) continue; // inside a character
+            s.ExpectShown("width " + std::to_string(width) + (deferred ? " deferred" : " at once") +
+                          ", prompt '" + prompt + "', after " + std::to_string(i + 1) + " of '" +
+                          script + "'");
+            if (HasFailure()) return; // the first faulty step tells enough
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(LineEditor, RedrawShowsPromptAndLineOnAFreshLine) {
+  for (std::size_t width : {7u, 80u}) {
+    Session s(kPrompt, width, true);
+    s.Type("123456789");
+    RedrawLine(s.line, s.prompt.data(), s.prompt.size(), width, s.echo);
+    std::size_t before = s.screen.row();
+    s.screen.Write(std::string(s.echo.bytes, s.echo.length));
+    s.ExpectShown("redrawn", before + 1);
+    s.Type("\x7f\x7f" "ab");
+    s.ExpectShown("edited after the redraw", before + 1);
+    EXPECT_EQ(s.Text(), "1234567ab");
+  }
+}
+
+TEST(LineEditor, PromptColumns) {
+  struct Case {
+    std::string text;
+    std::size_t from;
+    std::size_t columns;
+  };
+  const Case cases[] = {
+      {" Input Left Point : ", 0, 20},
+      {"\r\n How many", 5, 9},
+      {"\a Swap", 0, 5},
+      {"\xc3\xa9\xe2\x82\xac", 1, 3},
+      {"ab\b", 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AdvanceColumns(c.from, c.text.data(), c.text.size()), c.columns) << c.text;
+  }
+}
+
+} // namespace
+} // namespace console::terminal

@@ -1,0 +1,363 @@
+// The built program on a pseudo-terminal, as a user at a terminal meets it:
+// keys typed, the bytes on the screen compared, the exit status, and the
+// terminal's settings after every way out equal to those before.
+//
+// The program runs under a small job-control shell in the pseudo-terminal's
+// session, so that Ctrl-Z really stops it; the shell says "[stopped]" and
+// continues the job when it reads a line, and ends the way the job ended.
+//
+// The pseudo-terminal's own output processing (ONLCR) turns each CR LF the
+// program writes outside raw mode into CR CR LF; the editor's echo, written
+// in raw mode with output processing off, arrives as sent.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every wait ends by then at the latest: a hang fails instead of stalling.
+constexpr auto kDeadline = 10s;
+// Longer than the editor waits after Esc for the rest of a key's sequence.
+constexpr auto kPause = 250ms;
+
+const std::string kLeft = " Input Left Point : ";
+const std::string kRight = " Input Reft Point : ";
+const std::string kCount = " How many sections do you want : ";
+
+// In the child of forkpty (a new session with the pseudo-terminal as its
+// terminal): runs the program as a foreground job and ends as it ended.
+[[noreturn]] void RunShell() {
+  rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  ::signal(SIGTTOU, SIG_IGN); // so that the shell may take the terminal back
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(0, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    ::execl(TRAPEZOID_BINARY, TRAPEZOID_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(0, job);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      ::_exit(126);
+    }
+    ::tcsetpgrp(0, ::getpgrp());
+    if (WIFSTOPPED(status)) {
+      static constexpr char kStopped[] = "[stopped]\n";
+      if (::write(1, kStopped, sizeof kStopped - 1) < 0) ::_exit(126);
+      char c = 0;
+      while (::read(0, &c, 1) == 1 && c != '\n') {
+      }
+      ::tcsetpgrp(0, job);
+      ::kill(-job, SIGCONT);
+      continue;
+    }
+    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+    const int signal_number = WTERMSIG(status);
+    ::signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::kill(::getpid(), signal_number);
+    ::_exit(125);
+  }
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+struct Ending {
+  bool exited = false; // false: ended by a signal, or not in time
+  int code = -1;       // the exit code or the signal number
+};
+
+bool operator==(const Ending& a, const Ending& b) { return a.exited == b.exited && a.code == b.code; }
+
+std::ostream& operator<<(std::ostream& os, const Ending& e) {
+  return os << (e.exited ? "exit " : "signal ") << e.code;
+}
+
+Ending Exit(int code) { return Ending{true, code}; }
+Ending Signal(int number) { return Ending{false, number}; }
+
+class Session {
+public:
+  explicit Session(unsigned short width = 80) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = width;
+    shell_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (shell_ == 0) RunShell();
+    ::tcgetattr(master_, &before_);
+  }
+
+  ~Session() {
+    if (shell_ > 0 && !reaped_) {
+      ::kill(shell_, SIGKILL);
+      ::waitpid(shell_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+
+  // Reads the screen until `text` shows up behind what was waited for last.
+  bool WaitFor(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+      const std::size_t at = screen_.find(text, seen_);
+      if (at != std::string::npos) {
+        seen_ = at + text.size();
+        return true;
+      }
+      if (!ReadScreen(deadline)) {
+        ADD_FAILURE() << "never shown: '" << text << "'; screen so far: '" << screen_ << "'";
+        return false;
+      }
+    }
+  }
+
+  // Waits until the editor has the terminal in raw mode, so that typed keys
+  // reach it rather than the terminal's own line editing.
+  bool WaitRaw() {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    for (;;) {
+      termios now{};
+      if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & ICANON) == 0) return true;
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the terminal never went raw";
+        return false;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+  }
+
+  // Waits for the prompt and raw mode, then types the chunks with a pause
+  // between them.
+  void TypeAt(const std::string& prompt, const std::vector<std::string>& chunks) {
+    if (!WaitFor(prompt) || !WaitRaw()) return;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(kPause);
+      Type(chunks[i]);
+    }
+  }
+
+  void Type(const std::string& keys) const {
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      ADD_FAILURE() << "could not type";
+    }
+  }
+
+  void SignalJob(int signal_number) const { ::kill(-::tcgetpgrp(master_), signal_number); }
+
+  bool SettingsAsBefore() const {
+    termios now{};
+    return ::tcgetattr(master_, &now) == 0 && SameSettings(now, before_);
+  }
+
+  // Reads the screen to its end and reaps the shell; the terminal's settings
+  // must then be those it had before the program ran.
+  Ending End() {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (ReadScreen(deadline)) {
+    }
+    Ending ending;
+    for (;;) {
+      int status = 0;
+      const pid_t done = ::waitpid(shell_, &status, WNOHANG);
+      if (done == shell_) {
+        reaped_ = true;
+        ending = WIFEXITED(status) ? Exit(WEXITSTATUS(status)) : Signal(WTERMSIG(status));
+        break;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the program did not end; screen: '" << screen_ << "'";
+        return ending;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(SettingsAsBefore()) << "terminal settings changed";
+    return ending;
+  }
+
+  const std::string& screen() const { return screen_; }
+  // The screen behind what was waited for last.
+  std::string Rest() const { return screen_.substr(seen_); }
+
+private:
+  // Adds what the terminal shows; false once the session closed or the
+  // deadline passed.
+  bool ReadScreen(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd screen{master_, POLLIN, 0};
+    if (::poll(&screen, 1, static_cast<int>(left.count())) <= 0) return false;
+    char bytes[4096];
+    const ssize_t n = ::read(master_, bytes, sizeof bytes);
+    if (n <= 0) return n < 0 && errno == EINTR;
+    screen_.append(bytes, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t shell_ = -1;
+  bool reaped_ = false;
+  termios before_{};
+  std::string screen_;
+  std::size_t seen_ = 0;
+};
+
+TEST(OnATerminal, OneProblemTypedAndEndOfInputAtTheNextProblem) {
+  Session s;
+  s.TypeAt(kLeft, {"0\r"});
+  s.TypeAt(kRight, {"1\r"});
+  s.TypeAt(kCount, {"2\r"});
+  s.TypeAt(kLeft, {"\x04"});
+  EXPECT_EQ(s.End(), Exit(0));
+  EXPECT_EQ(s.screen(), "\r\r\n" + kLeft + "0\r\n" + kRight + "1\r\n" + kCount +
+                            "2\r\n The approximate area is       1.38\r\r\n\r\r\n" + kLeft +
+                            "\r\r\n");
+}
+
+struct EditCase {
+  const char* what;
+  unsigned short width;
+  std::vector<std::string> keys; // typed at the left-point prompt, pauses between
+  std::string echo;              // shown behind the prompt
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
+
+class EditingKeys : public ::testing::TestWithParam<EditCase> {};
+
+// The keys must make the left point 5: a right point of 5 then brings both
+// prompts again (equal points), which nothing else would.
+TEST_P(EditingKeys, EchoAndLine) {
+  const EditCase& c = GetParam();
+  Session s(c.width);
+  s.TypeAt(kLeft, c.keys);
+  ASSERT_TRUE(s.WaitFor(kRight));
+  EXPECT_EQ(s.screen(), "\r\r\n" + kLeft + c.echo + kRight);
+  s.TypeAt("", {"5\r"});
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  EXPECT_EQ(s.Rest(), "");
+  s.TypeAt("", {"0\r"});
+  s.TypeAt(kRight, {"1\r"});
+  s.TypeAt(kCount, {"0\r"});
+  EXPECT_EQ(s.End(), Exit(0));
+}
+
+const std::string kBlanks125(125, ' ');
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditingKeys,
+    ::testing::Values(
+        EditCase{"Backspace, both codes", 80, {"12\x7f\x08" "5\r"}, "12\b \b\b \b5\r\n"},
+        EditCase{"Esc clears the line", 80, {"99\x1b", "5\r"}, "99\r\x1b[20C\x1b[J5\r\n"},
+        EditCase{"arrow, Delete and Home keys ignored", 80, {"5\x1b[D\x1b[3~\x1bOH\r"}, "5\r\n"},
+        EditCase{"Ctrl-U clears the line", 80, {"77\x15" "5\r"}, "77\r\x1b[20C\x1b[J5\r\n"},
+        EditCase{"a UTF-8 character erased whole", 80, {"\xc3\xa9\x7f" "5\r"},
+                 "\xc3\xa9\b \b5\r\n"},
+        EditCase{"Ctrl-D on a typed line ignored", 80, {"5\x04\r"}, "5\r\n"},
+        EditCase{"keys beyond 126 characters ignored", 200, {kBlanks125 + "5678\r"},
+                 kBlanks125 + "5\r\n"},
+        EditCase{"erasing back across a row end", 30, {"0000000000" "5\x7f\x7f" "5\r"},
+                 "0000000000 \r5\b \b\r\x1b[1A\x1b[29C\x1b[J5 \r\r\n"}));
+
+TEST(OnATerminal, KeysTypedAheadSurvive) {
+  Session s;
+  s.TypeAt(kLeft, {"0\r"});
+  s.Type("1\r2\r"); // before the program asks, partly while it is not in raw mode
+  ASSERT_TRUE(s.WaitFor(" The approximate area is       1.38"));
+  s.TypeAt(kLeft, {"\x04"});
+  EXPECT_EQ(s.End(), Exit(0));
+}
+
+TEST(OnATerminal, CtrlCEndsAtTheCursor) {
+  Session s;
+  s.TypeAt(kLeft, {"0\r"});
+  s.TypeAt(kRight, {"12\x03"});
+  EXPECT_EQ(s.End(), Exit(255));
+  EXPECT_EQ(s.Rest(), "12^C\r\n");
+}
+
+TEST(OnATerminal, CtrlDOnAnEmptyLine) {
+  struct Case {
+    std::vector<std::string> before; // lines typed at the prompts before Ctrl-D
+    Ending ending;
+    std::string rest; // the screen behind the prompt where Ctrl-D was typed
+  };
+  const Case cases[] = {
+      {{}, Exit(0), "\r\r\n"},
+      {{"0\r", "1\r", "2\r"}, Exit(0), "\r\r\n"},
+      {{"3\r"}, Exit(100), "Runtime error 100 at 0001:0038.\r\r\n"},
+      {{"3\r", "4\r"}, Exit(100), "Runtime error 100 at 0001:0060.\r\r\n"},
+  };
+  const std::string prompts[] = {kLeft, kRight, kCount};
+  for (const Case& c : cases) {
+    Session s;
+    std::size_t asked = 0;
+    for (const std::string& line : c.before) s.TypeAt(prompts[asked++ % 3], {line});
+    s.TypeAt(prompts[asked % 3], {"\x04"});
+    EXPECT_EQ(s.End(), c.ending) << c.before.size() << " lines before";
+    EXPECT_EQ(s.Rest(), c.rest) << c.before.size() << " lines before";
+  }
+}
+
+TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
+  Session s;
+  s.TypeAt(kLeft, {"1\x1a"});
+  ASSERT_TRUE(s.WaitFor("1\r\n[stopped]\r\n"));
+  EXPECT_TRUE(s.SettingsAsBefore()) << "terminal left raw while stopped";
+  s.Type("\n"); // the shell continues the job
+  ASSERT_TRUE(s.WaitFor("\r\n" + kLeft + "1"));
+  s.TypeAt("", {"5\r"});
+  ASSERT_TRUE(s.WaitFor(kRight));
+  s.TypeAt("", {"15\r"}); // equal to the left point 15: both prompts again
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  s.TypeAt("", {"\x03"});
+  EXPECT_EQ(s.End(), Exit(255));
+}
+
+TEST(OnATerminal, EndingSignalsWhileWaitingForAKey) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    Session s;
+    s.TypeAt(kLeft, {"12"});
+    ASSERT_TRUE(s.WaitFor("12"));
+    s.SignalJob(signal_number);
+    EXPECT_EQ(s.End(), Signal(signal_number)) << strsignal(signal_number);
+  }
+}
+
+TEST(OnATerminal, CtrlBackslashQuits) {
+  Session s;
+  s.TypeAt(kLeft, {"12\x1c"});
+  EXPECT_EQ(s.End(), Signal(SIGQUIT));
+}
+
+} // namespace
