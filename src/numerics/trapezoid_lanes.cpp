@@ -1,0 +1,243 @@
+#include "numerics/trapezoid_lanes.h"
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "numerics/trapezoid_steps.h"
+
+// Why the lanes give the same bits as the Real operations
+// -------------------------------------------------------
+// Every Real is exactly a double. Write RHA40(x) for "x rounded to 40
+// significant bits, half a unit up in magnitude", followed by the Real limits.
+//
+// 1. A Real multiplication, a division by 2.0 and an addition of two values of
+//    the same sign give RHA40 of the exact result: the working field drops
+//    bits below itself and rounding then adds 2^7 and drops 8 more, and
+//    floor((floor(y) + 2^7) / 2^8) = floor((y + 2^7) / 2^8).
+// 2. An addition of any two Reals gives RHA40(a + t), where t is the operand
+//    with the smaller exponent cut toward zero to a multiple of 2^(E - 47), E
+//    the larger operand's binary exponent: that is the aligned field, and the
+//    rest is exact in the field. a + t is a multiple of 2^(E - 47) below
+//    2^(E + 2), at most 49 bits: the double sum is exact.
+// 3. RHA40 of a double p is (bits(p) + 2^12) & ~(2^13 - 1): the 13 bits below
+//    the 40th are rounded away on the bit pattern, a carry moving into the
+//    exponent by itself.
+// 4. For x = a * b or a + b the double result p = RN(x) and its exact error
+//    e = x - p (a fused multiply-add, or the two-operation error of an
+//    ordered sum) decide RHA40(x) without a wider type: the points where RHA40
+//    changes value (the ties) are doubles, so x and p lie between the same two
+//    ties or p is the upper one of them; if |x| < |p|, the double next to p
+//    toward zero lies between the same ties as x. So RHA40(x) is RHA40 of p,
+//    or of p one step toward zero when e points toward zero.
+// 5. The Real limits are not met inside a block whose abscissae all lie in
+//    [2^-62, 2^62) and whose i * h stay below 2^62 (checked once, at i = n):
+//    then every square, curve value and sum of two is within the range. A
+//    block with any abscissa outside (zero included) is computed again by the
+//    Real operations, which also raise runtime error 205 at the right
+//    operation.
+// 6. The running sum term + sum stays one operation after the other, in
+//    section order, in the sum's own working field: while the sum keeps its
+//    exponent and is the larger operand, the field plus the aligned term
+//    (item 2) plus 2^7, cut to whole units of the significand, is the new sum;
+//    anything else (the first term, a carry into the next exponent, a term
+//    with a larger exponent, an overflow) goes through the Real addition.
+
+namespace numerics {
+
+namespace {
+
+using namespace steps;
+
+#define NUMERICS_LANES [[gnu::always_inline]] inline __attribute__((target("avx2,fma")))
+
+typedef double Lanes __attribute__((vector_size(32)));
+typedef std::int64_t LaneBits __attribute__((vector_size(32)));
+typedef std::uint64_t LaneWords __attribute__((vector_size(32)));
+
+constexpr int kLanes = 4;
+
+// A double's 13 significand bits below a Real's 40, and half of their unit.
+constexpr std::int64_t kBelowReal = (std::int64_t{1} << 13) - 1;
+constexpr std::int64_t kHalfReal = std::int64_t{1} << 12;
+// Everything of a double but its sign.
+constexpr std::int64_t kMagnitude = ~(std::int64_t{1} << 63);
+constexpr int kDoubleFractionBits = 52;
+// The working field's bits below a double's top bit: a value's field unit is
+// 2^(E - 47), its last significand bit's 2^(E - 52); cutting to the field
+// clears (exponent distance + 5) bits of the smaller operand.
+constexpr std::uint64_t kFieldBelowFraction = kDoubleFractionBits - (kFieldBits - 1);
+
+// The abscissae for which no square, curve value or sum of two reaches a
+// Real limit.
+constexpr double kSmallestAbscissa = 0x1p-62;
+constexpr double kAbscissaLimit = 0x1p62;
+
+template <typename To, typename From> NUMERICS_LANES To As(From x) {
+  return __builtin_bit_cast(To, x);
+}
+
+// RHA40 of p, or of p one step toward zero where `toward_zero` is all ones.
+NUMERICS_LANES Lanes Round(Lanes p, LaneBits toward_zero) {
+  return As<Lanes>((As<LaneBits>(p) + toward_zero + kHalfReal) & ~kBelowReal);
+}
+
+// The Real product of two values whose product is not negative.
+NUMERICS_LANES Lanes Product(Lanes a, Lanes b) {
+  const Lanes p = a * b;
+  const Lanes e = _mm256_fmadd_pd(a, b, -p);
+  return Round(p, e < Lanes{});
+}
+
+// The Real sum of two values that are not negative.
+NUMERICS_LANES Lanes PositiveSum(Lanes a, Lanes b) {
+  const Lanes s = a + b;
+  const Lanes larger = _mm256_max_pd(a, b);
+  const Lanes smaller = _mm256_min_pd(a, b);
+  const Lanes e = smaller - (s - larger);
+  return Round(s, e < Lanes{});
+}
+
+// The Real sum of any two values: the operand of the smaller exponent cut to
+// the other one's working field first, then an exact double sum.
+NUMERICS_LANES Lanes AlignedSum(Lanes a, Lanes b) {
+  const LaneBits magnitude_a = As<LaneBits>(a) & kMagnitude;
+  const LaneBits magnitude_b = As<LaneBits>(b) & kMagnitude;
+  const LaneBits a_larger = magnitude_a >= magnitude_b;
+  const LaneBits larger = (As<LaneBits>(a) & a_larger) | (As<LaneBits>(b) & ~a_larger);
+  const LaneBits smaller = (As<LaneBits>(b) & a_larger) | (As<LaneBits>(a) & ~a_larger);
+  const LaneWords gap = (As<LaneWords>(larger & kMagnitude) >> kDoubleFractionBits) -
+                        (As<LaneWords>(smaller & kMagnitude) >> kDoubleFractionBits);
+  // From a distance of 48 on the whole operand is below the field.
+  const LaneWords beyond = As<LaneWords>(gap >= std::uint64_t{kFieldBits});
+  const LaneWords cut = (gap & ~beyond) + kFieldBelowFraction;
+  const LaneWords keep = (~LaneWords{} << cut) & ~beyond;
+  const LaneBits aligned = smaller & As<LaneBits>(keep);
+  return Round(As<Lanes>(larger) + As<Lanes>(aligned), LaneBits{});
+}
+
+// All ones where |x| is outside [2^-62, 2^62).
+NUMERICS_LANES LaneBits Outside(Lanes x) {
+  const Lanes magnitude = As<Lanes>(As<LaneBits>(x) & kMagnitude);
+  return (magnitude < kSmallestAbscissa) | (magnitude >= kAbscissaLimit);
+}
+
+// The mean heights of four sections, of right-end indices `index`, the same
+// operations in the same order as SectionTerm; `outside` marks a lane whose
+// abscissae leave the range in which these are the Real results.
+struct Block {
+  Lanes term;
+  LaneBits outside;
+};
+
+NUMERICS_LANES Block BlockTerms(Lanes index, Lanes h, Lanes left) {
+  const Lanes one = Lanes{} + 1.0;
+  const Lanes x_right = AlignedSum(Product(index, h), left);
+  const Lanes y_right = PositiveSum(Product(x_right, x_right), one);
+  const Lanes x_left = AlignedSum(Product(index - 1.0, h), left);
+  const Lanes y_left = PositiveSum(Product(x_left, x_left), one);
+  return {PositiveSum(y_left, y_right) * 0.5, Outside(x_right) | Outside(x_left)};
+}
+
+// The running sum in its own working field (item 6 above).
+struct RunningSum {
+  std::uint64_t field; // significand << 8; the field limit while the sum is 0
+  int exponent;        // exponent byte; 0 while the sum is 0
+  double scale;        // 2^(176 - exponent): a term times this is in field units
+};
+
+constexpr int kFieldExponent = kExponentBias + kFieldBits - 1; // 176
+
+RunningSum Running(Real sum) {
+  if (sum.exponent == 0) return {kFieldLimit, 0, 0.0};
+  const auto scale_bits =
+      static_cast<std::uint64_t>(kFieldExponent - sum.exponent + 1023) << kDoubleFractionBits;
+  return {FieldOf(sum), sum.exponent, std::bit_cast<double>(scale_bits)};
+}
+
+Real Value(const RunningSum& sum) {
+  if (sum.exponent == 0) return Real{};
+  return Real{sum.field >> kGuardBits, static_cast<std::uint8_t>(sum.exponent), false};
+}
+
+// One term added the Real way, for whatever the field does not cover.
+void AddByReal(RunningSum& sum, double term) {
+  sum = Running(Add(RealFromDouble(term), Value(sum), kAtSum));
+}
+
+constexpr std::uint64_t kCutToSignificand = ~((std::uint64_t{1} << kGuardBits) - 1);
+
+// The four terms of a block added to the sum, one after the other.
+NUMERICS_LANES void AddTerms(RunningSum& sum, Lanes terms) {
+  // Each term in field units, cut toward zero (item 2), plus the rounding
+  // half; a term beyond the field stays beyond it after the cap.
+  const Lanes units = _mm256_min_pd(terms * sum.scale, Lanes{} + 0x1p49);
+  const Lanes whole = _mm256_round_pd(units, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  constexpr double kWholeBias = 0x1p52; // whole numbers below 2^52 in the low bits
+  const LaneBits steps = As<LaneBits>(whole + kWholeBias) -
+                         (std::bit_cast<std::int64_t>(kWholeBias) - std::int64_t{kRoundingHalf});
+  // The field only grows along the block, so when it is still below the
+  // limit after the last term, none of the terms carried.
+  std::uint64_t field = sum.field;
+  for (int k = 0; k < kLanes; ++k)
+    field = (field + static_cast<std::uint64_t>(steps[k])) & kCutToSignificand;
+  if (field < kFieldLimit) [[likely]] {
+    sum.field = field;
+    return;
+  }
+  for (int k = 0; k < kLanes; ++k) {
+    const double units_k = terms[k] * sum.scale;
+    if (units_k < 0x1p48) {
+      const std::uint64_t next =
+          (sum.field + static_cast<std::uint64_t>(units_k) + kRoundingHalf) & kCutToSignificand;
+      if (next < kFieldLimit) {
+        sum.field = next;
+        continue;
+      }
+    }
+    AddByReal(sum, terms[k]);
+  }
+}
+
+__attribute__((target("avx2,fma"))) Real LaneSectionSum(Real left, Real h, std::uint16_t n) {
+  const Lanes h_lanes = Lanes{} + ToDouble(h);
+  const Lanes left_lanes = Lanes{} + ToDouble(left);
+  Lanes index = {1.0, 2.0, 3.0, 4.0};
+  RunningSum sum = Running(Real{});
+  int first = 1; // the block's first section
+  for (; first + kLanes - 1 <= int{n}; first += kLanes, index += double{kLanes}) {
+    const Block block = BlockTerms(index, h_lanes, left_lanes);
+    if (_mm256_movemask_pd(As<Lanes>(block.outside)) != 0) [[unlikely]] {
+      sum = Running(SectionSum(Value(sum), static_cast<std::uint16_t>(first),
+                               static_cast<std::uint16_t>(first + kLanes - 1), h, left));
+      continue;
+    }
+    AddTerms(sum, block.term);
+  }
+  if (first <= int{n})
+    sum = Running(SectionSum(Value(sum), static_cast<std::uint16_t>(first), n, h, left));
+  return Value(sum);
+}
+
+// Whether every i * h (i <= n) stays below 2^62 and h is not negative.
+bool StepsFitLanes(Real h, std::uint16_t n) {
+  if (h.exponent != 0 && h.negative) return false;
+  const Rounded last = RoundedMul(RealFromWhole(n), h);
+  constexpr int kLimitExponent = kExponentBias + 62; // the exponent byte of 2^62
+  return !last.overflow && last.value.exponent < kLimitExponent;
+}
+
+} // namespace
+
+bool LanesSupported() {
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return supported;
+}
+
+Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
+  if (n >= kLanes && LanesSupported() && StepsFitLanes(h, n)) return LaneSectionSum(left, h, n);
+  return SectionSum(Real{}, 1, n, h, left);
+}
+
+} // namespace numerics

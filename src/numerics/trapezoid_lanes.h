@@ -1,0 +1,26 @@
+#pragma once
+
+// The fast evaluation of the area's loop, and the plain loop it is held
+// against.
+
+#include <cstdint>
+
+#include "numerics/real.h"
+
+namespace numerics {
+
+// The sum over sections 1..n (n >= 1) of their mean heights, exactly as
+// SectionSum in trapezoid_steps.h forms it, bit for bit and with the same
+// runtime error at the same operation; several sections at a time where the
+// processor allows it.
+Real LanesSectionSum(Real left, Real h, std::uint16_t n);
+
+// Whether this processor runs the several-at-a-time evaluation (otherwise
+// LanesSectionSum is the plain loop).
+bool LanesSupported();
+
+// The area by the plain loop, one Real operation after the other: the
+// definition TrapezoidArea is held against.
+Real TrapezoidAreaReference(Real left, Real right);
+
+} // namespace numerics

@@ -1,0 +1,72 @@
+#pragma once
+
+// The steps of the area in Real arithmetic, shared by the plain loop and by
+// the lane evaluation (which falls back to them wherever it cannot vouch for
+// its own bits).
+
+#include <cstdint>
+
+#include "numerics/real.h"
+
+namespace numerics::steps {
+
+// Where each arithmetic operation of the area stands, for the runtime error
+// report of an overflow (segment 0002):
+//   0002:0010  right - left                  the width of the interval
+//   0002:0018  (right - left) / n            the step h
+//   0002:0020  i * h                         right end of a section
+//   0002:0028  i * h + left
+//   0002:0030  (i - 1) * h                   left end of a section
+//   0002:0038  (i - 1) * h + left
+//   0002:0040  y_left + y_right              the section's two heights
+//   0002:0048  (y_left + y_right) / 2.0      its mean height
+//   0002:0050  term + sum                    the running sum
+//   0002:0058  sum * h                       the area
+//   0002:0060  x * x                         the curve
+//   0002:0068  x * x + 1.0
+inline constexpr console::Location kAtWidth = 0x0002'0010;
+inline constexpr console::Location kAtStep = 0x0002'0018;
+inline constexpr console::Location kAtRightOffset = 0x0002'0020;
+inline constexpr console::Location kAtRightEnd = 0x0002'0028;
+inline constexpr console::Location kAtLeftOffset = 0x0002'0030;
+inline constexpr console::Location kAtLeftEnd = 0x0002'0038;
+inline constexpr console::Location kAtHeights = 0x0002'0040;
+inline constexpr console::Location kAtMeanHeight = 0x0002'0048;
+inline constexpr console::Location kAtSum = 0x0002'0050;
+inline constexpr console::Location kAtArea = 0x0002'0058;
+inline constexpr console::Location kAtSquare = 0x0002'0060;
+inline constexpr console::Location kAtCurve = 0x0002'0068;
+
+inline constexpr Real kOne = Real{kSignificandTop, kExponentBias, false};     // 1.0
+inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; // 2.0
+
+// The curve: one multiplication, then one addition of 1.0.
+[[gnu::always_inline]] inline Real Curve(Real x) {
+  return Add(Mul(x, x, kAtSquare), kOne, kAtCurve);
+}
+
+// The mean height of section i (1..65535): both ends formed afresh as
+// index * h + left, the right end first.
+[[gnu::always_inline]] inline Real SectionTerm(std::uint16_t i, Real h, Real left) {
+  const Real x_right = Add(Mul(RealFromWhole(i), h, kAtRightOffset), left, kAtRightEnd);
+  const Real y_right = Curve(x_right);
+  const auto previous = static_cast<std::uint16_t>(i - 1);
+  const Real x_left = Add(Mul(RealFromWhole(previous), h, kAtLeftOffset), left, kAtLeftEnd);
+  const Real y_left = Curve(x_left);
+  return Div(Add(y_left, y_right, kAtHeights), kTwo, kAtMeanHeight);
+}
+
+// The sum of the mean heights of sections first..last, one section after the
+// other, added to `sum` as term + sum.
+[[gnu::always_inline]] inline Real SectionSum(Real sum, std::uint16_t first, std::uint16_t last,
+                                              Real h, Real left) {
+  // The pass with i = last is the last one, so last = 65535 ends without the
+  // index wrapping.
+  for (std::uint16_t i = first;; ++i) {
+    sum = Add(SectionTerm(i, h, left), sum, kAtSum);
+    if (i == last) break;
+  }
+  return sum;
+}
+
+} // namespace numerics::steps
