@@ -31,12 +31,13 @@
 //    ties or p is the upper one of them; if |x| < |p|, the double next to p
 //    toward zero lies between the same ties as x. So RHA40(x) is RHA40 of p,
 //    or of p one step toward zero when e points toward zero.
-// 5. The Real limits are not met inside a block whose abscissae all lie in
-//    [2^-62, 2^62) and whose i * h stay below 2^62 (checked once, at i = n):
-//    then every square, curve value and sum of two is within the range. A
-//    block with any abscissa outside (zero included) is computed again by the
-//    Real operations, which also raise runtime error 205 at the right
-//    operation.
+// 5. No Real overflow is met inside a block whose abscissae all lie below
+//    2^62 and whose i * h stay below 2^62 (checked once, at i = n): then every
+//    square, curve value and sum of two is below 2^125. A block with a larger
+//    abscissa is computed again by the Real operations, which raise runtime
+//    error 205 at the right operation. Below the range, an abscissa or square
+//    that the Real operations make +0 keeps a tiny value here, but then it is
+//    below 2^-128 and 1 plus it rounds to exactly 1 either way.
 // 6. The running sum term + sum stays one operation after the other, in
 //    section order, in the sum's own working field: while the sum keeps its
 //    exponent and is the larger operand, the field plus the aligned term
@@ -69,9 +70,8 @@ constexpr int kDoubleFractionBits = 52;
 // clears (exponent distance + 5) bits of the smaller operand.
 constexpr std::uint64_t kFieldBelowFraction = kDoubleFractionBits - (kFieldBits - 1);
 
-// The abscissae for which no square, curve value or sum of two reaches a
+// The abscissae below which no square, curve value or sum of two reaches the
 // Real limit.
-constexpr double kSmallestAbscissa = 0x1p-62;
 constexpr double kAbscissaLimit = 0x1p62;
 
 template <typename To, typename From> NUMERICS_LANES To As(From x) {
@@ -117,10 +117,9 @@ NUMERICS_LANES Lanes AlignedSum(Lanes a, Lanes b) {
   return Round(As<Lanes>(larger) + As<Lanes>(aligned), LaneBits{});
 }
 
-// All ones where |x| is outside [2^-62, 2^62).
+// All ones where |x| is 2^62 or more.
 NUMERICS_LANES LaneBits Outside(Lanes x) {
-  const Lanes magnitude = As<Lanes>(As<LaneBits>(x) & kMagnitude);
-  return (magnitude < kSmallestAbscissa) | (magnitude >= kAbscissaLimit);
+  return As<Lanes>(As<LaneBits>(x) & kMagnitude) >= kAbscissaLimit;
 }
 
 // The mean heights of four sections, of right-end indices `index`, the same
@@ -228,7 +227,22 @@ bool StepsFitLanes(Real h, std::uint16_t n) {
   return !last.overflow && last.value.exponent < kLimitExponent;
 }
 
+__attribute__((target("avx2,fma"))) bool LaneBlock(Real left, Real h, std::uint16_t first,
+                                                   double terms[]) {
+  const Lanes index = Lanes{0.0, 1.0, 2.0, 3.0} + static_cast<double>(first);
+  const Block block = BlockTerms(index, Lanes{} + ToDouble(h), Lanes{} + ToDouble(left));
+  if (_mm256_movemask_pd(As<Lanes>(block.outside)) != 0) return false;
+  for (int k = 0; k < kLanes; ++k) terms[k] = block.term[k];
+  return true;
+}
+
 } // namespace
+
+bool LanesBlockTerms(Real left, Real h, std::uint16_t first, double terms[]) {
+  if (first < 1 || first > 65535 - (kLanes - 1)) return false;
+  const auto last = static_cast<std::uint16_t>(first + kLanes - 1);
+  return LanesSupported() && StepsFitLanes(h, last) && LaneBlock(left, h, first, terms);
+}
 
 bool LanesSupported() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");

@@ -15,6 +15,10 @@ namespace numerics {
 // processor allows it.
 Real LanesSectionSum(Real left, Real h, std::uint16_t n);
 
+// The mean heights of sections first..first+3 as the lanes form them, or
+// false where the lanes leave these sections to the Real operations.
+bool LanesBlockTerms(Real left, Real h, std::uint16_t first, double terms[4]);
+
 // Whether this processor runs the several-at-a-time evaluation (otherwise
 // LanesSectionSum is the plain loop).
 bool LanesSupported();

@@ -1,0 +1,281 @@
+// The area evaluated several sections at a time against the plain loop of
+// Real operations: the same bits, and the same runtime error at the same
+// operation, on random problems of every kind.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "dialogue/program_values.h"
+#include "numerics/real.h"
+#include "numerics/trapezoid.h"
+#include "numerics/trapezoid_lanes.h"
+#include "numerics/trapezoid_steps.h"
+
+namespace {
+
+using numerics::Real;
+
+std::string Text(Real x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%a", numerics::ToDouble(x));
+  return buffer;
+}
+
+bool Same(Real a, Real b) {
+  return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
+}
+
+using AreaFunction = Real (*)(Real, Real);
+
+// The outcome of one area in a child process, for problems that may end the
+// program: the area as text, or what the program wrote before it ended.
+std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sections) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    ::dup2(pipe_ends[1], 1);
+    dialogue::Sections = sections;
+    const std::string text = Text(area(left, right));
+    ::write(1, text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return out + " (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+}
+
+// Random problems of the kinds that take different ways through the lanes.
+class Problems {
+public:
+  explicit Problems(std::uint64_t seed) : random_(seed) {}
+
+  std::uint64_t Below(std::uint64_t n) { return random_() % n; }
+  int Between(int low, int high) { return low + static_cast<int>(Below(std::uint64_t(high - low + 1))); }
+
+  std::uint64_t Significand() {
+    const std::uint64_t top = numerics::kSignificandTop;
+    if (Below(4) == 0) { // a few bits: exact products and sums, ties
+      std::uint64_t m = top;
+      for (std::uint64_t k = Below(5); k > 0; --k) m |= std::uint64_t{1} << Below(39);
+      return m;
+    }
+    return top | (random_() & (top - 1));
+  }
+
+  // A Real of binary exponent low..high (value in [2^e, 2^(e+1))).
+  Real Make(int low, int high, bool negative) {
+    const int e = Between(low, high) + numerics::kExponentBias;
+    return Real{Significand(), static_cast<std::uint8_t>(e), negative};
+  }
+
+  struct Problem {
+    Real left;
+    Real right;
+    std::uint16_t sections;
+  };
+
+  Problem Next() {
+    Problem p{};
+    const bool negative = Below(2) == 0;
+    switch (Below(8)) {
+    case 0: // anywhere
+      p.left = Make(-70, 70, negative);
+      p.right = Make(-70, 70, Below(2) == 0);
+      break;
+    case 1: // everyday magnitudes
+      p.left = Make(-8, 12, negative);
+      p.right = Make(-8, 12, Below(2) == 0);
+      break;
+    case 2: // across zero
+      p.left = Make(-30, 30, true);
+      p.right = Make(-30, 30, false);
+      break;
+    case 3: { // a point far from the width: the abscissae's sums drop bits
+      p.left = Make(-40, 40, negative);
+      p.right = p.left;
+      const std::uint64_t m = p.left.significand + 1 + Below(1u << Below(30));
+      if (m < 2 * numerics::kSignificandTop) p.right.significand = m;
+      else ++p.right.exponent;
+      break;
+    }
+    case 4: // curve values near the upper limit: squares and sums overflow
+      p.left = Make(55, 64, negative);
+      p.right = Make(55, 64, Below(2) == 0);
+      break;
+    case 5: // near the lower limit: squares and abscissae become 0
+      p.left = Make(-75, -55, negative);
+      p.right = Make(-75, -55, Below(2) == 0);
+      break;
+    case 6: // a width near the upper limit
+      p.left = Make(120, 126, true);
+      p.right = Make(120, 126, false);
+      break;
+    default: // everyday magnitudes again
+      p.left = Make(-8, 12, negative);
+      p.right = Make(-8, 12, Below(2) == 0);
+      break;
+    }
+    // Mostly in ascending order, as the dialogue passes them.
+    if (p.right < p.left && Below(16) != 0) std::swap(p.left, p.right);
+    switch (Below(6)) {
+    case 0: p.sections = static_cast<std::uint16_t>(Between(1, 9)); break;
+    case 1: p.sections = 65535; break;
+    case 2: p.sections = static_cast<std::uint16_t>(4 * Between(2, 4000) + Between(-1, 1)); break;
+    case 3: p.sections = static_cast<std::uint16_t>(Between(10, 100)); break;
+    default: p.sections = static_cast<std::uint16_t>(Between(1, 65535)); break;
+    }
+    return p;
+  }
+
+private:
+  std::mt19937_64 random_;
+};
+
+Real Magnitude(Real x) {
+  x.negative = false;
+  return x;
+}
+
+TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
+  Problems problems(31337);
+  const Real may_overflow = numerics::RealFromDouble(0x1p40);
+  int failures = 0;
+  for (int k = 0; k < 500 && failures < 10; ++k) {
+    const Problems::Problem p = problems.Next();
+    const std::string what = Text(p.left) + " .. " + Text(p.right) + ", " +
+                             std::to_string(p.sections) + " sections";
+    if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
+      dialogue::Sections = p.sections;
+      const Real expected = numerics::TrapezoidAreaReference(p.left, p.right);
+      const Real got = numerics::TrapezoidArea(p.left, p.right);
+      if (!Same(got, expected)) {
+        ++failures;
+        ADD_FAILURE() << what << ": got " << Text(got) << ", plain loop " << Text(expected);
+      }
+      continue;
+    }
+    // Both in a child process, as either may end with runtime error 205.
+    const std::string expected =
+        Outcome(numerics::TrapezoidAreaReference, p.left, p.right, p.sections);
+    const std::string got = Outcome(numerics::TrapezoidArea, p.left, p.right, p.sections);
+    if (got != expected) {
+      ++failures;
+      ADD_FAILURE() << what << ": got " << got << ", plain loop " << expected;
+    }
+  }
+}
+
+// Every mean height the lanes form, held against the Real operations one by
+// one: a wrong last bit in a term rarely reaches the sum, far larger, so the
+// terms are compared themselves.
+TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
+  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+  Problems problems(2718);
+  std::mt19937_64 random(1);
+  int failures = 0;
+  for (int k = 0; k < 400 && failures < 10; ++k) {
+    const Problems::Problem p = problems.Next();
+    if (p.sections < 4) continue;
+    const numerics::Rounded width = numerics::RoundedSub(p.right, p.left);
+    if (width.overflow) continue;
+    const Real h = numerics::Div(width.value, numerics::RealFromWhole(p.sections), 0);
+    // Every block of a short loop, a sample of a long one and its ends.
+    const int last_first = p.sections - 3;
+    const bool all = last_first <= 4000;
+    for (int b = 0; b < (all ? last_first : 2000) && failures < 10; ++b) {
+      const int first = all ? b + 1 : b == 0 ? 1 : b == 1 ? last_first
+                                              : 1 + static_cast<int>(random() % last_first);
+      double terms[4];
+      if (!numerics::LanesBlockTerms(p.left, h, static_cast<std::uint16_t>(first), terms))
+        continue;
+      for (int j = 0; j < 4; ++j) {
+        const auto i = static_cast<std::uint16_t>(first + j);
+        const Real expected = numerics::steps::SectionTerm(i, h, p.left);
+        if (terms[j] == numerics::ToDouble(expected)) continue;
+        ++failures;
+        ADD_FAILURE() << Text(p.left) << " .. " << Text(p.right) << ", " << p.sections
+                      << " sections, section " << i << ": got " << std::hexfloat << terms[j]
+                      << ", Real operations " << Text(expected);
+      }
+    }
+  }
+}
+
+// The double results that lie on a tie of the 40-bit rounding while the
+// exact value does not are decided by the sign of the exact error; a problem
+// whose squares hit such results from both sides shows that decision.
+TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
+  std::mt19937_64 random(5);
+  const std::uint16_t n = 65535;
+  bool found = false;
+  for (int attempt = 0; attempt < 200 && !found; ++attempt) {
+    const Real right{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
+                     numerics::kExponentBias + 3, false};
+    dialogue::Sections = n;
+    const Real h = numerics::Div(right, numerics::RealFromWhole(n), 0);
+    bool below = false, above = false;
+    for (std::uint16_t i = 8192; i < n && !(below && above); ++i) {
+      const double x = numerics::ToDouble(numerics::Mul(numerics::RealFromWhole(i), h, 0));
+      const double p = x * x;
+      const double e = std::fma(x, x, -p);
+      std::uint64_t bits;
+      std::memcpy(&bits, &p, sizeof bits);
+      if ((bits & 0x1FFF) != 0x1000 || e == 0) continue;
+      (e < 0 ? below : above) = true;
+    }
+    if (!below || !above) continue;
+    found = true;
+    const Real expected = numerics::TrapezoidAreaReference(Real{}, right);
+    const Real got = numerics::TrapezoidArea(Real{}, right);
+    EXPECT_TRUE(Same(got, expected)) << "0 .. " << Text(right) << ": got " << Text(got)
+                                     << ", plain loop " << Text(expected);
+  }
+  EXPECT_TRUE(found) << "no problem with squares rounded to a tie from both sides";
+}
+
+// Overflows met inside the lanes' stretch of the loop end at the same
+// operation as in the plain loop.
+TEST(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
+  struct Overflow {
+    double left;
+    double right;
+    std::uint16_t sections;
+    const char* report;
+  };
+  const Overflow cases[] = {
+      // x * x reaches 2^127 in the first section; i * h beyond 2^62 or not.
+      {0, 0x1p66, 8, "Runtime error 205 at 0002:0060."},
+      {0x1.8p+63, 0x1.9p+63, 65535, "Runtime error 205 at 0002:0060."},
+      // Two curve values reach 2^127 in the first section.
+      {0x1.1p+63, 0x1.2p+63, 65535, "Runtime error 205 at 0002:0040."},
+      // Curve values near 2^111: the running sum passes 2^127 late in the
+      // loop, or it stays below and the area overflows.
+      {0x1.8p55, 0x1.9p55, 65535, "Runtime error 205 at 0002:0050."},
+      {0x1.6p55, 0x1.7p55, 65535, "Runtime error 205 at 0002:0058."},
+  };
+  for (const Overflow& c : cases) {
+    const Real left = numerics::RealFromDouble(c.left);
+    const Real right = numerics::RealFromDouble(c.right);
+    const std::string expected = std::string(c.report) + "\r\n (exit 205)";
+    EXPECT_EQ(Outcome(numerics::TrapezoidAreaReference, left, right, c.sections), expected);
+    EXPECT_EQ(Outcome(numerics::TrapezoidArea, left, right, c.sections), expected);
+  }
+}
+
+} // namespace
