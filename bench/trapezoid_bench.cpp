@@ -12,6 +12,7 @@
 #include "dialogue/program_values.h"
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
+#include "numerics/trapezoid_lanes.h"
 
 namespace {
 
@@ -33,8 +34,15 @@ template <typename T> struct Problem {
   T right;
 };
 
+// The interval [0, 1]; one across zero, where the abscissae's sums mix signs;
+// and a narrow one far from zero, where every abscissa's sum drops bits of
+// the smaller operand.
 Problem<double> g_double_problem{0.0, 1.0};
 Problem<Real> g_real_problem{numerics::RealFromWhole(0), numerics::RealFromWhole(1)};
+Problem<double> g_double_across_zero{-1.0, 1.0};
+Problem<Real> g_real_across_zero{numerics::RealFromDouble(-1.0), numerics::RealFromWhole(1)};
+Problem<double> g_double_far{1000.0, 1001.0};
+Problem<Real> g_real_far{numerics::RealFromWhole(1000), numerics::RealFromWhole(1001)};
 double g_double_result;
 Real g_real_result;
 
@@ -59,32 +67,44 @@ template <typename T> T* Opaque(T* p) {
   return sum * h;
 }
 
-void BM_TrapezoidDouble(benchmark::State& state) {
+template <Problem<double>* kProblem> void BM_Double(benchmark::State& state) {
   const auto n = static_cast<std::uint16_t>(state.range(0));
-  const double expected = TrapezoidDouble(g_double_problem.left, g_double_problem.right, n);
+  const double expected = TrapezoidDouble(kProblem->left, kProblem->right, n);
   for (auto _ : state) {
-    const Problem<double>* problem = Opaque(&g_double_problem);
+    const Problem<double>* problem = Opaque(kProblem);
     *Opaque(&g_double_result) = TrapezoidDouble(problem->left, problem->right, n);
     benchmark::ClobberMemory();
   }
   Check(state, g_double_result == expected);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_TrapezoidDouble)->Arg(65535);
 
-void BM_TrapezoidReal(benchmark::State& state) {
+// The Real area, by TrapezoidArea or by the plain loop it is held against;
+// the result is checked against the plain loop's, computed outside the
+// timing.
+template <Problem<Real>* kProblem, Real (*kArea)(Real, Real) = numerics::TrapezoidArea>
+void BM_Real(benchmark::State& state) {
   const auto n = static_cast<std::uint16_t>(state.range(0));
   dialogue::Sections = n;
-  const Real expected = numerics::TrapezoidArea(g_real_problem.left, g_real_problem.right);
+  const Real expected = numerics::TrapezoidAreaReference(kProblem->left, kProblem->right);
   for (auto _ : state) {
-    const Problem<Real>* problem = Opaque(&g_real_problem);
-    *Opaque(&g_real_result) = numerics::TrapezoidArea(problem->left, problem->right);
+    const Problem<Real>* problem = Opaque(kProblem);
+    *Opaque(&g_real_result) = kArea(problem->left, problem->right);
     benchmark::ClobberMemory();
   }
   Check(state, g_real_result == expected);
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_TrapezoidReal)->Arg(65535);
+
+BENCHMARK(BM_Double<&g_double_problem>)->Name("BM_TrapezoidDouble")->Arg(65535);
+BENCHMARK(BM_Real<&g_real_problem>)->Name("BM_TrapezoidReal")->Arg(65535);
+BENCHMARK(BM_Real<&g_real_problem, numerics::TrapezoidAreaReference>)
+    ->Name("BM_TrapezoidRealPlainLoop")
+    ->Arg(65535);
+BENCHMARK(BM_Double<&g_double_across_zero>)->Name("BM_TrapezoidDoubleAcrossZero")->Arg(65535);
+BENCHMARK(BM_Real<&g_real_across_zero>)->Name("BM_TrapezoidRealAcrossZero")->Arg(65535);
+BENCHMARK(BM_Double<&g_double_far>)->Name("BM_TrapezoidDoubleFarFromZero")->Arg(65535);
+BENCHMARK(BM_Real<&g_real_far>)->Name("BM_TrapezoidRealFarFromZero")->Arg(65535);
 
 // The single operations, each over a block of independent operand pairs
 // (throughput, as the area loop uses most of them). The operands are

@@ -200,7 +200,7 @@ TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
     const bool all = last_first <= 4000;
     for (int b = 0; b < (all ? last_first : 2000) && failures < 10; ++b) {
       const int first = all ? b + 1 : b == 0 ? 1 : b == 1 ? last_first
-                                              : 1 + static_cast<int>(random() % last_first);
+                                              : 1 + static_cast<int>(random() % static_cast<std::uint64_t>(last_first));
       double terms[4];
       if (!numerics::LanesBlockTerms(p.left, h, static_cast<std::uint16_t>(first), terms))
         continue;
