@@ -122,6 +122,12 @@ NUMERICS_LANES LaneBits Outside(Lanes x) {
   return As<Lanes>(As<LaneBits>(x) & kMagnitude) >= kAbscissaLimit;
 }
 
+// The abscissae index * h + left: with a negative left, the sums mix signs.
+template <bool kNegativeLeft> NUMERICS_LANES Lanes Abscissae(Lanes index, Lanes h, Lanes left) {
+  if constexpr (kNegativeLeft) return AlignedSum(Product(index, h), left);
+  return PositiveSum(Product(index, h), left);
+}
+
 // The mean heights of four sections, of right-end indices `index`, the same
 // operations in the same order as SectionTerm; `outside` marks a lane whose
 // abscissae leave the range in which these are the Real results.
@@ -130,13 +136,18 @@ struct Block {
   LaneBits outside;
 };
 
+template <bool kNegativeLeft>
 NUMERICS_LANES Block BlockTerms(Lanes index, Lanes h, Lanes left) {
   const Lanes one = Lanes{} + 1.0;
-  const Lanes x_right = AlignedSum(Product(index, h), left);
+  const Lanes x_right = Abscissae<kNegativeLeft>(index, h, left);
   const Lanes y_right = PositiveSum(Product(x_right, x_right), one);
-  const Lanes x_left = AlignedSum(Product(index - 1.0, h), left);
+  const Lanes x_left = Abscissae<kNegativeLeft>(index - 1.0, h, left);
   const Lanes y_left = PositiveSum(Product(x_left, x_left), one);
   return {PositiveSum(y_left, y_right) * 0.5, Outside(x_right) | Outside(x_left)};
+}
+
+NUMERICS_LANES bool AnyOutside(const Block& block) {
+  return _mm256_movemask_pd(As<Lanes>(block.outside)) != 0;
 }
 
 // The running sum in its own working field (item 6 above).
@@ -199,29 +210,45 @@ NUMERICS_LANES void AddTerms(RunningSum& sum, Lanes terms) {
   }
 }
 
+// A block's terms added to the sum, or its sections by the Real operations.
+NUMERICS_LANES void AddBlock(RunningSum& sum, const Block& block, int first, Real h, Real left) {
+  if (AnyOutside(block)) [[unlikely]] {
+    sum = Running(SectionSum(Value(sum), static_cast<std::uint16_t>(first),
+                             static_cast<std::uint16_t>(first + kLanes - 1), h, left));
+    return;
+  }
+  AddTerms(sum, block.term);
+}
+
+template <bool kNegativeLeft>
 __attribute__((target("avx2,fma"))) Real LaneSectionSum(Real left, Real h, std::uint16_t n) {
   const Lanes h_lanes = Lanes{} + ToDouble(h);
   const Lanes left_lanes = Lanes{} + ToDouble(left);
+  const Lanes next_block = Lanes{} + double{kLanes};
   Lanes index = {1.0, 2.0, 3.0, 4.0};
   RunningSum sum = Running(Real{});
-  int first = 1; // the block's first section
-  for (; first + kLanes - 1 <= int{n}; first += kLanes, index += double{kLanes}) {
-    const Block block = BlockTerms(index, h_lanes, left_lanes);
-    if (_mm256_movemask_pd(As<Lanes>(block.outside)) != 0) [[unlikely]] {
-      sum = Running(SectionSum(Value(sum), static_cast<std::uint16_t>(first),
-                               static_cast<std::uint16_t>(first + kLanes - 1), h, left));
-      continue;
-    }
-    AddTerms(sum, block.term);
+  int first = 1; // the first section not yet added
+  // Two blocks at a time, so that their operations interleave.
+  for (; first + 2 * kLanes - 1 <= int{n}; first += 2 * kLanes, index += 2.0 * next_block) {
+    const Block block = BlockTerms<kNegativeLeft>(index, h_lanes, left_lanes);
+    const Block next = BlockTerms<kNegativeLeft>(index + next_block, h_lanes, left_lanes);
+    AddBlock(sum, block, first, h, left);
+    AddBlock(sum, next, first + kLanes, h, left);
+  }
+  if (first + kLanes - 1 <= int{n}) {
+    AddBlock(sum, BlockTerms<kNegativeLeft>(index, h_lanes, left_lanes), first, h, left);
+    first += kLanes;
   }
   if (first <= int{n})
     sum = Running(SectionSum(Value(sum), static_cast<std::uint16_t>(first), n, h, left));
   return Value(sum);
 }
 
+bool Negative(Real x) { return x.exponent != 0 && x.negative; }
+
 // Whether every i * h (i <= n) stays below 2^62 and h is not negative.
 bool StepsFitLanes(Real h, std::uint16_t n) {
-  if (h.exponent != 0 && h.negative) return false;
+  if (Negative(h)) return false;
   const Rounded last = RoundedMul(RealFromWhole(n), h);
   constexpr int kLimitExponent = kExponentBias + 62; // the exponent byte of 2^62
   return !last.overflow && last.value.exponent < kLimitExponent;
@@ -230,8 +257,11 @@ bool StepsFitLanes(Real h, std::uint16_t n) {
 __attribute__((target("avx2,fma"))) bool LaneBlock(Real left, Real h, std::uint16_t first,
                                                    double terms[]) {
   const Lanes index = Lanes{0.0, 1.0, 2.0, 3.0} + static_cast<double>(first);
-  const Block block = BlockTerms(index, Lanes{} + ToDouble(h), Lanes{} + ToDouble(left));
-  if (_mm256_movemask_pd(As<Lanes>(block.outside)) != 0) return false;
+  const Lanes h_lanes = Lanes{} + ToDouble(h);
+  const Lanes left_lanes = Lanes{} + ToDouble(left);
+  const Block block = Negative(left) ? BlockTerms<true>(index, h_lanes, left_lanes)
+                                     : BlockTerms<false>(index, h_lanes, left_lanes);
+  if (AnyOutside(block)) return false;
   for (int k = 0; k < kLanes; ++k) terms[k] = block.term[k];
   return true;
 }
@@ -250,7 +280,8 @@ bool LanesSupported() {
 }
 
 Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
-  if (n >= kLanes && LanesSupported() && StepsFitLanes(h, n)) return LaneSectionSum(left, h, n);
+  if (n >= kLanes && LanesSupported() && StepsFitLanes(h, n))
+    return Negative(left) ? LaneSectionSum<true>(left, h, n) : LaneSectionSum<false>(left, h, n);
   return SectionSum(Real{}, 1, n, h, left);
 }
 
