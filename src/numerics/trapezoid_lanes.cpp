@@ -68,7 +68,7 @@ constexpr int kDoubleFractionBits = 52;
 // The working field's bits below a double's top bit: a value's field unit is
 // 2^(E - 47), its last significand bit's 2^(E - 52); cutting to the field
 // clears (exponent distance + 5) bits of the smaller operand.
-constexpr std::uint64_t kFieldBelowFraction = kDoubleFractionBits - (kFieldBits - 1);
+constexpr std::int64_t kFieldBelowFraction = kDoubleFractionBits - (kFieldBits - 1);
 
 // The abscissae below which no square, curve value or sum of two reaches the
 // Real limit.
@@ -99,22 +99,25 @@ NUMERICS_LANES Lanes PositiveSum(Lanes a, Lanes b) {
   return Round(s, e < Lanes{});
 }
 
-// The Real sum of any two values: the operand of the smaller exponent cut to
-// the other one's working field first, then an exact double sum.
+// The Real sum of any two values. Each operand is cut to the other's working
+// field: (exponent distance + 5) low bits cleared on the bit pattern where the
+// other has the larger exponent, 5 where not (those bits are zero in a Real).
+// A cut of 64 or more clears everything; from 53 to 63 it leaves a value
+// below the other's field unit, which the rounding then removes just as the
+// field drops it.
 NUMERICS_LANES Lanes AlignedSum(Lanes a, Lanes b) {
-  const LaneBits magnitude_a = As<LaneBits>(a) & kMagnitude;
-  const LaneBits magnitude_b = As<LaneBits>(b) & kMagnitude;
-  const LaneBits a_larger = magnitude_a >= magnitude_b;
-  const LaneBits larger = (As<LaneBits>(a) & a_larger) | (As<LaneBits>(b) & ~a_larger);
-  const LaneBits smaller = (As<LaneBits>(b) & a_larger) | (As<LaneBits>(a) & ~a_larger);
-  const LaneWords gap = (As<LaneWords>(larger & kMagnitude) >> kDoubleFractionBits) -
-                        (As<LaneWords>(smaller & kMagnitude) >> kDoubleFractionBits);
-  // From a distance of 48 on the whole operand is below the field.
-  const LaneWords beyond = As<LaneWords>(gap >= std::uint64_t{kFieldBits});
-  const LaneWords cut = (gap & ~beyond) + kFieldBelowFraction;
-  const LaneWords keep = (~LaneWords{} << cut) & ~beyond;
-  const LaneBits aligned = smaller & As<LaneBits>(keep);
-  return Round(As<Lanes>(larger) + As<Lanes>(aligned), LaneBits{});
+  const LaneBits exponent_a =
+      As<LaneBits>(As<LaneWords>(As<LaneBits>(a) & kMagnitude) >> kDoubleFractionBits);
+  const LaneBits exponent_b =
+      As<LaneBits>(As<LaneWords>(As<LaneBits>(b) & kMagnitude) >> kDoubleFractionBits);
+  const __m256i no_cut = As<__m256i>(LaneBits{} + kFieldBelowFraction);
+  // The distances are far below 2^31, so a 32-bit maximum is the 64-bit one.
+  const __m256i cut_a = _mm256_max_epi32(As<__m256i>(exponent_b - exponent_a) + no_cut, no_cut);
+  const __m256i cut_b = _mm256_max_epi32(As<__m256i>(exponent_a - exponent_b) + no_cut, no_cut);
+  const __m256i all = As<__m256i>(~LaneBits{});
+  const LaneBits aligned_a = As<LaneBits>(a) & As<LaneBits>(_mm256_sllv_epi64(all, cut_a));
+  const LaneBits aligned_b = As<LaneBits>(b) & As<LaneBits>(_mm256_sllv_epi64(all, cut_b));
+  return Round(As<Lanes>(aligned_a) + As<Lanes>(aligned_b), LaneBits{});
 }
 
 // All ones where |x| is 2^62 or more.
