@@ -58,6 +58,7 @@ typedef std::int64_t LaneBits __attribute__((vector_size(32)));
 typedef std::uint64_t LaneWords __attribute__((vector_size(32)));
 
 constexpr int kLanes = 4;
+constexpr int kBlocksAtOnce = 3;
 
 // A double's 13 significand bits below a Real's 40, and half of their unit.
 constexpr std::int64_t kBelowReal = (std::int64_t{1} << 13) - 1;
@@ -95,8 +96,9 @@ NUMERICS_LANES Lanes PositiveSum(Lanes a, Lanes b) {
   const Lanes s = a + b;
   const Lanes larger = _mm256_max_pd(a, b);
   const Lanes smaller = _mm256_min_pd(a, b);
-  const Lanes e = smaller - (s - larger);
-  return Round(s, e < Lanes{});
+  // s - larger is exact, and the exact error smaller - (s - larger) is
+  // negative where the double sum is above the exact one.
+  return Round(s, smaller < s - larger);
 }
 
 // The Real sum of any two values. Each operand is cut to the other's working
@@ -231,17 +233,18 @@ __attribute__((target("avx2,fma"))) Real LaneSectionSum(Real left, Real h, std::
   Lanes index = {1.0, 2.0, 3.0, 4.0};
   RunningSum sum = Running(Real{});
   int first = 1; // the first section not yet added
-  // Two blocks at a time, so that their operations interleave.
-  for (; first + 2 * kLanes - 1 <= int{n}; first += 2 * kLanes, index += 2.0 * next_block) {
-    const Block block = BlockTerms<kNegativeLeft>(index, h_lanes, left_lanes);
-    const Block next = BlockTerms<kNegativeLeft>(index + next_block, h_lanes, left_lanes);
-    AddBlock(sum, block, first, h, left);
-    AddBlock(sum, next, first + kLanes, h, left);
+  // Several blocks at a time, so that their operations interleave.
+  constexpr int kAtOnce = kBlocksAtOnce * kLanes;
+  for (; first + kAtOnce - 1 <= int{n}; first += kAtOnce) {
+    Block blocks[kBlocksAtOnce];
+    for (int b = 0; b < kBlocksAtOnce; ++b) {
+      blocks[b] = BlockTerms<kNegativeLeft>(index, h_lanes, left_lanes);
+      index += next_block;
+    }
+    for (int b = 0; b < kBlocksAtOnce; ++b) AddBlock(sum, blocks[b], first + b * kLanes, h, left);
   }
-  if (first + kLanes - 1 <= int{n}) {
+  for (; first + kLanes - 1 <= int{n}; first += kLanes, index += next_block)
     AddBlock(sum, BlockTerms<kNegativeLeft>(index, h_lanes, left_lanes), first, h, left);
-    first += kLanes;
-  }
   if (first <= int{n})
     sum = Running(SectionSum(Value(sum), static_cast<std::uint16_t>(first), n, h, left));
   return Value(sum);
