@@ -14,13 +14,13 @@ Real Integrand(Real x) { return Curve(x); }
 
 Real TrapezoidArea(Real left, Real right) {
   const std::uint16_t n = dialogue::Sections;
-  const Real h = Div(Sub(right, left, kAtWidth), RealFromWhole(n), kAtStep);
+  const Real h = Step(left, right, n);
   return Mul(LanesSectionSum(left, h, n), h, kAtArea);
 }
 
 Real TrapezoidAreaReference(Real left, Real right) {
   const std::uint16_t n = dialogue::Sections;
-  const Real h = Div(Sub(right, left, kAtWidth), RealFromWhole(n), kAtStep);
+  const Real h = Step(left, right, n);
   return Mul(SectionSum(Real{}, 1, n, h, left), h, kAtArea);
 }
 

@@ -33,7 +33,7 @@
 //    or of p one step toward zero when e points toward zero.
 // 5. No Real overflow is met inside a block whose abscissae all lie below
 //    2^62 and whose i * h stay below 2^62 (checked once, at i = n): then every
-//    square, curve value and sum of two is below 2^125. A block with a larger
+//    square, curve value and sum of two is at most about 2^125. A block with a larger
 //    abscissa is computed again by the Real operations, which raise runtime
 //    error 205 at the right operation. Below the range, an abscissa or square
 //    that the Real operations make +0 keeps a tiny value here, but then it is
@@ -181,13 +181,16 @@ void AddByReal(RunningSum& sum, double term) {
   sum = Running(Add(RealFromDouble(term), Value(sum), kAtSum));
 }
 
+// The field limit 2^48 as a double, and the field cut to whole units of the
+// significand.
+constexpr double kFieldUnits = static_cast<double>(kFieldLimit);
 constexpr std::uint64_t kCutToSignificand = ~((std::uint64_t{1} << kGuardBits) - 1);
 
 // The four terms of a block added to the sum, one after the other.
 NUMERICS_LANES void AddTerms(RunningSum& sum, Lanes terms) {
   // Each term in field units, cut toward zero (item 2), plus the rounding
   // half; a term beyond the field stays beyond it after the cap.
-  const Lanes units = _mm256_min_pd(terms * sum.scale, Lanes{} + 0x1p49);
+  const Lanes units = _mm256_min_pd(terms * sum.scale, Lanes{} + 2 * kFieldUnits);
   const Lanes whole = _mm256_round_pd(units, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   constexpr double kWholeBias = 0x1p52; // whole numbers below 2^52 in the low bits
   const LaneBits steps = As<LaneBits>(whole + kWholeBias) -
@@ -203,7 +206,7 @@ NUMERICS_LANES void AddTerms(RunningSum& sum, Lanes terms) {
   }
   for (int k = 0; k < kLanes; ++k) {
     const double units_k = terms[k] * sum.scale;
-    if (units_k < 0x1p48) {
+    if (units_k < kFieldUnits) {
       const std::uint64_t next =
           (sum.field + static_cast<std::uint64_t>(units_k) + kRoundingHalf) & kCutToSignificand;
       if (next < kFieldLimit) {
@@ -292,3 +295,5 @@ Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
 }
 
 } // namespace numerics
+
+#undef NUMERICS_LANES

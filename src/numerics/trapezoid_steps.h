@@ -45,6 +45,11 @@ inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; //
   return Add(Mul(x, x, kAtSquare), kOne, kAtCurve);
 }
 
+// The step h: the subtraction first, then the division by n.
+[[gnu::always_inline]] inline Real Step(Real left, Real right, std::uint16_t n) {
+  return Div(Sub(right, left, kAtWidth), RealFromWhole(n), kAtStep);
+}
+
 // The mean height of section i (1..65535): both ends formed afresh as
 // index * h + left, the right end first.
 [[gnu::always_inline]] inline Real SectionTerm(std::uint16_t i, Real h, Real left) {

@@ -217,36 +217,36 @@ TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
   }
 }
 
-// The double results that lie on a tie of the 40-bit rounding while the
-// exact value does not are decided by the sign of the exact error; a problem
-// whose squares hit such results from both sides shows that decision.
+// A double square that lies on a tie of the 40-bit rounding while the exact
+// square does not is decided by the sign of the exact error: sections whose
+// right ends square to such doubles from below and from above.
 TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
+  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
   std::mt19937_64 random(5);
   const std::uint16_t n = 65535;
-  bool found = false;
-  for (int attempt = 0; attempt < 200 && !found; ++attempt) {
+  int below = 0, above = 0;
+  for (int attempt = 0; attempt < 20 && (below < 3 || above < 3); ++attempt) {
     const Real right{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
-                     numerics::kExponentBias + 3, false};
-    dialogue::Sections = n;
+                     numerics::kExponentBias + 2, false};
     const Real h = numerics::Div(right, numerics::RealFromWhole(n), 0);
-    bool below = false, above = false;
-    for (std::uint16_t i = 8192; i < n && !(below && above); ++i) {
+    for (std::uint16_t i = 8192; i < n - 3; ++i) {
       const double x = numerics::ToDouble(numerics::Mul(numerics::RealFromWhole(i), h, 0));
       const double p = x * x;
       const double e = std::fma(x, x, -p);
       std::uint64_t bits;
       std::memcpy(&bits, &p, sizeof bits);
       if ((bits & 0x1FFF) != 0x1000 || e == 0) continue;
-      (e < 0 ? below : above) = true;
+      ++(e < 0 ? below : above);
+      double terms[4];
+      ASSERT_TRUE(numerics::LanesBlockTerms(Real{}, h, i, terms));
+      const Real expected = numerics::steps::SectionTerm(i, h, Real{});
+      EXPECT_EQ(terms[0], numerics::ToDouble(expected))
+          << "h " << Text(h) << ", section " << i << ", square " << std::hexfloat << p
+          << (e < 0 ? " above" : " below") << " the exact one";
     }
-    if (!below || !above) continue;
-    found = true;
-    const Real expected = numerics::TrapezoidAreaReference(Real{}, right);
-    const Real got = numerics::TrapezoidArea(Real{}, right);
-    EXPECT_TRUE(Same(got, expected)) << "0 .. " << Text(right) << ": got " << Text(got)
-                                     << ", plain loop " << Text(expected);
   }
-  EXPECT_TRUE(found) << "no problem with squares rounded to a tie from both sides";
+  EXPECT_GE(below, 3);
+  EXPECT_GE(above, 3);
 }
 
 // Overflows met inside the lanes' stretch of the loop end at the same
