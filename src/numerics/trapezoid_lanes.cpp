@@ -141,8 +141,7 @@ struct Block {
   LaneBits outside;
 };
 
-template <bool kNegativeLeft>
-NUMERICS_LANES Block BlockTerms(Lanes index, Lanes h, Lanes left) {
+template <bool kNegativeLeft> NUMERICS_LANES Block BlockTerms(Lanes index, Lanes h, Lanes left) {
   const Lanes one = Lanes{} + 1.0;
   const Lanes x_right = Abscissae<kNegativeLeft>(index, h, left);
   const Lanes y_right = PositiveSum(Product(x_right, x_right), one);
@@ -166,8 +165,8 @@ constexpr int kFieldExponent = kExponentBias + kFieldBits - 1; // 176
 
 RunningSum Running(Real sum) {
   if (sum.exponent == 0) return {kFieldLimit, 0, 0.0};
-  const auto scale_bits =
-      static_cast<std::uint64_t>(kFieldExponent - sum.exponent + 1023) << kDoubleFractionBits;
+  const auto scale_bits = static_cast<std::uint64_t>(kFieldExponent - sum.exponent + 1023)
+                          << kDoubleFractionBits;
   return {FieldOf(sum), sum.exponent, std::bit_cast<double>(scale_bits)};
 }
 

@@ -62,11 +62,13 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
 
 // Random problems of the kinds that take different ways through the lanes.
 class Problems {
-public:
+ public:
   explicit Problems(std::uint64_t seed) : random_(seed) {}
 
   std::uint64_t Below(std::uint64_t n) { return random_() % n; }
-  int Between(int low, int high) { return low + static_cast<int>(Below(std::uint64_t(high - low + 1))); }
+  int Between(int low, int high) {
+    return low + static_cast<int>(Below(std::uint64_t(high - low + 1)));
+  }
 
   std::uint64_t Significand() {
     const std::uint64_t top = numerics::kSignificandTop;
@@ -110,8 +112,10 @@ public:
       p.left = Make(-40, 40, negative);
       p.right = p.left;
       const std::uint64_t m = p.left.significand + 1 + Below(1u << Below(30));
-      if (m < 2 * numerics::kSignificandTop) p.right.significand = m;
-      else ++p.right.exponent;
+      if (m < 2 * numerics::kSignificandTop)
+        p.right.significand = m;
+      else
+        ++p.right.exponent;
       break;
     }
     case 4: // curve values near the upper limit: squares and sums overflow
@@ -134,16 +138,26 @@ public:
     // Mostly in ascending order, as the dialogue passes them.
     if (p.right < p.left && Below(16) != 0) std::swap(p.left, p.right);
     switch (Below(6)) {
-    case 0: p.sections = static_cast<std::uint16_t>(Between(1, 9)); break;
-    case 1: p.sections = 65535; break;
-    case 2: p.sections = static_cast<std::uint16_t>(4 * Between(2, 4000) + Between(-1, 1)); break;
-    case 3: p.sections = static_cast<std::uint16_t>(Between(10, 100)); break;
-    default: p.sections = static_cast<std::uint16_t>(Between(1, 65535)); break;
+    case 0:
+      p.sections = static_cast<std::uint16_t>(Between(1, 9));
+      break;
+    case 1:
+      p.sections = 65535;
+      break;
+    case 2:
+      p.sections = static_cast<std::uint16_t>(4 * Between(2, 4000) + Between(-1, 1));
+      break;
+    case 3:
+      p.sections = static_cast<std::uint16_t>(Between(10, 100));
+      break;
+    default:
+      p.sections = static_cast<std::uint16_t>(Between(1, 65535));
+      break;
     }
     return p;
   }
 
-private:
+ private:
   std::mt19937_64 random_;
 };
 
@@ -158,8 +172,8 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
   int failures = 0;
   for (int k = 0; k < 500 && failures < 10; ++k) {
     const Problems::Problem p = problems.Next();
-    const std::string what = Text(p.left) + " .. " + Text(p.right) + ", " +
-                             std::to_string(p.sections) + " sections";
+    const std::string what =
+        Text(p.left) + " .. " + Text(p.right) + ", " + std::to_string(p.sections) + " sections";
     if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
       dialogue::Sections = p.sections;
       const Real expected = numerics::TrapezoidAreaReference(p.left, p.right);
@@ -199,11 +213,13 @@ TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
     const int last_first = p.sections - 3;
     const bool all = last_first <= 4000;
     for (int b = 0; b < (all ? last_first : 2000) && failures < 10; ++b) {
-      const int first = all ? b + 1 : b == 0 ? 1 : b == 1 ? last_first
-                                              : 1 + static_cast<int>(random() % static_cast<std::uint64_t>(last_first));
+      const int first =
+          all      ? b + 1
+          : b == 0 ? 1
+          : b == 1 ? last_first
+                   : 1 + static_cast<int>(random() % static_cast<std::uint64_t>(last_first));
       double terms[4];
-      if (!numerics::LanesBlockTerms(p.left, h, static_cast<std::uint16_t>(first), terms))
-        continue;
+      if (!numerics::LanesBlockTerms(p.left, h, static_cast<std::uint16_t>(first), terms)) continue;
       for (int j = 0; j < 4; ++j) {
         const auto i = static_cast<std::uint16_t>(first + j);
         const Real expected = numerics::steps::SectionTerm(i, h, p.left);
