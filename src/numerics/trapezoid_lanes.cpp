@@ -235,7 +235,8 @@ __attribute__((target("avx2,fma"))) Real LaneSectionSum(Real left, Real h, std::
   Lanes index = {1.0, 2.0, 3.0, 4.0};
   RunningSum sum = Running(Real{});
   int first = 1; // the first section not yet added
-  // Several blocks at a time, so that their operations interleave.
+  // Several blocks before their sums, so that the processor overlaps their
+  // operations (each block is one long chain of dependent steps).
   constexpr int kAtOnce = kBlocksAtOnce * kLanes;
   for (; first + kAtOnce - 1 <= int{n}; first += kAtOnce) {
     Block blocks[kBlocksAtOnce];
