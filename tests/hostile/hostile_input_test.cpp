@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "run_program.h"
@@ -12,6 +15,7 @@ namespace {
 
 using hostile::Describe;
 using hostile::Outcome;
+using hostile::RunOnTerminal;
 using hostile::RunProgram;
 
 const std::string kLeft = " Input Left Point : ";
@@ -150,6 +154,80 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
     EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
 #endif
   }
+}
+
+// Keys a terminal can send that neither end the line nor the program:
+// printable text, erasing, escape sequences, Alt-keys, other control codes,
+// valid and broken UTF-8. Always the same pieces, from a fixed seed.
+std::string TerminalJunk(std::size_t size) {
+  static const char* const kPieces[] = {"a",
+                                        "1.5e3",
+                                        " ",
+                                        "$FF",
+                                        "\x7f",
+                                        "\b",
+                                        "\x1b[A",
+                                        "\x1b[1;5D",
+                                        "\x1bOP",
+                                        "\x1b[3~",
+                                        "\x1b[200~",
+                                        "\x1bx",
+                                        "\x1b",
+                                        "\x15",
+                                        "\x01",
+                                        "\t",
+                                        "\x00",
+                                        "\x1f",
+                                        "\xc3\xa9",
+                                        "\xe2\x82\xac",
+                                        "\xf0\x9f\x98\x80",
+                                        "\xff",
+                                        "\xc3(",
+                                        "\xed\xa0\x80",
+                                        "\xf4\x90\x80\x80",
+                                        "\xc0\x80",
+                                        "\xe2\x82"};
+  std::mt19937 random(20261222);
+  std::string junk;
+  while (junk.size() < size) {
+    const char* piece = kPieces[random() % std::size(kPieces)];
+    // "\x00" as a piece is one NUL byte.
+    junk.append(piece, *piece == 0 ? 1 : std::strlen(piece));
+  }
+  return junk + "x"; // ends in a whole key
+}
+
+const std::string kAreaShown = " The approximate area is       1.50";
+
+// On a terminal the same holds, and the terminal gets its settings back
+// however the program ends.
+TEST(HostileTerminal, MegabyteOfJunkKeysThenAProblem) {
+  const Outcome o = RunOnTerminal({{kLeft, TerminalJunk(kMegabyte) + "\x15"
+                                                                     "0\r"},
+                                   {kRight, "1\r"},
+                                   {kCount, "1\r"},
+                                   {kAreaShown + "\r\r\n\r\r\n" + kLeft, "\x04"}});
+  ASSERT_FALSE(o.timed_out) << Describe(o);
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored) << Describe(o);
+  // Far below what a few bytes kept for each of a million keys would need.
+  EXPECT_LT(o.peak_rss_kb, 16 * 1024) << Describe(o);
+}
+
+TEST(HostileTerminal, MegabyteNumberIsRefused) {
+  const Outcome o = RunOnTerminal({{kLeft, Repeat('9', kMegabyte) + "\r"}});
+  ASSERT_FALSE(o.timed_out) << Describe(o);
+  EXPECT_EQ(o.exit_code, 106) << Describe(o);
+  EXPECT_NE(o.out.find("Runtime error 106 at 0001:0028."), std::string::npos) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored) << Describe(o);
+}
+
+TEST(HostileTerminal, BreakAfterJunkKeys) {
+  const Outcome o = RunOnTerminal({{kLeft, TerminalJunk(64 * 1024) + "\x03"}});
+  ASSERT_FALSE(o.timed_out) << Describe(o);
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  EXPECT_NE(o.out.find("^C"), std::string::npos) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored) << Describe(o);
 }
 
 } // namespace
