@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "run_program.h"
 
@@ -160,40 +160,18 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
 // printable text, erasing, escape sequences, Alt-keys, other control codes,
 // valid and broken UTF-8. Always the same pieces, from a fixed seed.
 std::string TerminalJunk(std::size_t size) {
-  static const char* const kPieces[] = {"a",
-                                        "1.5e3",
-                                        " ",
-                                        "$FF",
-                                        "\x7f",
-                                        "\b",
-                                        "\x1b[A",
-                                        "\x1b[1;5D",
-                                        "\x1bOP",
-                                        "\x1b[3~",
-                                        "\x1b[200~",
-                                        "\x1bx",
-                                        "\x1b",
-                                        "\x15",
-                                        "\x01",
-                                        "\t",
-                                        "\x00",
-                                        "\x1f",
-                                        "\xc3\xa9",
-                                        "\xe2\x82\xac",
-                                        "\xf0\x9f\x98\x80",
-                                        "\xff",
-                                        "\xc3(",
-                                        "\xed\xa0\x80",
-                                        "\xf4\x90\x80\x80",
-                                        "\xc0\x80",
-                                        "\xe2\x82"};
+  using namespace std::string_view_literals;
+  static constexpr std::string_view kPieces[] = {
+      "a"sv, "1.5e3"sv, " "sv, "$FF"sv, "\x7f"sv, "\b"sv, "\x15"sv, "\x01"sv, "\t"sv, "\0"sv,
+      "\x1f"sv,
+      // Escape sequences, an Alt-key, a lone Esc.
+      "\x1b[A"sv, "\x1b[1;5D"sv, "\x1bOP"sv, "\x1b[3~"sv, "\x1b[200~"sv, "\x1bx"sv, "\x1b"sv,
+      // UTF-8: whole characters, then broken, overlong, surrogate, too large, cut.
+      "\xc3\xa9"sv, "\xe2\x82\xac"sv, "\xf0\x9f\x98\x80"sv, "\xff"sv, "\xc3("sv, "\xc0\x80"sv,
+      "\xed\xa0\x80"sv, "\xf4\x90\x80\x80"sv, "\xe2\x82"sv};
   std::mt19937 random(20261222);
   std::string junk;
-  while (junk.size() < size) {
-    const char* piece = kPieces[random() % std::size(kPieces)];
-    // "\x00" as a piece is one NUL byte.
-    junk.append(piece, *piece == 0 ? 1 : std::strlen(piece));
-  }
+  while (junk.size() < size) junk += kPieces[random() % std::size(kPieces)];
   return junk + "x"; // ends in a whole key
 }
 
