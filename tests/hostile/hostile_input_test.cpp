@@ -149,7 +149,7 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
     const Outcome big = RunProgram(input);
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);
-    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8 * 1024) << Describe(big);
+    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8L * 1024) << Describe(big);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
 #endif
@@ -201,7 +201,7 @@ TEST(HostileTerminal, MegabyteNumberIsRefused) {
 }
 
 TEST(HostileTerminal, BreakAfterJunkKeys) {
-  const Outcome o = RunOnTerminal({{kLeft, TerminalJunk(64 * 1024) + "\x03"}});
+  const Outcome o = RunOnTerminal({{kLeft, TerminalJunk(kMegabyte / 16) + "\x03"}});
   ASSERT_FALSE(o.timed_out) << Describe(o);
   EXPECT_EQ(o.exit_code, 255) << Describe(o);
   EXPECT_NE(o.out.find("^C"), std::string::npos) << Describe(o);
