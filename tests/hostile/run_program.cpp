@@ -18,8 +18,6 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
-
 namespace hostile {
 namespace {
 
