@@ -80,8 +80,11 @@ void EnterRaw() {
   ApplySettings(gRawSettings);
 }
 
-// Writes every byte or fails; a break request noticed here is acted on.
-bool WriteBytes(const char* data, std::size_t length);
+// Writes every byte to fd 1 (partial writes, EINTR retried); false when the
+// output failed.
+bool WriteOut(const char* data, std::size_t length, bool act_on_break);
+
+bool WriteBytes(const char* data, std::size_t length) { return WriteOut(data, length, true); }
 
 // Pending keys discarded, "^C" CR LF written at the cursor, terminal
 // restored, exit code 255 with no report.
@@ -89,18 +92,7 @@ bool WriteBytes(const char* data, std::size_t length);
   if (::isatty(0) == 1) {
     ::tcflush(0, TCIFLUSH);
   }
-  static constexpr char kBreakEcho[] = {'^', 'C', '\r', '\n'};
-  std::size_t done = 0;
-  while (done < sizeof kBreakEcho) {
-    ssize_t n = ::write(1, kBreakEcho + done, sizeof kBreakEcho - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteOut("^C\r\n", 4, false);
   Restore();
   EndProgram(255);
 }
@@ -332,9 +324,11 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
   }
 }
 
-bool WriteBytes(const char* data, std::size_t length) {
+bool WriteOut(const char* data, std::size_t length, bool act_on_break) {
   while (length > 0) {
-    ActOnBreak();
+    if (act_on_break) {
+      ActOnBreak();
+    }
     ssize_t n = ::write(1, data, length);
     if (n < 0 && errno == EINTR) {
       continue;
@@ -380,13 +374,13 @@ void Start() {
   gRawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   gRawSettings.c_cc[VMIN] = 1;
   gRawSettings.c_cc[VTIME] = 0;
+  gQuitIgnored = IgnoredAtStart(SIGQUIT);
+  gSuspendIgnored = IgnoredAtStart(SIGTSTP);
   for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
     if (!IgnoredAtStart(signal_number)) {
       Install(signal_number, OnEndSignal);
     }
   }
-  gQuitIgnored = IgnoredAtStart(SIGQUIT);
-  gSuspendIgnored = IgnoredAtStart(SIGTSTP);
   if (!gSuspendIgnored) {
     Install(SIGTSTP, OnSuspendSignal);
   }
