@@ -40,7 +40,10 @@ namespace {
 constexpr int kEscapeWaitMs = 80;
 constexpr std::size_t kDefaultWidth = 80;
 
-// Set by the SIGINT handler; acted on by ReadLine and WriteAll.
+// Set by the SIGINT handler; acted on by ReadLine and WriteAll. A break
+// typed on the terminal (sent by the kernel) is told from one sent by kill.
+constexpr std::sig_atomic_t kBreakSent = 1;
+constexpr std::sig_atomic_t kBreakTyped = 2;
 volatile std::sig_atomic_t gBreakRequested = 0;
 // The raw settings are applied (Restore has something to undo).
 volatile std::sig_atomic_t gRaw = 0;
@@ -92,7 +95,11 @@ bool WriteBytes(const char* data, std::size_t length) { return WriteOut(data, le
   if (::isatty(0) == 1) {
     ::tcflush(0, TCIFLUSH);
   }
-  WriteOut("^C\r\n", 4, false);
+  // Ctrl-C typed while the terminal had its own settings: the terminal has
+  // echoed "^C" itself, so only the line end is left to write.
+  const bool echoed = gInteractive && gRaw == 0 && gBreakRequested == kBreakTyped &&
+                      (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
+  WriteOut(echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
   Restore();
   EndProgram(255);
 }
@@ -111,11 +118,11 @@ bool IgnoredAtStart(int signal_number) {
   return current.sa_handler == SIG_IGN;
 }
 
-void Install(int signal_number, void (*handler)(int)) {
+void Install(int signal_number, void (*handler)(int, siginfo_t*, void*)) {
   struct sigaction action {};
-  action.sa_handler = handler;
+  action.sa_sigaction = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0; // no SA_RESTART: a blocked read or write returns EINTR
+  action.sa_flags = SA_SIGINFO; // no SA_RESTART: a blocked read or write returns EINTR
   ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -133,11 +140,13 @@ void ActByDefault(int signal_number) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-void OnBreakSignal(int) { gBreakRequested = 1; }
+void OnBreakSignal(int, siginfo_t* info, void*) {
+  gBreakRequested = info != nullptr && info->si_code == SI_KERNEL ? kBreakTyped : kBreakSent;
+}
 
 // SIGTERM, SIGHUP, SIGQUIT: the terminal restored, then the process ends by
 // the same signal, so that its parent sees what happened.
-void OnEndSignal(int signal_number) {
+void OnEndSignal(int signal_number, siginfo_t*, void*) {
   int saved = errno;
   Restore();
   ActByDefault(signal_number);
@@ -146,7 +155,7 @@ void OnEndSignal(int signal_number) {
 
 // SIGTSTP (also raised for Ctrl-Z typed in raw mode): the terminal restored,
 // the process stopped; once continued, raw mode back and the line redrawn.
-void OnSuspendSignal(int) {
+void OnSuspendSignal(int, siginfo_t*, void*) {
   int saved = errno;
   bool editing = gEditing != 0;
   if (editing) {
