@@ -357,7 +357,8 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   ASSERT_TRUE(s.WaitFor("1\r\n[stopped]\r\n"));
   EXPECT_TRUE(s.SettingsAsBefore()) << "terminal left raw while stopped";
   s.Type("\n"); // the shell continues the job
-  ASSERT_TRUE(s.WaitFor("\r\n" + kLeft + "1"));
+  // The shell's echo of the line it read, then the line shown again.
+  ASSERT_TRUE(s.WaitFor("\r\n\r\x1b[J" + kLeft + "1"));
   s.TypeAt("", {"5\r"});
   ASSERT_TRUE(s.WaitFor(kRight));
   s.TypeAt("", {"15\r"}); // equal to the left point 15: both prompts again
