@@ -65,7 +65,10 @@ std::size_t gInputStart = 0;
 std::size_t gInputEnd = 0;
 bool gInputEnded = false;
 
+// The key decoder lives across lines: keys typed ahead may end mid-sequence.
 KeyDecoder gDecoder{};
+EditLine gLine{};
+Echo gEcho{};
 
 // The text written since the last line end (the prompt), kept so that the
 // line can be shown again; the columns it takes are counted in full even if
@@ -273,8 +276,8 @@ void LeaveRaw() {
 
 // A typed line from the line editor, in raw mode for as long as it is typed.
 Line ReadEditedLine(char* buf, std::size_t capacity) {
-  static EditLine line;
-  static Echo echo;
+  EditLine& line = gLine;
+  Echo& echo = gEcho;
   StartEdit(line, gPromptColumns);
   gResumed = 0;
   gEditing = 1;
