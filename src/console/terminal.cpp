@@ -290,7 +290,8 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
     }
     Key key{KeyKind::None, 0, {}};
     if (gInputStart < gInputEnd) {
-      key = FeedKey(gDecoder, static_cast<unsigned char>(gInput[gInputStart++]));
+      key = FeedKey(gDecoder, static_cast<unsigned char>(gInput[gInputStart]));
+      gInputStart += key.again ? 0 : 1;
     } else {
       Fill fill = FillInput(KeyAwaitsMore(gDecoder) ? kEscapeWaitMs : -1);
       if (fill == Fill::Ended) {
