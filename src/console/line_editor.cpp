@@ -141,9 +141,7 @@ void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, s
   if (width == 0) {
     width = 1;
   }
-  // The stop left the cursor on a fresh line; whatever the shell wrote
-  // there is cleared.
-  Append(echo, "\r\x1b[J", 4);
+  Append(echo, "\r\n", 2);
   Append(echo, prompt, prompt_length);
   Append(echo, line.text, line.length);
   line.prompt_columns = AdvanceColumns(0, prompt, prompt_length);

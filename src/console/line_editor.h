@@ -47,8 +47,7 @@ void StartEdit(EditLine& line, std::size_t prompt_columns);
 // appended to echo (emptied first). width is the terminal's width in columns.
 EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, Echo& echo);
 
-// The prompt and the typed text again, from the start of the cursor's row
-// (a stop leaves the cursor on a fresh line), which is cleared first.
+// The prompt and the typed text again, on a fresh line.
 void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, std::size_t width,
                 Echo& echo);
 
