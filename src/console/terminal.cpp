@@ -11,8 +11,7 @@
 // Escape sequences the program sends, all of them from the line editor:
 //   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
 //   ESC [ n C   cursor right n columns (to the column where erasing starts)
-//   ESC [ J     erase to the end of the screen (what was erased back, or
-//               the row where the line is shown again after a stop)
+//   ESC [ J     erase to the end of the screen (what was erased back)
 // Besides these it sends only text, CR, LF, BS (08) and the bell (07). It
 // never asks the terminal anything (no cursor-position request), so nothing
 // but the dialogue's own bytes reaches redirected output.

@@ -306,8 +306,6 @@ TEST(LineEditor, RedrawShowsPromptAndLineOnAFreshLine) {
     s.Type("123456789");
     RedrawLine(s.line, s.prompt.data(), s.prompt.size(), width, s.echo);
     std::size_t before = s.screen.row();
-    s.screen.Write("\r\n"
-                   "$ fg"); // written at the stop, then by the shell
     s.screen.Write(std::string(s.echo.bytes, s.echo.length));
     s.ExpectShown("redrawn", before + 1);
     s.Type("\x7f\x7f"

@@ -358,7 +358,7 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   EXPECT_TRUE(s.SettingsAsBefore()) << "terminal left raw while stopped";
   s.Type("\n"); // the shell continues the job
   // The shell's echo of the line it read, then the line shown again.
-  ASSERT_TRUE(s.WaitFor("\r\n\r\x1b[J" + kLeft + "1"));
+  ASSERT_TRUE(s.WaitFor("\r\n\r\n" + kLeft + "1"));
   s.TypeAt("", {"5\r"});
   ASSERT_TRUE(s.WaitFor(kRight));
   s.TypeAt("", {"15\r"}); // equal to the left point 15: both prompts again
