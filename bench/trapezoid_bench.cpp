@@ -87,7 +87,10 @@ void BM_TrapezoidReal(benchmark::State& state) {
 BENCHMARK(BM_TrapezoidReal)->Arg(65535);
 
 // The single operations, each over a block of independent operand pairs
-// (throughput, as the area loop uses most of them).
+// (throughput, as the area loop uses most of them). The operands are
+// positive, as in the area loop; their order and exponent distance are
+// random, so the branches of the addition are not predictable here as they
+// are in the loop: the figures are an upper bound.
 constexpr std::size_t kPairs = 1024;
 
 struct Operands {
@@ -101,7 +104,7 @@ Operands MakeOperands(bool halves) {
   Operands o;
   auto real = [&](int exponent) {
     return Real{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
-                static_cast<std::uint8_t>(exponent), (random() & 1) != 0};
+                static_cast<std::uint8_t>(exponent), false};
   };
   for (std::size_t i = 0; i < kPairs; ++i) {
     o.a[i] = real(120 + static_cast<int>(random() % 20));

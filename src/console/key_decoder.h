@@ -29,14 +29,15 @@ struct Key {
   KeyKind kind;
   std::uint8_t length; // bytes of a Char
   char bytes[4];
+  bool again = false; // the byte made this key but is still to be fed again
 };
 
 enum class DecoderState : std::uint8_t {
   Ground,
-  Escape,  // after ESC
-  Csi,     // after ESC [: parameters and intermediates up to a final byte
-  Ss3,     // after ESC O: one more byte
-  Utf8,    // inside a multi-byte character
+  Escape, // after ESC
+  Csi,    // after ESC [: parameters and intermediates up to a final byte
+  Ss3,    // after ESC O: one more byte
+  Utf8,   // inside a multi-byte character
 };
 
 struct KeyDecoder {

@@ -15,7 +15,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <utility>
 
 #include "numerics/real.h"
 
@@ -67,36 +66,42 @@ NUMERICS_INLINE std::uint64_t KeyField(std::uint64_t key) {
   return (key << (64 - kSignificandBits)) >> (64 - kFieldBits);
 }
 
-NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
-  if (b.exponent == 0) return {a, false};
-  if (a.exponent == 0) return {b, false};
-  // a is the operand with the larger exponent (mostly the same one from one
-  // pass of a loop to the next, so the branch is cheap).
-  if (a.exponent < b.exponent) std::swap(a, b);
-  // Align b's field; the bits shifted out are dropped (all of them from a
-  // distance of 48 on, as the field has 48 bits).
-  const auto distance = static_cast<unsigned>(a.exponent - b.exponent); // 0..254
-  const std::uint64_t field = FieldOf(a);
-  const std::uint64_t aligned = distance < kFieldBits ? FieldOf(b) >> distance : 0;
-  if (a.negative == b.negative) {
+// The sum of two nonzero Reals, `large` the one with the larger exponent.
+NUMERICS_INLINE Rounded AddOrdered(Real large, Real small) {
+  // Align the smaller exponent's field; the bits shifted out are dropped (all
+  // of them from a distance of 48 on, as the field has 48 bits).
+  const auto distance = static_cast<unsigned>(large.exponent - small.exponent); // 0..254
+  const std::uint64_t field = FieldOf(large);
+  const std::uint64_t aligned = distance < kFieldBits ? FieldOf(small) >> distance : 0;
+  if (large.negative == small.negative) {
     // A sum of 2^48 or more loses its lowest bit to fit the field.
     const std::uint64_t sum = field + aligned;
-    if (sum >= kFieldLimit) return RoundField(sum >> 1, a.exponent + 1, a.negative);
-    return RoundField(sum, a.exponent, a.negative);
+    if (sum >= kFieldLimit) return RoundField(sum >> 1, large.exponent + 1, large.negative);
+    return RoundField(sum, large.exponent, large.negative);
   }
   // The smaller magnitude from the larger, whose sign the result takes; only
-  // at equal exponents can b's be the larger.
+  // at equal exponents can the aligned one be the larger.
   std::uint64_t difference = field - aligned;
-  bool negative = a.negative;
+  bool negative = large.negative;
   if (field < aligned) {
     difference = aligned - field;
-    negative = b.negative;
+    negative = small.negative;
   }
   if (difference == 0) return {Real{}, false};
   // Shifted left until bit 47 is the top one.
   const int lead = std::countl_zero(difference);
   return RoundField((difference << lead) >> (64 - kFieldBits),
-                    a.exponent + (64 - kFieldBits) - lead, negative);
+                    large.exponent + (64 - kFieldBits) - lead, negative);
+}
+
+NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
+  if (b.exponent == 0) return {a, false};
+  if (a.exponent == 0) return {b, false};
+  // Each order has its own copy of the code, so neither moves values around
+  // (which way it goes is mostly the same from one pass of a loop to the
+  // next).
+  if (a.exponent >= b.exponent) return AddOrdered(a, b);
+  return AddOrdered(b, a);
 }
 
 NUMERICS_INLINE Rounded RoundedSub(Real a, Real b) {

@@ -153,7 +153,7 @@ TEST(RealArithmetic, AgreesWithTheExactModelOnRandomOperands) {
 
 TEST(RealArithmetic, AnyBitPatternIsHandledWithoutFault) {
   // Structs that are not Reals (significands of any width, a zero exponent
-  // with bits beside it): the results are unspecified, but under the
+  // with bits beside it): any result will do, but under the
   // sanitizers no shift, division or overflow may be undefined.
   std::mt19937_64 random(99);
   const std::uint64_t significands[] = {0, 1, numerics::kSignificandTop - 1, ~std::uint64_t{0},

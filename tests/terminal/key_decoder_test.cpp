@@ -44,8 +44,10 @@ std::string Decode(const std::vector<std::string>& chunks) {
   KeyDecoder decoder;
   std::string keys;
   for (const std::string& chunk : chunks) {
-    for (char c : chunk) {
-      keys += Describe(FeedKey(decoder, static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < chunk.size();) {
+      const Key key = FeedKey(decoder, static_cast<unsigned char>(chunk[i]));
+      keys += Describe(key);
+      i += key.again ? 0 : 1;
     }
     if (KeyAwaitsMore(decoder)) {
       keys += Describe(KeyTimedOut(decoder));
@@ -77,23 +79,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a lone Esc after the wait", {"\x1b", "5"}, "clear char(5) "},
         Case{"two quick Esc are one Esc", {"\x1b\x1b"}, "clear "},
         Case{"arrow keys", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, "ignored ignored ignored ignored "},
-        Case{"CSI with parameters", {"\x1b[1;5C\x1b[3~\x1b[15~\x1b[200~"},
+        Case{"CSI with parameters",
+             {"\x1b[1;5C\x1b[3~\x1b[15~\x1b[200~"},
              "ignored ignored ignored ignored "},
         Case{"SS3 keys", {"\x1bOP\x1bOH\x1bOA"}, "ignored ignored ignored "},
         Case{"Alt with a key", {"\x1bx\x1b\x7f"}, "ignored ignored "},
         Case{"Alt with an arrow key", {"\x1b\x1b[A1"}, "ignored char(1) "},
         Case{"Alt with a UTF-8 character", {"\x1b\xc3\xa9z"}, "ignored char(z) "},
-        Case{"a control key after Esc keeps its meaning", {"\x1b\x03"}, "break "},
+        Case{"Esc, then a control key at once", {"\x1b\r\x1b\x03"}, "clear enter clear break "},
         Case{"a cut-off CSI is dropped", {"\x1b[1", "5"}, "ignored char(5) "},
         Case{"a control byte ends a malformed CSI", {"\x1b[1\r"}, "enter "},
         Case{"sequence split inside the wait", {"\x1b[", "A"}, "ignored char(A) "},
         Case{"CR LF of a pasted line is one Enter", {"\r\n"}, "enter ignored "},
         Case{"CR and LF alone", {"\r\r\n\n"}, "enter enter ignored enter "},
-        Case{"UTF-8 of two, three and four bytes", {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        Case{"UTF-8 of two, three and four bytes",
+             {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
              "char(\xc3\xa9) char(\xe2\x82\xac) char(\xf0\x9f\x98\x80) "},
-        Case{"a character cut off by another key", {"\xc3" "a"}, "char(a) "},
+        Case{"a character cut off by another key",
+             {"\xc3"
+              "a"},
+             "char(a) "},
         Case{"stray and invalid bytes", {"\x80\xff\xc0\xaf"}, "ignored ignored ignored ignored "},
-        Case{"overlong, surrogate and beyond U+10FFFF", {"\xe0\x80", "\xed\xa0", "\xf4\x90"},
+        Case{"overlong, surrogate and beyond U+10FFFF",
+             {"\xe0\x80", "\xed\xa0", "\xf4\x90"},
              "ignored ignored ignored "},
         Case{"editing and control keys", {"\x15\x04\x03\x1a\x1c"}, "clear end break suspend quit "},
         Case{"other control bytes", {"\t\x01\x13\x11"}, "ignored ignored ignored ignored "}));

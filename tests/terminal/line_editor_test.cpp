@@ -20,7 +20,7 @@ namespace {
 // Just enough of a terminal for what the editor sends: characters (one
 // column each, UTF-8 kept whole), CR, LF, BS, ESC [ n A, ESC [ n C, ESC [ J.
 class Screen {
-public:
+ public:
   Screen(std::size_t width, bool deferred_wrap) : width_(width), deferred_(deferred_wrap) {}
 
   void Write(const std::string& bytes) {
@@ -64,7 +64,7 @@ public:
   std::size_t col() const { return col_; }
   bool pending() const { return pending_; }
 
-private:
+ private:
   std::string& Cell(std::size_t r, std::size_t c) {
     while (cells_.size() <= r) cells_.emplace_back(width_);
     return cells_[r][c];
@@ -158,7 +158,11 @@ struct Session {
   // Feeds the keys; a pause after the chunk lets a pending Esc count.
   EditStep Type(const std::string& keys) {
     EditStep step = EditStep::Editing;
-    for (char c : keys) step = Apply(FeedKey(decoder, static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < keys.size();) {
+      const Key key = FeedKey(decoder, static_cast<unsigned char>(keys[i]));
+      step = Apply(key);
+      i += key.again ? 0 : 1;
+    }
     if (KeyAwaitsMore(decoder)) step = Apply(KeyTimedOut(decoder));
     return step;
   }
@@ -202,19 +206,34 @@ TEST(LineEditor, EditingKeysMakeTheLine) {
   };
   const std::string a125(125, 'a');
   const Case cases[] = {
-      {{"12\x7f" "3"}, "13"},
+      {{"12\x7f"
+        "3"},
+       "13"},
       {{"12\x08\x08\x08"}, ""},
       {{"99\x1b", "3"}, "3"},
+      {{"99\x1b\t"
+        "3"},
+       "3"}, // Esc at once followed by a control key still clears
       {{"1\x1b[D2\x1b[3~\x1bOH\x1b[1;5C\x1bOP"}, "12"},
-      {{"77\x15" "4"}, "4"},
-      {{"\xc3\xa9\x7f" "1"}, "1"},
+      {{"77\x15"
+        "4"},
+       "4"},
+      {{"\xc3\xa9\x7f"
+        "1"},
+       "1"},
       {{"a\xe2\x82\xac\xf0\x9f\x98\x80\x7f"}, "a\xe2\x82\xac"},
-      {{"1\x04" "2"}, "12"},
-      {{"5\t\x01" "6"}, "56"},
+      {{"1\x04"
+        "2"},
+       "12"},
+      {{"5\t\x01"
+        "6"},
+       "56"},
       {{std::string(126, 'a') + "bcd"}, std::string(126, 'a')},
-      {{a125 + "\xc3\xa9"}, a125},            // no half character at the cap
+      {{a125 + "\xc3\xa9"}, a125}, // no half character at the cap
       {{a125 + "\xc3\xa9\x7f"}, a125.substr(1)},
-      {{std::string(126, 'a') + "\x7f" "b"}, std::string(125, 'a') + "b"},
+      {{std::string(126, 'a') + "\x7f"
+                                "b"},
+       std::string(125, 'a') + "b"},
   };
   for (const Case& c : cases) {
     Session s(kPrompt, 200, true);
@@ -231,12 +250,9 @@ TEST(LineEditor, EchoOfEnterAndTheEndingKeys) {
     std::string echo;
   };
   const Case cases[] = {
-      {"12\r", EditStep::LineDone, "\r\n"},
-      {"\n", EditStep::LineDone, "\r\n"},
-      {"\x04", EditStep::InputEnded, ""},
-      {"1\x04", EditStep::Editing, ""},
-      {"1\x03", EditStep::Break, ""},
-      {"\x1a", EditStep::Suspend, ""},
+      {"12\r", EditStep::LineDone, "\r\n"}, {"\n", EditStep::LineDone, "\r\n"},
+      {"\x04", EditStep::InputEnded, ""},   {"1\x04", EditStep::Editing, ""},
+      {"1\x03", EditStep::Break, ""},       {"\x1a", EditStep::Suspend, ""},
       {"\x1c", EditStep::Quit, ""},
   };
   for (const Case& c : cases) {
@@ -256,8 +272,12 @@ TEST(LineEditor, EchoOfEnterAndTheEndingKeys) {
 TEST(LineEditor, WrappedLinesStayInStepWithTheScreen) {
   const std::vector<std::string> scripts = {
       std::string(30, 'x') + std::string(30, '\x7f'),
-      "abcdefghijklmnopqrstuvwxyz\x15" "0123456789\x1b",
-      "1234567\x7f\x7f" "89abcdefg\x7f\x7f\x7f" "hij\x15" "k",
+      "abcdefghijklmnopqrstuvwxyz\x15"
+      "0123456789\x1b",
+      "1234567\x7f\x7f"
+      "89abcdefg\x7f\x7f\x7f"
+      "hij\x15"
+      "k",
       "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\x7f\x7f\x7f",
   };
   const std::string prompts[] = {"> ", "0123456789", kPrompt};
@@ -288,7 +308,8 @@ TEST(LineEditor, RedrawShowsPromptAndLineOnAFreshLine) {
     std::size_t before = s.screen.row();
     s.screen.Write(std::string(s.echo.bytes, s.echo.length));
     s.ExpectShown("redrawn", before + 1);
-    s.Type("\x7f\x7f" "ab");
+    s.Type("\x7f\x7f"
+           "ab");
     s.ExpectShown("edited after the redraw", before + 1);
     EXPECT_EQ(s.Text(), "1234567ab");
   }
@@ -301,11 +322,8 @@ TEST(LineEditor, PromptColumns) {
     std::size_t columns;
   };
   const Case cases[] = {
-      {" Input Left Point : ", 0, 20},
-      {"\r\n How many", 5, 9},
-      {"\a Swap", 0, 5},
-      {"\xc3\xa9\xe2\x82\xac", 1, 3},
-      {"ab\b", 0, 1},
+      {" Input Left Point : ", 0, 20}, {"\r\n How many", 5, 9}, {"\a Swap", 0, 5},
+      {"\xc3\xa9\xe2\x82\xac", 1, 3},  {"ab\b", 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AdvanceColumns(c.from, c.text.data(), c.text.size()), c.columns) << c.text;

@@ -42,8 +42,9 @@ const std::string kRight = " Input Reft Point : ";
 const std::string kCount = " How many sections do you want : ";
 
 // In the child of forkpty (a new session with the pseudo-terminal as its
-// terminal): runs the program as a foreground job and ends as it ended.
-[[noreturn]] void RunShell() {
+// terminal): runs the program as a foreground job, with `ignored` signals
+// ignored from its start, and ends as it ended.
+[[noreturn]] void RunShell(const std::vector<int>& ignored) {
   rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
   ::signal(SIGTTOU, SIG_IGN); // so that the shell may take the terminal back
@@ -52,6 +53,7 @@ const std::string kCount = " How many sections do you want : ";
     ::setpgid(0, 0);
     ::tcsetpgrp(0, ::getpid());
     ::signal(SIGTTOU, SIG_DFL);
+    for (int signal_number : ignored) ::signal(signal_number, SIG_IGN);
     ::execl(TRAPEZOID_BINARY, TRAPEZOID_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -97,7 +99,9 @@ struct Ending {
   int code = -1;       // the exit code or the signal number
 };
 
-bool operator==(const Ending& a, const Ending& b) { return a.exited == b.exited && a.code == b.code; }
+bool operator==(const Ending& a, const Ending& b) {
+  return a.exited == b.exited && a.code == b.code;
+}
 
 std::ostream& operator<<(std::ostream& os, const Ending& e) {
   return os << (e.exited ? "exit " : "signal ") << e.code;
@@ -107,13 +111,13 @@ Ending Exit(int code) { return Ending{true, code}; }
 Ending Signal(int number) { return Ending{false, number}; }
 
 class Session {
-public:
-  explicit Session(unsigned short width = 80) {
+ public:
+  explicit Session(unsigned short width = 80, const std::vector<int>& ignored = {}) {
     winsize size{};
     size.ws_row = 24;
     size.ws_col = width;
     shell_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (shell_ == 0) RunShell();
+    if (shell_ == 0) RunShell(ignored);
     ::tcgetattr(master_, &before_);
   }
 
@@ -208,7 +212,7 @@ public:
   // The screen behind what was waited for last.
   std::string Rest() const { return screen_.substr(seen_); }
 
-private:
+ private:
   // Adds what the terminal shows; false once the session closed or the
   // deadline passed.
   bool ReadScreen(std::chrono::steady_clock::time_point deadline) {
@@ -277,33 +281,61 @@ const std::string kBlanks125(125, ' ');
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditingKeys,
     ::testing::Values(
-        EditCase{"Backspace, both codes", 80, {"12\x7f\x08" "5\r"}, "12\b \b\b \b5\r\n"},
+        EditCase{"Backspace, both codes",
+                 80,
+                 {"12\x7f\x08"
+                  "5\r"},
+                 "12\b \b\b \b5\r\n"},
         EditCase{"Esc clears the line", 80, {"99\x1b", "5\r"}, "99\r\x1b[20C\x1b[J5\r\n"},
         EditCase{"arrow, Delete and Home keys ignored", 80, {"5\x1b[D\x1b[3~\x1bOH\r"}, "5\r\n"},
-        EditCase{"Ctrl-U clears the line", 80, {"77\x15" "5\r"}, "77\r\x1b[20C\x1b[J5\r\n"},
-        EditCase{"a UTF-8 character erased whole", 80, {"\xc3\xa9\x7f" "5\r"},
+        EditCase{"Ctrl-U clears the line",
+                 80,
+                 {"77\x15"
+                  "5\r"},
+                 "77\r\x1b[20C\x1b[J5\r\n"},
+        EditCase{"a UTF-8 character erased whole",
+                 80,
+                 {"\xc3\xa9\x7f"
+                  "5\r"},
                  "\xc3\xa9\b \b5\r\n"},
         EditCase{"Ctrl-D on a typed line ignored", 80, {"5\x04\r"}, "5\r\n"},
-        EditCase{"keys beyond 126 characters ignored", 200, {kBlanks125 + "5678\r"},
+        EditCase{"keys beyond 126 characters ignored",
+                 200,
+                 {kBlanks125 + "5678\r"},
                  kBlanks125 + "5\r\n"},
-        EditCase{"erasing back across a row end", 30, {"0000000000" "5\x7f\x7f" "5\r"},
+        EditCase{"erasing back across a row end",
+                 30,
+                 {"0000000000"
+                  "5\x7f\x7f"
+                  "5\r"},
                  "0000000000 \r5\b \b\r\x1b[1A\x1b[29C\x1b[J5 \r\r\n"}));
 
 TEST(OnATerminal, KeysTypedAheadSurvive) {
   Session s;
-  s.TypeAt(kLeft, {"0\r"});
-  s.Type("1\r2\r"); // before the program asks, partly while it is not in raw mode
+  // Typed before the program runs, so the terminal holds them while the
+  // editor goes raw; then a second problem pasted in one piece.
+  s.Type("0\r1\r2\r");
   ASSERT_TRUE(s.WaitFor(" The approximate area is       1.38"));
+  s.TypeAt(kLeft, {"0\r3\r3\r"});
+  ASSERT_TRUE(s.WaitFor(" The approximate area is      12.50"));
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
 }
 
-TEST(OnATerminal, CtrlCEndsAtTheCursor) {
-  Session s;
-  s.TypeAt(kLeft, {"0\r"});
-  s.TypeAt(kRight, {"12\x03"});
-  EXPECT_EQ(s.End(), Exit(255));
-  EXPECT_EQ(s.Rest(), "12^C\r\n");
+TEST(OnATerminal, BreakEndsAtTheCursor) {
+  for (bool typed : {true, false}) {
+    Session s;
+    s.TypeAt(kLeft, {"0\r"});
+    s.TypeAt(kRight, {"12"});
+    ASSERT_TRUE(s.WaitFor("12"));
+    if (typed) {
+      s.Type("\x03");
+    } else {
+      s.SignalJob(SIGINT); // sent by another process while a key is awaited
+    }
+    EXPECT_EQ(s.End(), Exit(255)) << (typed ? "Ctrl-C" : "SIGINT");
+    EXPECT_EQ(s.Rest(), "^C\r\n") << (typed ? "Ctrl-C" : "SIGINT");
+  }
 }
 
 TEST(OnATerminal, CtrlDOnAnEmptyLine) {
@@ -335,7 +367,8 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   ASSERT_TRUE(s.WaitFor("1\r\n[stopped]\r\n"));
   EXPECT_TRUE(s.SettingsAsBefore()) << "terminal left raw while stopped";
   s.Type("\n"); // the shell continues the job
-  ASSERT_TRUE(s.WaitFor("\r\n" + kLeft + "1"));
+  // The shell's echo of the line it read, then the line shown again.
+  ASSERT_TRUE(s.WaitFor("\r\n\r\n" + kLeft + "1"));
   s.TypeAt("", {"5\r"});
   ASSERT_TRUE(s.WaitFor(kRight));
   s.TypeAt("", {"15\r"}); // equal to the left point 15: both prompts again
@@ -358,6 +391,20 @@ TEST(OnATerminal, CtrlBackslashQuits) {
   Session s;
   s.TypeAt(kLeft, {"12\x1c"});
   EXPECT_EQ(s.End(), Signal(SIGQUIT));
+}
+
+TEST(OnATerminal, SignalsIgnoredAtTheStartStayIgnored) {
+  Session s(80, {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP});
+  s.TypeAt(kLeft, {"1"});
+  ASSERT_TRUE(s.WaitFor("1"));
+  s.SignalJob(SIGTERM);
+  s.SignalJob(SIGHUP);
+  s.Type("\x1c\x1a"
+         "2\r"); // Ctrl-\ and Ctrl-Z are ignored keys then
+  ASSERT_TRUE(s.WaitFor("2\r\n" + kRight));
+  s.TypeAt("", {"1\r"});
+  s.TypeAt(kCount, {"0\r"});
+  EXPECT_EQ(s.End(), Exit(0));
 }
 
 } // namespace
