@@ -21,13 +21,9 @@
 
 #include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "fuzz_support.h"
 
 namespace {
-
-// Carries the program's exit code from the end hook back to the harness.
-struct ProgramEnded {
-  int code;
-};
 
 int saved_input = -1;
 int saved_output = -1;
@@ -48,14 +44,6 @@ constexpr std::size_t kMaxInput = 16384;
 
 bool Allowed(int code) { return code == 0 || code == 100 || code == 106 || code == 205; }
 
-} // namespace
-
-namespace console {
-[[noreturn]] void TrapezoidEndHook(int exit_code) { throw ProgramEnded{exit_code}; }
-} // namespace console
-
-namespace {
-
 // Runs the dialogue once with `input` on fd 0; returns its exit code and
 // what it wrote.
 int RunDialogue(std::string_view input, std::string& shown) {
@@ -75,7 +63,7 @@ int RunDialogue(std::string_view input, std::string& shown) {
   int code = -1;
   try {
     code = dialogue::Run();
-  } catch (const ProgramEnded& end) {
+  } catch (const fuzz::ProgramEnded& end) {
     code = end.code;
   }
 
