@@ -374,6 +374,16 @@ void KeepPrompt(const char* data, std::size_t length) {
 } // namespace
 
 void Start() {
+  // A fresh start forgets everything of an earlier run in the same process:
+  // input read ahead, ended input, a half-decoded key, the line and prompt.
+  gInputStart = 0;
+  gInputEnd = 0;
+  gInputEnded = false;
+  gBreakRequested = 0;
+  gDecoder = KeyDecoder{};
+  gLine = EditLine{};
+  gPromptLength = 0;
+  gPromptColumns = 0;
   gInteractive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
