@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "console/number_text.h"
+#include "fuzz_support.h"
 #include "numerics/real.h"
 
 #include "text_model.h"
@@ -91,16 +92,6 @@ void CheckWhole(std::string_view text) {
   }
 }
 
-// Six bytes as a well-formed Real: exponent byte, sign bit and 39 fraction bits.
-Real RealFromBytes(const std::uint8_t* b) {
-  std::uint64_t fraction = 0;
-  for (int i = 1; i < 6; ++i) fraction = (fraction << 8) | b[i];
-  const bool negative = (fraction >> 39) != 0;
-  fraction &= (std::uint64_t{1} << 39) - 1;
-  if (b[0] == 0) return Real{};
-  return Real{numerics::kSignificandTop | fraction, b[0], negative};
-}
-
 void CheckFormat(Real x, int width, int decimals) {
   const FixedText t = console::FormatReal(x, width, decimals);
   Require(t.length <= FixedText::kCapacity, "FormatReal overran its buffer", {});
@@ -150,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckReal(bytes.substr(0, console::kRealTextLimit));
   CheckWhole(bytes.substr(0, console::kWholeTextLimit));
   if (size >= 8) {
-    const Real x = RealFromBytes(data);
+    const Real x = fuzz::RealFromBytes(data);
     CheckFormat(x, data[6] % 65, data[7] % 12);
     CheckFormat(x, 10, 2);
   }

@@ -122,7 +122,10 @@ Key FeedKey(KeyDecoder& d, unsigned char byte) {
     }
     d.state = DecoderState::Ground;
     if (byte < 0x20) {
-      return Ground(d, byte); // a control key keeps its meaning
+      // Esc, then a control key: both count (Esc then Enter is an empty line).
+      Key key = Simple(KeyKind::Clear);
+      key.again = true;
+      return key;
     }
     return Simple(KeyKind::Ignored); // Alt with a key
   case DecoderState::Csi:

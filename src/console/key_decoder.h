@@ -29,6 +29,7 @@ struct Key {
   KeyKind kind;
   std::uint8_t length; // bytes of a Char
   char bytes[4];
+  bool again = false; // the byte made this key but is still to be fed again
 };
 
 enum class DecoderState : std::uint8_t {

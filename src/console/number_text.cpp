@@ -20,7 +20,7 @@ using numerics::Real;
 // stay below 2^289. 384 bits hold all of them.
 struct Wide {
   static constexpr int kLimbs = 12;
-  std::uint32_t limb[kLimbs] = {};  // least significant first
+  std::uint32_t limb[kLimbs] = {}; // least significant first
 };
 
 Wide WideFrom(std::uint64_t v) {
@@ -143,13 +143,13 @@ Real NearestReal(const Wide& a, const Wide& b, bool negative) {
   const Wide y = u >= 0 ? b : ShiftLeft(b, -u);
   std::uint64_t q = Quotient(x, y, 42);
   if (q >= std::uint64_t{1} << 41) {
-    q >>= 1;  // floor(floor(z) / 2) = floor(z / 2): nothing is lost
+    q >>= 1; // floor(floor(z) / 2) = floor(z / 2): nothing is lost
     --u;
   }
   // q = floor(v * 2^u) in [2^40, 2^41). Adding half a unit and truncating
   // rounds half up on the magnitude, which is ties away from zero.
   std::uint64_t m = (q + 1) >> 1;
-  int unit = 1 - u;  // v ~ m * 2^unit
+  int unit = 1 - u; // v ~ m * 2^unit
   if (m == std::uint64_t{1} << numerics::kSignificandBits) {
     m >>= 1;
     ++unit;
@@ -179,7 +179,7 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
       pattern = (pattern << 4) | static_cast<std::uint32_t>(d);
     }
     if (negative) pattern = 0u - pattern;
-    return static_cast<std::int32_t>(pattern);  // two's complement pattern
+    return static_cast<std::int32_t>(pattern); // two's complement pattern
   }
   std::int64_t magnitude = 0;
   for (; i < text.size(); ++i) {
@@ -238,7 +238,7 @@ std::optional<Real> ParseReal(std::string_view text) {
   if (!seen_digit && !seen_point) return std::nullopt;
 
   int exponent = 0;
-  if (i < text.size()) {  // text[i] is the exponent letter
+  if (i < text.size()) { // text[i] is the exponent letter
     const std::optional<std::int32_t> e = ParseWhole(text.substr(i + 1));
     if (!e || *e < -63 || *e > 63) return std::nullopt;
     exponent = *e;
@@ -255,7 +255,7 @@ std::optional<Real> ParseReal(std::string_view text) {
   for (int k = 0; k > scale; --k) MulAdd(b, 10, 0);
   // With s < 0, v < N <= largest already.
   if (scale >= 0 && Compare(a, largest) > 0) return std::nullopt;
-  if (Compare(ShiftLeft(a, 128), b) < 0) return Real{};  // below 2^-128
+  if (Compare(ShiftLeft(a, 128), b) < 0) return Real{}; // below 2^-128
   return NearestReal(a, b, negative);
 }
 
@@ -273,19 +273,19 @@ FixedText FormatReal(Real value, int width, int decimals) {
   // whole decimal expansion of the smallest ones (about 130 significant
   // digits), so these digits are exact and nothing is rounded.
   char sig[12];
-  int p = 0;  // the value is sig[0].sig[1..11] * 10^p, truncated
+  int p = 0; // the value is sig[0].sig[1..11] * 10^p, truncated
   if (zero) {
     for (char& c : sig) c = '0';
   } else {
     double magnitude = numerics::ToDouble(value);
     if (magnitude < 0) magnitude = -magnitude;
     char buffer[200];
-    const std::to_chars_result r =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 160);
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                                 std::chars_format::scientific, 160);
     // Form: digit "." 160 digits "e" sign exponent digits.
     sig[0] = buffer[0];
     for (int k = 1; k < 12; ++k) sig[k] = buffer[k + 1];
-    const char* e = buffer + 162;  // the "e"
+    const char* e = buffer + 162; // the "e"
     int exp10 = 0;
     for (const char* c = e + 2; c < r.ptr; ++c) exp10 = exp10 * 10 + (*c - '0');
     p = e[1] == '-' ? -exp10 : exp10;
@@ -293,10 +293,11 @@ FixedText FormatReal(Real value, int width, int decimals) {
 
   // kept digits: those down to the place 10^-d, at most 11.
   const int kept = zero ? 0 : (p + 1 + d < 11 ? p + 1 + d : 11);
-  std::uint64_t k_digits = 0;  // the kept digits as an integer, rounded
+  std::uint64_t k_digits = 0; // the kept digits as an integer, rounded
   if (kept >= 0 && !zero) {
-    for (int k = 0; k < kept; ++k) k_digits = k_digits * 10 + static_cast<std::uint64_t>(sig[k] - '0');
-    if (sig[kept] >= '5') ++k_digits;  // a carry may add a digit in front
+    for (int k = 0; k < kept; ++k)
+      k_digits = k_digits * 10 + static_cast<std::uint64_t>(sig[k] - '0');
+    if (sig[kept] >= '5') ++k_digits; // a carry may add a digit in front
   }
   // The written digits are k_digits followed by `zeros` zeros, the last d of
   // them after the point.
@@ -306,7 +307,7 @@ FixedText FormatReal(Real value, int width, int decimals) {
   const std::to_chars_result nr = std::to_chars(number, number + sizeof number, k_digits);
   const int n_len = k_digits == 0 ? 0 : static_cast<int>(nr.ptr - number);
   const int all = n_len + zeros;             // digits of value * 10^d
-  const int int_len = all > d ? all - d : 1;  // integer part, at least "0"
+  const int int_len = all > d ? all - d : 1; // integer part, at least "0"
   const int len = (negative ? 1 : 0) + int_len + (d > 0 ? 1 + d : 0);
 
   FixedText out{};
@@ -318,7 +319,7 @@ FixedText FormatReal(Real value, int width, int decimals) {
   const int field = int_len + d;
   for (int j = 0; j < field; ++j) {
     if (j == int_len) out.chars[at++] = '.';
-    const int from_end = field - 1 - j;  // 0 = last digit
+    const int from_end = field - 1 - j; // 0 = last digit
     char c = '0';
     if (from_end >= zeros && from_end < all) c = number[n_len - 1 - (from_end - zeros)];
     out.chars[at++] = c;

@@ -11,7 +11,7 @@
 // Escape sequences the program sends, all of them from the line editor:
 //   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
 //   ESC [ n C   cursor right n columns (to the column where erasing starts)
-//   ESC [ J     erase to the end of the screen
+//   ESC [ J     erase to the end of the screen (what was erased back)
 // Besides these it sends only text, CR, LF, BS (08) and the bell (07). It
 // never asks the terminal anything (no cursor-position request), so nothing
 // but the dialogue's own bytes reaches redirected output.
@@ -40,7 +40,10 @@ namespace {
 constexpr int kEscapeWaitMs = 80;
 constexpr std::size_t kDefaultWidth = 80;
 
-// Set by the SIGINT handler; acted on by ReadLine and WriteAll.
+// Set by the SIGINT handler; acted on by ReadLine and WriteAll. A break
+// typed on the terminal (sent by the kernel) is told from one sent by kill.
+constexpr std::sig_atomic_t kBreakSent = 1;
+constexpr std::sig_atomic_t kBreakTyped = 2;
 volatile std::sig_atomic_t gBreakRequested = 0;
 // The raw settings are applied (Restore has something to undo).
 volatile std::sig_atomic_t gRaw = 0;
@@ -61,7 +64,10 @@ std::size_t gInputStart = 0;
 std::size_t gInputEnd = 0;
 bool gInputEnded = false;
 
+// The key decoder lives across lines: keys typed ahead may end mid-sequence.
 KeyDecoder gDecoder{};
+EditLine gLine{};
+Echo gEcho{};
 
 // The text written since the last line end (the prompt), kept so that the
 // line can be shown again; the columns it takes are counted in full even if
@@ -80,8 +86,11 @@ void EnterRaw() {
   ApplySettings(gRawSettings);
 }
 
-// Writes every byte or fails; a break request noticed here is acted on.
-bool WriteBytes(const char* data, std::size_t length);
+// Writes every byte to fd 1 (partial writes, EINTR retried); false when the
+// output failed.
+bool WriteOut(const char* data, std::size_t length, bool act_on_break);
+
+bool WriteBytes(const char* data, std::size_t length) { return WriteOut(data, length, true); }
 
 // Pending keys discarded, "^C" CR LF written at the cursor, terminal
 // restored, exit code 255 with no report.
@@ -89,18 +98,11 @@ bool WriteBytes(const char* data, std::size_t length);
   if (::isatty(0) == 1) {
     ::tcflush(0, TCIFLUSH);
   }
-  static constexpr char kBreakEcho[] = {'^', 'C', '\r', '\n'};
-  std::size_t done = 0;
-  while (done < sizeof kBreakEcho) {
-    ssize_t n = ::write(1, kBreakEcho + done, sizeof kBreakEcho - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  // Ctrl-C typed while the terminal had its own settings: the terminal has
+  // echoed "^C" itself, so only the line end is left to write.
+  const bool echoed = gInteractive && gRaw == 0 && gBreakRequested == kBreakTyped &&
+                      (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
+  WriteOut(echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
   Restore();
   EndProgram(255);
 }
@@ -119,11 +121,11 @@ bool IgnoredAtStart(int signal_number) {
   return current.sa_handler == SIG_IGN;
 }
 
-void Install(int signal_number, void (*handler)(int)) {
+void Install(int signal_number, void (*handler)(int, siginfo_t*, void*)) {
   struct sigaction action {};
-  action.sa_handler = handler;
+  action.sa_sigaction = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0; // no SA_RESTART: a blocked read or write returns EINTR
+  action.sa_flags = SA_SIGINFO; // no SA_RESTART: a blocked read or write returns EINTR
   ::sigaction(signal_number, &action, nullptr);
 }
 
@@ -141,11 +143,13 @@ void ActByDefault(int signal_number) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-void OnBreakSignal(int) { gBreakRequested = 1; }
+void OnBreakSignal(int, siginfo_t* info, void*) {
+  gBreakRequested = info != nullptr && info->si_code == SI_KERNEL ? kBreakTyped : kBreakSent;
+}
 
 // SIGTERM, SIGHUP, SIGQUIT: the terminal restored, then the process ends by
 // the same signal, so that its parent sees what happened.
-void OnEndSignal(int signal_number) {
+void OnEndSignal(int signal_number, siginfo_t*, void*) {
   int saved = errno;
   Restore();
   ActByDefault(signal_number);
@@ -154,7 +158,7 @@ void OnEndSignal(int signal_number) {
 
 // SIGTSTP (also raised for Ctrl-Z typed in raw mode): the terminal restored,
 // the process stopped; once continued, raw mode back and the line redrawn.
-void OnSuspendSignal(int) {
+void OnSuspendSignal(int, siginfo_t*, void*) {
   int saved = errno;
   bool editing = gEditing != 0;
   if (editing) {
@@ -271,8 +275,8 @@ void LeaveRaw() {
 
 // A typed line from the line editor, in raw mode for as long as it is typed.
 Line ReadEditedLine(char* buf, std::size_t capacity) {
-  static EditLine line;
-  static Echo echo;
+  EditLine& line = gLine;
+  Echo& echo = gEcho;
   StartEdit(line, gPromptColumns);
   gResumed = 0;
   gEditing = 1;
@@ -285,7 +289,8 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
     }
     Key key{KeyKind::None, 0, {}};
     if (gInputStart < gInputEnd) {
-      key = FeedKey(gDecoder, static_cast<unsigned char>(gInput[gInputStart++]));
+      key = FeedKey(gDecoder, static_cast<unsigned char>(gInput[gInputStart]));
+      gInputStart += key.again ? 0 : 1;
     } else {
       Fill fill = FillInput(KeyAwaitsMore(gDecoder) ? kEscapeWaitMs : -1);
       if (fill == Fill::Ended) {
@@ -332,9 +337,11 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
   }
 }
 
-bool WriteBytes(const char* data, std::size_t length) {
+bool WriteOut(const char* data, std::size_t length, bool act_on_break) {
   while (length > 0) {
-    ActOnBreak();
+    if (act_on_break) {
+      ActOnBreak();
+    }
     ssize_t n = ::write(1, data, length);
     if (n < 0 && errno == EINTR) {
       continue;
@@ -367,6 +374,16 @@ void KeepPrompt(const char* data, std::size_t length) {
 } // namespace
 
 void Start() {
+  // A fresh start forgets everything of an earlier run in the same process:
+  // input read ahead, ended input, a half-decoded key, the line and prompt.
+  gInputStart = 0;
+  gInputEnd = 0;
+  gInputEnded = false;
+  gBreakRequested = 0;
+  gDecoder = KeyDecoder{};
+  gLine = EditLine{};
+  gPromptLength = 0;
+  gPromptColumns = 0;
   gInteractive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
@@ -380,13 +397,13 @@ void Start() {
   gRawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   gRawSettings.c_cc[VMIN] = 1;
   gRawSettings.c_cc[VTIME] = 0;
+  gQuitIgnored = IgnoredAtStart(SIGQUIT);
+  gSuspendIgnored = IgnoredAtStart(SIGTSTP);
   for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
     if (!IgnoredAtStart(signal_number)) {
       Install(signal_number, OnEndSignal);
     }
   }
-  gQuitIgnored = IgnoredAtStart(SIGQUIT);
-  gSuspendIgnored = IgnoredAtStart(SIGTSTP);
   if (!gSuspendIgnored) {
     Install(SIGTSTP, OnSuspendSignal);
   }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "run_program.h"
 
@@ -12,6 +15,7 @@ namespace {
 
 using hostile::Describe;
 using hostile::Outcome;
+using hostile::RunOnTerminal;
 using hostile::RunProgram;
 
 const std::string kLeft = " Input Left Point : ";
@@ -145,11 +149,63 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
     const Outcome big = RunProgram(input);
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);
-    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8 * 1024) << Describe(big);
+    EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8L * 1024) << Describe(big);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
 #endif
   }
+}
+
+// Keys a terminal can send that neither end the line nor the program:
+// printable text, erasing, escape sequences, Alt-keys, other control codes,
+// valid and broken UTF-8. Always the same pieces, from a fixed seed.
+std::string TerminalJunk(std::size_t size) {
+  using namespace std::string_view_literals;
+  static constexpr std::string_view kPieces[] = {
+      "a"sv, "1.5e3"sv, " "sv, "$FF"sv, "\x7f"sv, "\b"sv, "\x15"sv, "\x01"sv, "\t"sv, "\0"sv,
+      "\x1f"sv,
+      // Escape sequences, an Alt-key, a lone Esc.
+      "\x1b[A"sv, "\x1b[1;5D"sv, "\x1bOP"sv, "\x1b[3~"sv, "\x1b[200~"sv, "\x1bx"sv, "\x1b"sv,
+      // UTF-8: whole characters, then broken, overlong, surrogate, too large, cut.
+      "\xc3\xa9"sv, "\xe2\x82\xac"sv, "\xf0\x9f\x98\x80"sv, "\xff"sv, "\xc3("sv, "\xc0\x80"sv,
+      "\xed\xa0\x80"sv, "\xf4\x90\x80\x80"sv, "\xe2\x82"sv};
+  std::mt19937 random(20261222);
+  std::string junk;
+  while (junk.size() < size) junk += kPieces[random() % std::size(kPieces)];
+  return junk + "x"; // ends in a whole key
+}
+
+const std::string kAreaShown = " The approximate area is       1.50";
+
+// On a terminal the same holds, and the terminal gets its settings back
+// however the program ends.
+TEST(HostileTerminal, MegabyteOfJunkKeysThenAProblem) {
+  const Outcome o = RunOnTerminal({{kLeft, TerminalJunk(kMegabyte) + "\x15"
+                                                                     "0\r"},
+                                   {kRight, "1\r"},
+                                   {kCount, "1\r"},
+                                   {kAreaShown + "\r\r\n\r\r\n" + kLeft, "\x04"}});
+  ASSERT_FALSE(o.timed_out) << Describe(o);
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored) << Describe(o);
+  // Far below what a few bytes kept for each of a million keys would need.
+  EXPECT_LT(o.peak_rss_kb, 16 * 1024) << Describe(o);
+}
+
+TEST(HostileTerminal, MegabyteNumberIsRefused) {
+  const Outcome o = RunOnTerminal({{kLeft, Repeat('9', kMegabyte) + "\r"}});
+  ASSERT_FALSE(o.timed_out) << Describe(o);
+  EXPECT_EQ(o.exit_code, 106) << Describe(o);
+  EXPECT_NE(o.out.find("Runtime error 106 at 0001:0028."), std::string::npos) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored) << Describe(o);
+}
+
+TEST(HostileTerminal, BreakAfterJunkKeys) {
+  const Outcome o = RunOnTerminal({{kLeft, TerminalJunk(kMegabyte / 16) + "\x03"}});
+  ASSERT_FALSE(o.timed_out) << Describe(o);
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  EXPECT_NE(o.out.find("^C"), std::string::npos) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored) << Describe(o);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ std::string Cut(std::string s, std::size_t limit) {
 }
 
 constexpr std::optional<double> kInvalid = std::nullopt;
-constexpr double k1E38 = 0x1.2ced32a16a000p+126;  // the Real nearest to 10^38
+constexpr double k1E38 = 0x1.2ced32a16a000p+126; // the Real nearest to 10^38
 
 struct ReadRealCase {
   const char* text;
@@ -75,7 +75,7 @@ const ReadRealCase kReadRealCases[] = {
     {"-0", 0.0},
     {"-0.0E5", 0.0},
     {".E5", 0.0},
-    {"0.0E39", 0.0},  // scale 38: allowed
+    {"0.0E39", 0.0}, // scale 38: allowed
     // Malformed texts.
     {"", kInvalid},
     {"-", kInvalid},
@@ -101,11 +101,11 @@ const ReadRealCase kReadRealCases[] = {
     // The exponent is read as a whole number: long decimal runs are fine,
     // hexadecimal is a 32-bit pattern of at most eight digits.
     {"1E0000000000000000000000000000000000000000000000000000003", 1000.0},
-    {"1E$FFFFFFFF", 0x1.999999999a000p-4},  // the pattern of -1
+    {"1E$FFFFFFFF", 0x1.999999999a000p-4}, // the pattern of -1
     {"1E$000000001", kInvalid},            // nine digits
     {"1E2147483648", kInvalid},
     {"1E$26", k1E38},
-    {"1E$27", kInvalid},  // 39
+    {"1E$27", kInvalid}, // 39
     // The exponent range and the scale limits.
     {"1E38", k1E38},
     {"1E39", kInvalid},
@@ -115,7 +115,7 @@ const ReadRealCase kReadRealCases[] = {
     {"1E-39", 0.0},
     {"1E-63", 0.0},
     {"1E-$3F", 0.0},
-    {"0.00000000001E-63", 0.0},  // scale -74
+    {"0.00000000001E-63", 0.0}, // scale -74
     {"0.000000000001E-63", kInvalid},
     {"0.000000000000E-63", kInvalid},
     // The largest Real 2^127 - 2^87 and what lies above it.
@@ -125,10 +125,10 @@ const ReadRealCase kReadRealCases[] = {
     {"-170141183460314489226776631181521715200", -0x1.fffffffffep+126},
     {"170141183460314489226776631181521715201", kInvalid},
     {"17014118346031448922677663118152171519E1", 0x1.fffffffffep+126},
-    {"17014118346031448922677663118152171521E1", kInvalid},  // v above, N not
-    {"17014118346031448922677663118152171520.1", kInvalid},  // N above, v not
-    {"1.00000000000000000000000000000000000000", 1.0},       // N = 10^38
-    {"1.0000000000000000000000000000000000000000", kInvalid},  // N = 10^40
+    {"17014118346031448922677663118152171521E1", kInvalid},   // v above, N not
+    {"17014118346031448922677663118152171520.1", kInvalid},   // N above, v not
+    {"1.00000000000000000000000000000000000000", 1.0},        // N = 10^38
+    {"1.0000000000000000000000000000000000000000", kInvalid}, // N = 10^40
     // Around the smallest Real 2^-128 = 2.938735877055718769921841343055614194546...E-39.
     {"2.93873587705571876992184134305561419E-39", 0.0},
     {"2.93873587705571876992184134305561420E-39", 0x1p-128},
@@ -182,7 +182,7 @@ const ReadWholeCase kReadWholeCases[] = {
     {"5x", std::nullopt},
     {"1$", std::nullopt},
     {"$123456789", std::nullopt},
-    {"$000000010", std::nullopt},  // nine digits
+    {"$000000010", std::nullopt}, // nine digits
     {"$", std::nullopt},
     {"$-1", std::nullopt},
     {"$G", std::nullopt},
@@ -209,31 +209,31 @@ struct WriteCase {
 const WriteCase kWriteCases[] = {
     {0.0, 10, 2, "      0.00"},
     {-2.5, 10, 2, "     -2.50"},
-    {0x1.5555555556000p-2, 10, 2, "      0.33"},  // 1/3
+    {0x1.5555555556000p-2, 10, 2, "      0.33"},   // 1/3
     {0x1.81cd6c8b44000p+13, 10, 2, "  12345.68"},  // 12345.678
-    {-0x1.0624dd2f1a000p-10, 10, 2, "     -0.00"},  // -0.001
+    {-0x1.0624dd2f1a000p-10, 10, 2, "     -0.00"}, // -0.001
     {0.125, 10, 2, "      0.13"},
     {1234567890123.0, 10, 2, "1234567890100.00"},
     {1e15, 10, 2, "1000000000000000.00"},
     // Half-cent areas: their twelve truncated digits end in 5 then zeros.
-    {0x1.55c28f5c2c000p+0, 10, 2, "      1.34"},  // 1.3350000000027649
-    {0x1.8170a3d712000p+3, 10, 2, "     12.05"},  // 12.045000000056461
+    {0x1.55c28f5c2c000p+0, 10, 2, "      1.34"}, // 1.3350000000027649
+    {0x1.8170a3d712000p+3, 10, 2, "     12.05"}, // 12.045000000056461
     // Areas whose eleventh significant digit is the last one kept.
-    {0x1.6de4a4c1a6000p+34, 10, 2, "24554672903.00"},  // 24554672902.59375
-    {0x1.f077a0174c000p+30, 10, 2, "2082334725.80"},   // 2082334725.8242188
-    {0x1.03a63a0510000p+31, 10, 2, "2178096386.50"},   // 2178096386.53125
-    {0x1.243d974220000p+34, 10, 2, "19611933961.00"},  // 19611933960.5
-    {0x1.5e5aa1114a000p+21, 10, 2, "2870100.13"},      // 2870100.133441925
+    {0x1.6de4a4c1a6000p+34, 10, 2, "24554672903.00"}, // 24554672902.59375
+    {0x1.f077a0174c000p+30, 10, 2, "2082334725.80"},  // 2082334725.8242188
+    {0x1.03a63a0510000p+31, 10, 2, "2178096386.50"},  // 2178096386.53125
+    {0x1.243d974220000p+34, 10, 2, "19611933961.00"}, // 19611933960.5
+    {0x1.5e5aa1114a000p+21, 10, 2, "2870100.13"},     // 2870100.133441925
     // Carries that add a digit in front.
     {0x1.8ffef9db22000p+6, 10, 2, "    100.00"},  // 99.999
-    {-0x1.ff7ced9168000p-1, 10, 2, "     -1.00"},  // -0.999
+    {-0x1.ff7ced9168000p-1, 10, 2, "     -1.00"}, // -0.999
     {999999999999.0, 10, 2, "1000000000000.00"},
     // The first digit dropped is the first significant one, or below it.
-    {0x1.47ae147ae2000p-8, 10, 2, "      0.01"},  // 0.005, a little above
-    {0x1.41205bc01a000p-8, 10, 2, "      0.00"},  // 0.0049
+    {0x1.47ae147ae2000p-8, 10, 2, "      0.01"}, // 0.005, a little above
+    {0x1.41205bc01a000p-8, 10, 2, "      0.00"}, // 0.0049
     // 0.125 - 2^-43: twelve digits rounded would end in 5, truncated in 4.
     {0x1.fffffffffep-4, 10, 2, "      0.12"},
-    {0x1.0624dd2f1a000p-10, 10, 2, "      0.00"},  // 0.001
+    {0x1.0624dd2f1a000p-10, 10, 2, "      0.00"}, // 0.001
     // Limits of Real.
     {0x1.fffffffffep+126, 10, 2, "170141183460000000000000000000000000000.00"},
     {-0x1.fffffffffep+126, 0, 0, "-170141183460000000000000000000000000000"},
@@ -244,7 +244,7 @@ const WriteCase kWriteCases[] = {
     {0.5, 3, 0, "  1"},
     {2.5, 0, 0, "3"},
     {0.375, 0, 1, "0.4"},
-    {0x1.5555555556000p-1, 0, 11, "0.66666666667"},  // 2/3
+    {0x1.5555555556000p-1, 0, 11, "0.66666666667"}, // 2/3
     {0x1.5555555556000p-2, 0, 11, "0.33333333333"},
     {123.0, 64, 2, "                                                          123.00"},
     {-7.0, 2, 2, "-7.00"},
@@ -270,7 +270,9 @@ class Gen {
   int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
   std::uint64_t U64() { return rng_(); }
   bool Chance(int percent) { return Int(0, 99) < percent; }
-  char Pick(std::string_view from) { return from[static_cast<std::size_t>(Int(0, static_cast<int>(from.size()) - 1))]; }
+  char Pick(std::string_view from) {
+    return from[static_cast<std::size_t>(Int(0, static_cast<int>(from.size()) - 1))];
+  }
 
   std::string Digits(int count) {
     // Runs of zeros and of nines find carries and limits; mixed runs the rest.
@@ -296,7 +298,8 @@ class Gen {
       char hex[16];
       std::snprintf(hex, sizeof hex, Chance(50) ? "%X" : "%x", pattern);
       std::string digits = hex;
-      if (Chance(30)) digits.insert(0, static_cast<std::size_t>(Int(1, 3)), '0');  // up to nine digits
+      if (Chance(30))
+        digits.insert(0, static_cast<std::size_t>(Int(1, 3)), '0'); // up to nine digits
       s += "$" + digits;
     }
     return s;
@@ -338,7 +341,8 @@ class Gen {
     if (Chance(50)) digits.resize(std::min(digits.size(), static_cast<std::size_t>(Int(1, 60))));
     if (Chance(30)) {
       char& last = digits.back();
-      last = Chance(50) ? (last == '9' ? '8' : static_cast<char>(last + 1)) : (last == '0' ? '1' : static_cast<char>(last - 1));
+      last = Chance(50) ? (last == '9' ? '8' : static_cast<char>(last + 1))
+                        : (last == '0' ? '1' : static_cast<char>(last - 1));
     }
     // Value = 0.digits * 10^int_len; write it as D.DDD with an exponent.
     int shift = static_cast<int>(int_len) - 1;
@@ -353,7 +357,8 @@ class Gen {
   std::string Mutated(std::string s) {
     const char* pool = "+-.eE$0123456789aAfFgGxX,; ";
     const int op = Int(0, 2);
-    const std::size_t at = s.empty() ? 0 : static_cast<std::size_t>(Int(0, static_cast<int>(s.size()) - 1));
+    const std::size_t at =
+        s.empty() ? 0 : static_cast<std::size_t>(Int(0, static_cast<int>(s.size()) - 1));
     if (op == 0 || s.empty()) {
       s.insert(at, 1, Pick(pool));
     } else if (op == 1) {
@@ -372,8 +377,9 @@ class Gen {
       for (int i = 0; i < n; ++i) s.push_back(Pick("0123456789abcdefABCDEF"));
     } else {
       s += Digits(Int(0, 3) == 0 ? Int(0, 40) : Int(0, 11));
-      if (Chance(30)) s = Sign() + std::string(static_cast<std::size_t>(Int(0, 2)), '0') +
-                          std::to_string(2147483640LL + Int(0, 15));  // near the limit
+      if (Chance(30))
+        s = Sign() + std::string(static_cast<std::size_t>(Int(0, 2)), '0') +
+            std::to_string(2147483640LL + Int(0, 15)); // near the limit
     }
     return Chance(10) ? Mutated(s) : s;
   }
@@ -388,9 +394,15 @@ TEST(ReadReal, AgreesWithModelOnRandomTexts) {
   for (int i = 0; i < 40000; ++i) {
     std::string text;
     switch (g.Int(0, 2)) {
-      case 0: text = g.FreeText(); break;
-      case 1: text = g.NearText(); break;
-      default: text = g.Mutated(g.Chance(50) ? g.FreeText() : g.NearText()); break;
+    case 0:
+      text = g.FreeText();
+      break;
+    case 1:
+      text = g.NearText();
+      break;
+    default:
+      text = g.Mutated(g.Chance(50) ? g.FreeText() : g.NearText());
+      break;
     }
     text = Cut(text, console::kRealTextLimit);
     const std::optional<Real> expected = ModelParseReal(text);
@@ -418,11 +430,12 @@ TEST(WriteReal, AgreesWithModelOnRandomReals) {
       // Next to a boundary of the written digits: a value ending in 5 at the
       // first dropped place, and the Reals just beside it.
       const std::string text = std::to_string(g.Int(0, 99999)) + "." +
-                               std::to_string(g.Int(0, 9999)) + "5" + (g.Chance(50) ? "" : "E" + std::to_string(g.Int(-12, 12)));
+                               std::to_string(g.Int(0, 9999)) + "5" +
+                               (g.Chance(50) ? "" : "E" + std::to_string(g.Int(-12, 12)));
       const std::optional<Real> near = ModelParseReal(text);
       if (!near || near->exponent == 0) continue;
       r = *near;
-      const int step = g.Int(-1, 1);  // stays within the exponent
+      const int step = g.Int(-1, 1); // stays within the exponent
       if (step < 0 && r.significand > numerics::kSignificandTop) --r.significand;
       if (step > 0 && r.significand < (numerics::kSignificandTop << 1) - 1) ++r.significand;
       r.negative = g.Chance(50);

@@ -200,7 +200,8 @@ std::string ExactDecimal(std::uint64_t m, int power) {
   std::string digits = ToDecimal(Mul(FromU64(m), Pow(5, -power)));
   const std::size_t places = static_cast<std::size_t>(-power);
   if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
-  std::string s = digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
+  std::string s =
+      digits.substr(0, digits.size() - places) + "." + digits.substr(digits.size() - places);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   return s;
@@ -222,7 +223,7 @@ std::string ModelFormatReal(Real value, int width, int decimals) {
 
   const std::size_t first = s.find_first_not_of('0');
   if (first != std::string::npos) {
-    for (std::size_t j = first + 12; j < s.size(); ++j) s[j] = '0';  // twelve, truncated
+    for (std::size_t j = first + 12; j < s.size(); ++j) s[j] = '0'; // twelve, truncated
     const std::size_t last = std::min(first + 10, point + static_cast<std::size_t>(d) - 1);
     if (s[last + 1] >= '5') {
       std::size_t j = last;

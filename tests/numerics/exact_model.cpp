@@ -157,10 +157,14 @@ Result Quotient(Real a, Real b) {
 
 Result Apply(Op op, Real a, Real b) {
   switch (op) {
-  case Op::kAdd: return Sum(a, b);
-  case Op::kSub: return Sum(a, b.exponent == 0 ? b : Negated(b));
-  case Op::kMul: return Product(a, b);
-  case Op::kDiv: return Quotient(a, b);
+  case Op::kAdd:
+    return Sum(a, b);
+  case Op::kSub:
+    return Sum(a, b.exponent == 0 ? b : Negated(b));
+  case Op::kMul:
+    return Product(a, b);
+  case Op::kDiv:
+    return Quotient(a, b);
   }
   return {};
 }

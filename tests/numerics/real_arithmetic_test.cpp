@@ -30,20 +30,28 @@ std::string Text(const Rounded& r) { return r.overflow ? "overflow" : Text(r.val
 
 const char* Name(Op op) {
   switch (op) {
-  case Op::kAdd: return "add";
-  case Op::kSub: return "sub";
-  case Op::kMul: return "mul";
-  case Op::kDiv: return "div";
+  case Op::kAdd:
+    return "add";
+  case Op::kSub:
+    return "sub";
+  case Op::kMul:
+    return "mul";
+  case Op::kDiv:
+    return "div";
   }
   return "?";
 }
 
 Rounded Compute(Op op, Real a, Real b) {
   switch (op) {
-  case Op::kAdd: return numerics::RoundedAdd(a, b);
-  case Op::kSub: return numerics::RoundedSub(a, b);
-  case Op::kMul: return numerics::RoundedMul(a, b);
-  case Op::kDiv: return numerics::RoundedDiv(a, b);
+  case Op::kAdd:
+    return numerics::RoundedAdd(a, b);
+  case Op::kSub:
+    return numerics::RoundedSub(a, b);
+  case Op::kMul:
+    return numerics::RoundedMul(a, b);
+  case Op::kDiv:
+    return numerics::RoundedDiv(a, b);
   }
   return {};
 }
@@ -61,7 +69,7 @@ Real Hex(const std::string& text) {
 // ---------------------------------------------------------------- random ---
 
 class Operands {
-public:
+ public:
   explicit Operands(std::uint64_t seed) : random_(seed) {}
 
   std::uint64_t Below(std::uint64_t n) { return random_() % n; }
@@ -76,18 +84,25 @@ public:
       for (std::uint64_t k = Below(4); k > 0; --k) m |= std::uint64_t{1} << Below(39);
       return m;
     }
-    case 1: return 2 * top - 1 - Below(1024); // all ones: carries
-    case 2: return top + Below(1024);         // just above a power of two
-    default: return top | (random_() & (top - 1));
+    case 1:
+      return 2 * top - 1 - Below(1024); // all ones: carries
+    case 2:
+      return top + Below(1024); // just above a power of two
+    default:
+      return top | (random_() & (top - 1));
     }
   }
 
   int Exponent() {
     switch (Below(5)) {
-    case 0: return 1 + static_cast<int>(Below(3));   // the lower limit
-    case 1: return 253 + static_cast<int>(Below(3)); // the upper limit
-    case 2: return 120 + static_cast<int>(Below(20));
-    default: return 1 + static_cast<int>(Below(255));
+    case 0:
+      return 1 + static_cast<int>(Below(3)); // the lower limit
+    case 1:
+      return 253 + static_cast<int>(Below(3)); // the upper limit
+    case 2:
+      return 120 + static_cast<int>(Below(20));
+    default:
+      return 1 + static_cast<int>(Below(255));
     }
   }
 
@@ -118,7 +133,8 @@ public:
           return Make(m, ea, negative);
         return Make(2 * numerics::kSignificandTop - 1 - Below(4096), ea - 1, negative);
       }
-      default: return Make(Significand(), ea - 52 + static_cast<int>(Below(105)), negative);
+      default:
+        return Make(Significand(), ea - 52 + static_cast<int>(Below(105)), negative);
       }
     }
     // Products near 2^127 or below 2^-128, quotients likewise.
@@ -128,7 +144,7 @@ public:
     return Make(Significand(), eb, negative);
   }
 
-private:
+ private:
   std::mt19937_64 random_;
 };
 

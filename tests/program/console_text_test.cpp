@@ -17,7 +17,7 @@ namespace {
 // console on them. Call Finish() before any assertion: the test's own report
 // goes to the real standard output.
 class ConsoleOnPipes : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::fflush(stdout);
     saved_in_ = ::dup(0);
@@ -51,7 +51,8 @@ protected:
     std::string all;
     char chunk[512];
     ssize_t n;
-    while ((n = ::read(shown_, chunk, sizeof chunk)) > 0) all.append(chunk, static_cast<std::size_t>(n));
+    while ((n = ::read(shown_, chunk, sizeof chunk)) > 0)
+      all.append(chunk, static_cast<std::size_t>(n));
     return all;
   }
 
@@ -66,7 +67,7 @@ protected:
     saved_in_ = saved_out_ = typed_ = shown_ = -1;
   }
 
-private:
+ private:
   int saved_in_ = -1, saved_out_ = -1, typed_ = -1, shown_ = -1;
 };
 

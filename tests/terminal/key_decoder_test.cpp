@@ -44,8 +44,10 @@ std::string Decode(const std::vector<std::string>& chunks) {
   KeyDecoder decoder;
   std::string keys;
   for (const std::string& chunk : chunks) {
-    for (char c : chunk) {
-      keys += Describe(FeedKey(decoder, static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < chunk.size();) {
+      const Key key = FeedKey(decoder, static_cast<unsigned char>(chunk[i]));
+      keys += Describe(key);
+      i += key.again ? 0 : 1;
     }
     if (KeyAwaitsMore(decoder)) {
       keys += Describe(KeyTimedOut(decoder));
@@ -84,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Alt with a key", {"\x1bx\x1b\x7f"}, "ignored ignored "},
         Case{"Alt with an arrow key", {"\x1b\x1b[A1"}, "ignored char(1) "},
         Case{"Alt with a UTF-8 character", {"\x1b\xc3\xa9z"}, "ignored char(z) "},
-        Case{"a control key after Esc keeps its meaning", {"\x1b\x03"}, "break "},
+        Case{"Esc, then a control key at once", {"\x1b\r\x1b\x03"}, "clear enter clear break "},
         Case{"a cut-off CSI is dropped", {"\x1b[1", "5"}, "ignored char(5) "},
         Case{"a control byte ends a malformed CSI", {"\x1b[1\r"}, "enter "},
         Case{"sequence split inside the wait", {"\x1b[", "A"}, "ignored char(A) "},

@@ -158,7 +158,11 @@ struct Session {
   // Feeds the keys; a pause after the chunk lets a pending Esc count.
   EditStep Type(const std::string& keys) {
     EditStep step = EditStep::Editing;
-    for (char c : keys) step = Apply(FeedKey(decoder, static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < keys.size();) {
+      const Key key = FeedKey(decoder, static_cast<unsigned char>(keys[i]));
+      step = Apply(key);
+      i += key.again ? 0 : 1;
+    }
     if (KeyAwaitsMore(decoder)) step = Apply(KeyTimedOut(decoder));
     return step;
   }
@@ -207,6 +211,9 @@ TEST(LineEditor, EditingKeysMakeTheLine) {
        "13"},
       {{"12\x08\x08\x08"}, ""},
       {{"99\x1b", "3"}, "3"},
+      {{"99\x1b\t"
+        "3"},
+       "3"}, // Esc at once followed by a control key still clears
       {{"1\x1b[D2\x1b[3~\x1bOH\x1b[1;5C\x1bOP"}, "12"},
       {{"77\x15"
         "4"},

@@ -42,8 +42,9 @@ const std::string kRight = " Input Reft Point : ";
 const std::string kCount = " How many sections do you want : ";
 
 // In the child of forkpty (a new session with the pseudo-terminal as its
-// terminal): runs the program as a foreground job and ends as it ended.
-[[noreturn]] void RunShell() {
+// terminal): runs the program as a foreground job, with `ignored` signals
+// ignored from its start, and ends as it ended.
+[[noreturn]] void RunShell(const std::vector<int>& ignored) {
   rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
   ::signal(SIGTTOU, SIG_IGN); // so that the shell may take the terminal back
@@ -52,6 +53,7 @@ const std::string kCount = " How many sections do you want : ";
     ::setpgid(0, 0);
     ::tcsetpgrp(0, ::getpid());
     ::signal(SIGTTOU, SIG_DFL);
+    for (int signal_number : ignored) ::signal(signal_number, SIG_IGN);
     ::execl(TRAPEZOID_BINARY, TRAPEZOID_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -110,12 +112,12 @@ Ending Signal(int number) { return Ending{false, number}; }
 
 class Session {
  public:
-  explicit Session(unsigned short width = 80) {
+  explicit Session(unsigned short width = 80, const std::vector<int>& ignored = {}) {
     winsize size{};
     size.ws_row = 24;
     size.ws_col = width;
     shell_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (shell_ == 0) RunShell();
+    if (shell_ == 0) RunShell(ignored);
     ::tcgetattr(master_, &before_);
   }
 
@@ -320,12 +322,20 @@ TEST(OnATerminal, KeysTypedAheadSurvive) {
   EXPECT_EQ(s.End(), Exit(0));
 }
 
-TEST(OnATerminal, CtrlCEndsAtTheCursor) {
-  Session s;
-  s.TypeAt(kLeft, {"0\r"});
-  s.TypeAt(kRight, {"12\x03"});
-  EXPECT_EQ(s.End(), Exit(255));
-  EXPECT_EQ(s.Rest(), "12^C\r\n");
+TEST(OnATerminal, BreakEndsAtTheCursor) {
+  for (bool typed : {true, false}) {
+    Session s;
+    s.TypeAt(kLeft, {"0\r"});
+    s.TypeAt(kRight, {"12"});
+    ASSERT_TRUE(s.WaitFor("12"));
+    if (typed) {
+      s.Type("\x03");
+    } else {
+      s.SignalJob(SIGINT); // sent by another process while a key is awaited
+    }
+    EXPECT_EQ(s.End(), Exit(255)) << (typed ? "Ctrl-C" : "SIGINT");
+    EXPECT_EQ(s.Rest(), "^C\r\n") << (typed ? "Ctrl-C" : "SIGINT");
+  }
 }
 
 TEST(OnATerminal, CtrlDOnAnEmptyLine) {
@@ -357,7 +367,8 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   ASSERT_TRUE(s.WaitFor("1\r\n[stopped]\r\n"));
   EXPECT_TRUE(s.SettingsAsBefore()) << "terminal left raw while stopped";
   s.Type("\n"); // the shell continues the job
-  ASSERT_TRUE(s.WaitFor("\r\n" + kLeft + "1"));
+  // The shell's echo of the line it read, then the line shown again.
+  ASSERT_TRUE(s.WaitFor("\r\n\r\n" + kLeft + "1"));
   s.TypeAt("", {"5\r"});
   ASSERT_TRUE(s.WaitFor(kRight));
   s.TypeAt("", {"15\r"}); // equal to the left point 15: both prompts again
@@ -380,6 +391,20 @@ TEST(OnATerminal, CtrlBackslashQuits) {
   Session s;
   s.TypeAt(kLeft, {"12\x1c"});
   EXPECT_EQ(s.End(), Signal(SIGQUIT));
+}
+
+TEST(OnATerminal, SignalsIgnoredAtTheStartStayIgnored) {
+  Session s(80, {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP});
+  s.TypeAt(kLeft, {"1"});
+  ASSERT_TRUE(s.WaitFor("1"));
+  s.SignalJob(SIGTERM);
+  s.SignalJob(SIGHUP);
+  s.Type("\x1c\x1a"
+         "2\r"); // Ctrl-\ and Ctrl-Z are ignored keys then
+  ASSERT_TRUE(s.WaitFor("2\r\n" + kRight));
+  s.TypeAt("", {"1\r"});
+  s.TypeAt(kCount, {"0\r"});
+  EXPECT_EQ(s.End(), Exit(0));
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+// The four Real operations on any two well-formed operands, held against the
+// exact test model: the same result to the last bit, and runtime error 205
+// exactly where the model overflows. Input: one byte choosing the operation,
+// then six bytes for each operand.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "exact_model.h"
+#include "fuzz_support.h"
+#include "numerics/real.h"
+
+namespace {
+
+using numerics::Real;
+
+[[noreturn]] void Fail(const char* what, model::Op op, Real a, Real b) {
+  std::fprintf(stderr, "fuzz_real_arithmetic: %s for op %d, %a and %a\n", what,
+               static_cast<int>(op), numerics::ToDouble(a), numerics::ToDouble(b));
+  std::abort();
+}
+
+constexpr console::Location kAt = 0x0002'00FF;
+
+Real Program(model::Op op, Real a, Real b) {
+  switch (op) {
+  case model::Op::kAdd:
+    return numerics::Add(a, b, kAt);
+  case model::Op::kSub:
+    return numerics::Sub(a, b, kAt);
+  case model::Op::kMul:
+    return numerics::Mul(a, b, kAt);
+  case model::Op::kDiv:
+    return numerics::Div(a, b, kAt);
+  }
+  std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 13) return -1;
+  const auto op = static_cast<model::Op>(data[0] % 4);
+  const Real a = fuzz::RealFromBytes(data + 1);
+  const Real b = fuzz::RealFromBytes(data + 7);
+  // The program never divides by zero: its divisors are a count of 1 or more
+  // and 2.0.
+  if (op == model::Op::kDiv && b.exponent == 0) return -1;
+  const model::Result expected = model::Apply(op, a, b);
+  int code = 0;
+  Real got{};
+  try {
+    got = Program(op, a, b);
+  } catch (const fuzz::ProgramEnded& end) {
+    code = end.code;
+  }
+  if (expected.overflow) {
+    if (code != 205) Fail("no runtime error 205 on an overflow", op, a, b);
+    return 0;
+  }
+  if (code != 0) Fail("a runtime error without an overflow", op, a, b);
+  if (!(got == expected.value) || got.significand != expected.value.significand ||
+      got.negative != expected.value.negative) {
+    Fail("a result other than the exact model's", op, a, b);
+  }
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the fuzz targets share: the program's end taken as an exception, and
+// well-formed Reals made from raw bytes.
+
+#include <cstdint>
+
+#include "numerics/real.h"
+
+namespace fuzz {
+
+// Thrown by the program's end hook (end_hook.cpp) with its exit code, so that
+// a target sees the end of a run instead of the end of its process.
+struct ProgramEnded {
+  int code;
+};
+
+// Six bytes as a well-formed Real: exponent byte, sign bit, 39 fraction bits.
+inline numerics::Real RealFromBytes(const std::uint8_t* b) {
+  std::uint64_t fraction = 0;
+  for (int i = 1; i < 6; ++i) fraction = (fraction << 8) | b[i];
+  const bool negative = (fraction >> 39) != 0;
+  fraction &= (std::uint64_t{1} << 39) - 1;
+  if (b[0] == 0) return numerics::Real{};
+  return numerics::Real{numerics::kSignificandTop | fraction, b[0], negative};
+}
+
+} // namespace fuzz
