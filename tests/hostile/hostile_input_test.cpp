@@ -13,10 +13,10 @@
 
 namespace {
 
-using hostile::Describe;
-using hostile::Outcome;
-using hostile::RunOnTerminal;
-using hostile::RunProgram;
+using program::Describe;
+using program::Outcome;
+using program::RunOnTerminal;
+using program::RunProgram;
 
 const std::string kLeft = " Input Left Point : ";
 const std::string kRight = " Input Reft Point : ";
