@@ -8,22 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogue_texts.h"
 #include "run_program.h"
 
 namespace {
 
 using namespace std::string_literals;
-using program::Describe;
-using program::Outcome;
-using program::Output;
-using program::RunProgram;
+using namespace program; // the runner and the dialogue's texts
 
-// The dialogue's own texts.
 const std::string kOpen = "\r\n";
-const std::string kLeft = " Input Left Point : ";
-const std::string kRight = " Input Reft Point : ";
-const std::string kCount = " How many sections do you want : ";
-const std::string kArea = " The approximate area is ";
 const std::string kSwap = "\a Swap value \r\n";
 // Input that ends at the left-point prompt of a new problem closes its line.
 const std::string kEndOfInput = kOpen + kLeft + "\r\n";

@@ -21,18 +21,19 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogue_texts.h"
 #include "run_program.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using program::kArea;
+using program::kCount;
+using program::kLeft;
+using program::kRight;
 
 // Longer than the editor waits after Esc for the rest of a key's sequence.
 constexpr auto kPause = 250ms;
-
-const std::string kLeft = " Input Left Point : ";
-const std::string kRight = " Input Reft Point : ";
-const std::string kCount = " How many sections do you want : ";
 
 struct Ending {
   bool exited = false; // false: ended by a signal, or not in time
@@ -115,9 +116,8 @@ TEST(OnATerminal, OneProblemTypedAndEndOfInputAtTheNextProblem) {
   s.TypeAt(kCount, {"2\r"});
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
-  EXPECT_EQ(s.screen(), "\r\r\n" + kLeft + "0\r\n" + kRight + "1\r\n" + kCount +
-                            "2\r\n The approximate area is       1.38\r\r\n\r\r\n" + kLeft +
-                            "\r\r\n");
+  EXPECT_EQ(s.screen(), "\r\r\n" + kLeft + "0\r\n" + kRight + "1\r\n" + kCount + "2\r\n" + kArea +
+                            "      1.38\r\r\n\r\r\n" + kLeft + "\r\r\n");
 }
 
 struct EditCase {
@@ -187,9 +187,9 @@ TEST(OnATerminal, KeysTypedAheadSurvive) {
   // Typed before the program runs, so the terminal holds them while the
   // editor goes raw; then a second problem pasted in one piece.
   s.Type("0\r1\r2\r");
-  ASSERT_TRUE(s.WaitFor(" The approximate area is       1.38"));
+  ASSERT_TRUE(s.WaitFor(kArea + "      1.38"));
   s.TypeAt(kLeft, {"0\r3\r3\r"});
-  ASSERT_TRUE(s.WaitFor(" The approximate area is      12.50"));
+  ASSERT_TRUE(s.WaitFor(kArea + "     12.50"));
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
 }
