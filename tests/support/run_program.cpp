@@ -38,6 +38,13 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// Closes one of the session's descriptors; a terminal's master side, `kept`,
+// stays open for its settings and signals.
+void Close(int& fd, int kept) {
+  if (fd >= 0 && fd != kept) ::close(fd);
+  fd = -1;
+}
+
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
@@ -114,7 +121,11 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   char* argv[] = {helper, const_cast<char*>(ignored), program, nullptr};
   pid_ = ::fork();
   Require(pid_ >= 0, "fork");
-  if (pid_ != 0) return;
+  if (pid_ != 0) {
+    // Here too, so that no signal to the group can come before it exists.
+    if (!on_terminal) ::setpgid(pid_, pid_);
+    return;
+  }
   // In the child, only calls that are safe after a fork.
   if (on_terminal) {
     ::setsid();
@@ -144,13 +155,8 @@ Session::~Session() {
     ::kill(-pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  for (int* fd : {&input_, &output_, &error_, &report_}) Close(*fd);
+  for (int* fd : {&input_, &output_, &error_, &report_}) Close(*fd, master_);
   if (master_ >= 0) ::close(master_);
-}
-
-void Session::Close(int& fd) {
-  if (fd >= 0 && fd != master_) ::close(fd);
-  fd = -1;
 }
 
 bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
@@ -167,7 +173,7 @@ bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
     const ssize_t n = ::write(input_, keys.data() + *sent, keys.size() - *sent);
     if (n > 0) *sent += static_cast<std::size_t>(n);
     // A child that stopped reading has ended or will: the rest is not sent.
-    if (n < 0 && errno != EAGAIN && errno != EINTR) Close(input_);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) Close(input_, master_);
   }
   int* fd[4] = {nullptr, &output_, &error_, &report_};
   std::string* into[4] = {nullptr, &outcome_.out, &outcome_.err, &report_text_};
@@ -178,7 +184,7 @@ bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
     if (n > 0) {
       into[k]->append(buf, static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-      Close(*fd[k]); // end of file; EIO on a terminal nobody holds
+      Close(*fd[k], master_); // end of file; EIO on a terminal nobody holds
     }
   }
   return output_ >= 0 || error_ >= 0 || report_ >= 0;
@@ -219,7 +225,7 @@ bool Session::Type(std::string_view keys) {
 }
 
 void Session::CloseInput() {
-  if (!terminal_) Close(input_);
+  if (!terminal_) Close(input_, master_);
 }
 
 void Session::Signal(int signal_number) const {

@@ -74,9 +74,6 @@ class Session {
   // `keys` from `*sent`); false once every output has closed.
   bool Pump(int wait_ms, std::string_view keys = {}, std::size_t* sent = nullptr);
   void Spawn(const char* ignored, int in, int out, int err, int report, bool on_terminal);
-  // Closes one of the descriptors; on a terminal its master side stays open
-  // for the settings and signals.
-  void Close(int& fd);
 
   pid_t pid_ = -1;
   bool reaped_ = false;
