@@ -19,10 +19,15 @@
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/terminal.h"
+#include "screen_model.h"
 
 namespace {
 
 using namespace console::terminal;
+using screen_model::Glyph;
+using screen_model::kBlank;
+using screen_model::Pack;
+using screen_model::Screen;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz_line_editor: %s\n", what);
@@ -42,128 +47,12 @@ constexpr std::string_view kPrompts[] = {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
 
-// One character's UTF-8 bytes packed into a number, so that cells compare
-// cheaply.
-using Glyph = std::uint32_t;
-constexpr Glyph kBlank = ' ';
-
-Glyph Pack(std::string_view bytes) {
-  Glyph g = 0;
-  for (const char c : bytes) g = (g << 8) | static_cast<unsigned char>(c);
-  return g;
+// Plays the editor's echo; it never starts a new row by itself.
+void Play(Screen& screen, std::string_view bytes) {
+  Require(bytes.find('\n') == std::string_view::npos,
+          "the echo starts a new line in the middle of a line");
+  if (!screen.Play(bytes)) Fail(screen.fault);
 }
-
-// A screen of `width` columns and as many rows as needed, one character in
-// each cell. Row 0 is where the line being typed starts: the editor never
-// goes above it. It knows the bytes the editor sends: printable characters,
-// CR, LF, BS, ESC [ n A, ESC [ n C and ESC [ J.
-struct Screen {
-  std::size_t width;
-  bool deferred_wrap; // a character in the last column leaves the cursor there
-  std::vector<std::vector<Glyph>> rows;
-  std::size_t row = 0;
-  std::size_t col = 0;
-  bool wrap_pending = false;
-
-  Glyph& Cell(std::size_t r, std::size_t c) {
-    while (rows.size() <= r) rows.emplace_back(width, kBlank);
-    return rows[r][c];
-  }
-
-  // A fresh line: what is above it stays as it is and is not looked at again.
-  void NewLine() {
-    rows.clear();
-    row = 0;
-    col = 0;
-    wrap_pending = false;
-  }
-
-  void Put(Glyph ch) {
-    if (wrap_pending) {
-      wrap_pending = false;
-      ++row;
-      col = 0;
-    }
-    Cell(row, col) = ch;
-    if (col + 1 < width) {
-      ++col;
-    } else if (deferred_wrap) {
-      wrap_pending = true;
-    } else {
-      ++row;
-      col = 0;
-    }
-  }
-
-  void Play(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c == '\r') {
-        col = 0;
-        wrap_pending = false;
-        ++i;
-      } else if (c == '\n') {
-        Fail("the echo starts a new line in the middle of a line");
-      } else if (c == '\b') {
-        if (wrap_pending) {
-          wrap_pending = false;
-        } else if (col > 0) {
-          --col;
-        }
-        ++i;
-      } else if (c == 7) {
-        ++i; // the bell moves nothing
-      } else if (c == 0x1B) {
-        i = Sequence(bytes, i);
-      } else if (c >= 0x20 && c < 0x7F) {
-        Put(c);
-        ++i;
-      } else if (c >= 0xC0) {
-        std::size_t end = i + 1;
-        while (end < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[end]))) {
-          ++end;
-        }
-        Put(Pack(bytes.substr(i, end - i)));
-        i = end;
-      } else {
-        Fail("the echo holds a byte a terminal would not show");
-      }
-    }
-  }
-
-  std::size_t Sequence(std::string_view bytes, std::size_t i) {
-    Require(bytes.substr(i, 2) == "\x1b[", "a malformed sequence");
-    std::size_t j = i + 2;
-    std::size_t n = 0;
-    bool digits = false;
-    while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') {
-      n = n * 10 + static_cast<std::size_t>(bytes[j] - '0');
-      digits = true;
-      ++j;
-    }
-    Require(j < bytes.size(), "a cut-off sequence");
-    if (!digits) n = 1;
-    wrap_pending = false;
-    switch (bytes[j]) {
-    case 'A':
-      Require(n <= row, "the cursor goes above the line");
-      row -= n;
-      break;
-    case 'C':
-      col = col + n >= width ? width - 1 : col + n;
-      break;
-    case 'J':
-      Require(!digits, "an erase other than to the end of the screen");
-      for (std::size_t c = col; c < width; ++c) Cell(row, c) = kBlank;
-      for (std::size_t r = row + 1; r < rows.size(); ++r) rows[r].assign(width, kBlank);
-      break;
-    default:
-      Fail("a sequence the editor does not send");
-    }
-    return j + 1;
-  }
-};
 
 // The characters of a UTF-8 text; `valid` false when it is not valid.
 std::vector<Glyph> Characters(std::string_view text, bool& valid) {
@@ -229,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view prompt = kPrompts[data[1] % 4];
   const bool pauses = (data[1] & 4) != 0;
   for (const bool deferred : {false, true}) {
-    Screen screen{width, deferred, {}};
-    screen.Play(prompt);
+    Screen screen(width, deferred);
+    Play(screen, prompt);
     KeyDecoder decoder;
     EditLine line;
     Echo echo;
@@ -250,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Require(echo.length < Echo::kCapacity, "a redraw echo cut short");
           Require(std::string_view(echo.bytes, 2) == "\r\n", "a redraw not on a fresh line");
           screen.NewLine();
-          screen.Play({echo.bytes + 2, echo.length - 2});
+          Play(screen, {echo.bytes + 2, echo.length - 2});
           CheckScreen(screen, prompt, line);
           continue;
         }
@@ -265,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(std::string_view(echo.bytes, echo.length) == "\r\n", "Enter echoes CR LF");
         // The next line starts on a fresh row behind the prompt again.
         screen.NewLine();
-        screen.Play(prompt);
+        Play(screen, prompt);
         StartEdit(line, prompt.size());
       } else {
-        screen.Play({echo.bytes, echo.length});
+        Play(screen, {echo.bytes, echo.length});
       }
       CheckScreen(screen, prompt, line);
     }

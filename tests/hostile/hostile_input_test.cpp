@@ -9,23 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue_texts.h"
 #include "run_program.h"
 
 namespace {
 
-using hostile::Describe;
-using hostile::Outcome;
-using hostile::RunOnTerminal;
-using hostile::RunProgram;
+using namespace program; // the runner and the dialogue's texts
 
-const std::string kLeft = " Input Left Point : ";
-const std::string kRight = " Input Reft Point : ";
-const std::string kCount = " How many sections do you want : ";
 const std::string kProblem = "\r\n" + kLeft + kRight + kCount;
 // Input ending at the first prompt of a problem: a line end, exit code 0.
 const std::string kEnd = "\r\n" + kLeft + "\r\n";
 
-std::string Area(const std::string& ten) { return " The approximate area is " + ten + "\r\n"; }
+std::string Area(const std::string& ten) { return kArea + ten + "\r\n"; }
 
 // The runtime error report, where the checks after the three reads stand.
 std::string Report(const char* number_and_place) {
@@ -175,7 +170,7 @@ std::string TerminalJunk(std::size_t size) {
   return junk + "x"; // ends in a whole key
 }
 
-const std::string kAreaShown = " The approximate area is       1.50";
+const std::string kAreaShown = kArea + "      1.50";
 
 // On a terminal the same holds, and the terminal gets its settings back
 // however the program ends.

@@ -1,147 +1,22 @@
 // The built program run through pipes: typed input in, and the bytes it
 // writes, its standard error and its exit status compared exactly.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "dialogue_texts.h"
+#include "run_program.h"
 
 namespace {
 
 using namespace std::string_literals;
+using namespace program; // the runner and the dialogue's texts
 
-// How the program's standard output is connected.
-enum class Output { kPipe, kFull, kClosedPipe };
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  bool exited = false; // false: ended by a signal (or did not end in time)
-  int code = -1;       // exit code, or the signal number
-  bool timed_out = false;
-};
-
-// Every run must end well within this; a hang fails instead of stalling.
-constexpr auto kDeadline = std::chrono::seconds(20);
-
-void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// Runs the program on `input`. With `break_at`, input is kept open after it
-// and a break request (SIGINT) is sent once the output ends with that text.
-Outcome RunProgram(const std::string& input, Output output = Output::kPipe,
-                   const std::string& break_at = {}) {
-  int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    if (output == Output::kFull) {
-      const int full = ::open("/dev/full", O_WRONLY);
-      ::dup2(full, 1);
-    } else {
-      ::dup2(out[1], 1);
-    }
-    ::dup2(err[1], 2);
-    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    // The program keeps an ignored SIGPIPE or SIGINT as it finds it (a test
-    // runner started in the background ignores SIGINT): give it the defaults.
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGINT, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execl(TRAPEZOID_BINARY, TRAPEZOID_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::close(err[1]);
-  if (output == Output::kClosedPipe) {
-    ::close(out[0]);
-    out[0] = -1;
-  }
-  SetNonBlocking(in[1]);
-
-  Outcome result;
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  std::size_t sent = 0;
-  int to_child = in[1];
-  bool interrupted = false;
-  if (input.empty() && break_at.empty()) {
-    ::close(to_child);
-    to_child = -1;
-  }
-  // Feed the input and collect both outputs until the program closes them.
-  while (out[0] >= 0 || err[0] >= 0) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) {
-      result.timed_out = true;
-      break;
-    }
-    const bool more_input = to_child >= 0 && sent < input.size();
-    pollfd fds[3] = {
-        {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {more_input ? to_child : -1, POLLOUT, 0}};
-    const int ms =
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
-    if (::poll(fds, 3, ms) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char chunk[4096];
-      const ssize_t n = ::read(fds[i].fd, chunk, sizeof chunk);
-      if (n > 0) {
-        (i == 0 ? result.out : result.err).append(chunk, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EAGAIN) {
-        ::close(fds[i].fd);
-        (i == 0 ? out[0] : err[0]) = -1;
-      }
-    }
-    if (more_input && fds[2].revents != 0) {
-      const ssize_t n = ::write(to_child, input.data() + sent, input.size() - sent);
-      if (n > 0) sent += static_cast<std::size_t>(n);
-      if ((n < 0 && errno != EAGAIN) || (sent == input.size() && break_at.empty())) {
-        ::close(to_child);
-        to_child = -1;
-      }
-    }
-    if (!break_at.empty() && !interrupted && result.out.ends_with(break_at)) {
-      ::kill(pid, SIGINT);
-      interrupted = true;
-    }
-  }
-  for (const int fd : {out[0], err[0], to_child}) {
-    if (fd >= 0) ::close(fd);
-  }
-
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (result.timed_out || std::chrono::steady_clock::now() > deadline) {
-      result.timed_out = true;
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  result.exited = WIFEXITED(status);
-  result.code = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  return result;
-}
-
-// The dialogue's own texts.
 const std::string kOpen = "\r\n";
-const std::string kLeft = " Input Left Point : ";
-const std::string kRight = " Input Reft Point : ";
-const std::string kCount = " How many sections do you want : ";
-const std::string kArea = " The approximate area is ";
 const std::string kSwap = "\a Swap value \r\n";
 // Input that ends at the left-point prompt of a new problem closes its line.
 const std::string kEndOfInput = kOpen + kLeft + "\r\n";
@@ -167,11 +42,11 @@ class Transcripts : public testing::TestWithParam<Transcript> {};
 TEST_P(Transcripts, ShowExactlyTheseBytesAndEndWithThisCode) {
   const Transcript& t = GetParam();
   const Outcome got = RunProgram(t.input);
-  ASSERT_FALSE(got.timed_out) << "the program did not end; it wrote:\n" << got.out;
+  ASSERT_FALSE(got.timed_out) << "the program did not end\n" << Describe(got);
   EXPECT_EQ(got.out, t.output);
   EXPECT_EQ(got.err, "");
-  EXPECT_TRUE(got.exited) << "ended by signal " << got.code;
-  EXPECT_EQ(got.code, t.code);
+  EXPECT_EQ(got.signal, 0) << Describe(got);
+  EXPECT_EQ(got.exit_code, t.code);
 }
 
 std::string Repeated(const std::string& text, int times) {
@@ -252,26 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
 // A break request while the program waits for a line from a pipe.
 TEST(BreakRequest, EndsWithCaretCAndCode255) {
   const Outcome got = RunProgram("0\n", Output::kPipe, kRight);
-  ASSERT_FALSE(got.timed_out) << "the break was not acted on; the program wrote:\n" << got.out;
+  ASSERT_FALSE(got.timed_out) << "the break was not acted on\n" << Describe(got);
   EXPECT_EQ(got.out, kOpen + kLeft + kRight + "^C\r\n");
   EXPECT_EQ(got.err, "");
-  EXPECT_TRUE(got.exited);
-  EXPECT_EQ(got.code, 255);
+  EXPECT_EQ(got.signal, 0) << Describe(got);
+  EXPECT_EQ(got.exit_code, 255);
 }
 
 TEST(FailedOutput, FullDeviceIsError101OnStandardError) {
   const Outcome got = RunProgram("0\n1\n2\n", Output::kFull);
   ASSERT_FALSE(got.timed_out);
-  EXPECT_TRUE(got.exited);
-  EXPECT_EQ(got.code, 101);
+  EXPECT_EQ(got.signal, 0) << Describe(got);
+  EXPECT_EQ(got.exit_code, 101);
   EXPECT_EQ(got.err, "Runtime error 101 at 0001:0010.\r\n");
 }
 
 TEST(FailedOutput, ClosedPipeEndsQuietlyBySigpipe) {
   const Outcome got = RunProgram("0\n1\n2\n", Output::kClosedPipe);
   ASSERT_FALSE(got.timed_out);
-  EXPECT_FALSE(got.exited);
-  EXPECT_EQ(got.code, SIGPIPE);
+  EXPECT_EQ(got.exit_code, -1) << Describe(got);
+  EXPECT_EQ(got.signal, SIGPIPE);
   EXPECT_EQ(got.err, "");
 }
 

@@ -13,119 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "console/key_decoder.h"
+#include "screen_model.h"
 
 namespace console::terminal {
 namespace {
-
-// Just enough of a terminal for what the editor sends: characters (one
-// column each, UTF-8 kept whole), CR, LF, BS, ESC [ n A, ESC [ n C, ESC [ J.
-class Screen {
- public:
-  Screen(std::size_t width, bool deferred_wrap) : width_(width), deferred_(deferred_wrap) {}
-
-  void Write(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      auto c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1B) {
-        i = Sequence(bytes, i);
-      } else if (c == '\r') {
-        col_ = 0;
-        pending_ = false;
-      } else if (c == '\n') {
-        ++row_;
-        pending_ = false;
-      } else if (c == '\b') {
-        col_ -= col_ > 0 ? 1 : 0;
-        pending_ = false;
-      } else if ((c & 0xC0) == 0x80) {
-        Cell(last_row_, last_col_) += static_cast<char>(c);
-      } else if (c >= 0x20) {
-        Put(static_cast<char>(c));
-      } else {
-        ADD_FAILURE() << "unexpected control byte " << int(c);
-      }
-    }
-  }
-
-  // The rows from `first` on, trailing blanks cut.
-  std::vector<std::string> Rows(std::size_t first = 0) const {
-    std::vector<std::string> rows;
-    for (std::size_t r = first; r < cells_.size(); ++r) {
-      std::string row;
-      for (const std::string& cell : cells_[r]) row += cell.empty() ? " " : cell;
-      row.erase(row.find_last_not_of(' ') + 1);
-      rows.push_back(row);
-    }
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-  }
-
-  std::size_t row() const { return row_; }
-  std::size_t col() const { return col_; }
-  bool pending() const { return pending_; }
-
- private:
-  std::string& Cell(std::size_t r, std::size_t c) {
-    while (cells_.size() <= r) cells_.emplace_back(width_);
-    return cells_[r][c];
-  }
-
-  void Put(char c) {
-    if (pending_) {
-      ++row_;
-      col_ = 0;
-      pending_ = false;
-    }
-    Cell(row_, col_) = std::string(1, c);
-    last_row_ = row_;
-    last_col_ = col_;
-    if (col_ + 1 < width_) {
-      ++col_;
-    } else if (deferred_) {
-      pending_ = true;
-    } else {
-      ++row_;
-      col_ = 0;
-    }
-  }
-
-  std::size_t Sequence(const std::string& bytes, std::size_t i) {
-    EXPECT_LT(i + 1, bytes.size());
-    EXPECT_EQ(bytes[i + 1], '[');
-    std::size_t n = 0;
-    bool any = false;
-    i += 2;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
-      n = n * 10 + static_cast<std::size_t>(bytes[i] - '0');
-      any = true;
-      ++i;
-    }
-    pending_ = false;
-    switch (i < bytes.size() ? bytes[i] : '?') {
-    case 'A':
-      row_ -= any ? n : 1;
-      break;
-    case 'C':
-      col_ += any ? n : 1;
-      if (col_ >= width_) col_ = width_ - 1;
-      break;
-    case 'J':
-      for (std::size_t c = col_; c < width_; ++c) Cell(row_, c).clear();
-      for (std::size_t r = row_ + 1; r < cells_.size(); ++r) cells_[r].assign(width_, "");
-      break;
-    default:
-      ADD_FAILURE() << "unexpected escape sequence at " << i;
-    }
-    return i;
-  }
-
-  std::size_t width_;
-  bool deferred_;
-  std::vector<std::vector<std::string>> cells_;
-  std::size_t row_ = 0, col_ = 0;
-  std::size_t last_row_ = 0, last_col_ = 0;
-  bool pending_ = false;
-};
 
 // The prompt and the line as the screen must show them, folded at width.
 std::vector<std::string> Folded(const std::string& prompt, const std::string& text,
@@ -151,7 +42,7 @@ std::vector<std::string> Folded(const std::string& prompt, const std::string& te
 struct Session {
   Session(std::string prompt_text, std::size_t screen_width, bool deferred)
       : prompt(std::move(prompt_text)), width(screen_width), screen(screen_width, deferred) {
-    screen.Write(prompt);
+    Show(prompt);
     StartEdit(line, AdvanceColumns(0, prompt.data(), prompt.size()));
   }
 
@@ -170,8 +61,12 @@ struct Session {
   EditStep Apply(const Key& key) {
     EditStep step = ApplyKey(line, key, width, echo);
     last_echo.assign(echo.bytes, echo.length);
-    screen.Write(last_echo);
+    Show(last_echo);
     return step;
+  }
+
+  void Show(const std::string& bytes) {
+    EXPECT_TRUE(screen.Play(bytes)) << screen.fault << " in '" << bytes << "'";
   }
 
   std::string Text() const { return std::string(line.text, line.length); }
@@ -182,15 +77,15 @@ struct Session {
     std::size_t cols = AdvanceColumns(0, prompt.data(), prompt.size()) + line.chars;
     EXPECT_EQ(screen.Rows(first_row), Folded(prompt, Text(), width)) << context;
     if (line.chars > 0) {
-      EXPECT_FALSE(screen.pending()) << context;
-      EXPECT_EQ(screen.row(), first_row + cols / width) << context;
-      EXPECT_EQ(screen.col(), cols % width) << context;
+      EXPECT_FALSE(screen.wrap_pending) << context;
+      EXPECT_EQ(screen.row, first_row + cols / width) << context;
+      EXPECT_EQ(screen.col, cols % width) << context;
     }
   }
 
   std::string prompt;
   std::size_t width;
-  Screen screen;
+  screen_model::Screen screen;
   KeyDecoder decoder;
   EditLine line{};
   Echo echo{};
@@ -305,8 +200,8 @@ TEST(LineEditor, RedrawShowsPromptAndLineOnAFreshLine) {
     Session s(kPrompt, width, true);
     s.Type("123456789");
     RedrawLine(s.line, s.prompt.data(), s.prompt.size(), width, s.echo);
-    std::size_t before = s.screen.row();
-    s.screen.Write(std::string(s.echo.bytes, s.echo.length));
+    std::size_t before = s.screen.row;
+    s.Show(std::string(s.echo.bytes, s.echo.length));
     s.ExpectShown("redrawn", before + 1);
     s.Type("\x7f\x7f"
            "ab");

@@ -2,23 +2,16 @@
 // keys typed, the bytes on the screen compared, the exit status, and the
 // terminal's settings after every way out equal to those before.
 //
-// The program runs under a small job-control shell in the pseudo-terminal's
-// session, so that Ctrl-Z really stops it; the shell says "[stopped]" and
-// continues the job when it reads a line, and ends the way the job ended.
+// The program runs as the foreground job of a small job-control shell in the
+// pseudo-terminal's session, so that Ctrl-Z really stops it; the shell says
+// "[stopped]" and continues the job when it reads a line.
 //
 // The pseudo-terminal's own output processing (ONLCR) turns each CR LF the
 // program writes outside raw mode into CR CR LF; the editor's echo, written
 // in raw mode with output processing off, arrives as sent.
 
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ostream>
@@ -28,71 +21,19 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogue_texts.h"
+#include "run_program.h"
+
 namespace {
 
 using namespace std::chrono_literals;
+using program::kArea;
+using program::kCount;
+using program::kLeft;
+using program::kRight;
 
-// Every wait ends by then at the latest: a hang fails instead of stalling.
-constexpr auto kDeadline = 10s;
 // Longer than the editor waits after Esc for the rest of a key's sequence.
 constexpr auto kPause = 250ms;
-
-const std::string kLeft = " Input Left Point : ";
-const std::string kRight = " Input Reft Point : ";
-const std::string kCount = " How many sections do you want : ";
-
-// In the child of forkpty (a new session with the pseudo-terminal as its
-// terminal): runs the program as a foreground job, with `ignored` signals
-// ignored from its start, and ends as it ended.
-[[noreturn]] void RunShell(const std::vector<int>& ignored) {
-  rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
-  ::signal(SIGTTOU, SIG_IGN); // so that the shell may take the terminal back
-  const pid_t job = ::fork();
-  if (job == 0) {
-    ::setpgid(0, 0);
-    ::tcsetpgrp(0, ::getpid());
-    ::signal(SIGTTOU, SIG_DFL);
-    for (int signal_number : ignored) ::signal(signal_number, SIG_IGN);
-    ::execl(TRAPEZOID_BINARY, TRAPEZOID_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::setpgid(job, job);
-  ::tcsetpgrp(0, job);
-  for (;;) {
-    int status = 0;
-    if (::waitpid(job, &status, WUNTRACED) < 0) {
-      if (errno == EINTR) continue;
-      ::_exit(126);
-    }
-    ::tcsetpgrp(0, ::getpgrp());
-    if (WIFSTOPPED(status)) {
-      static constexpr char kStopped[] = "[stopped]\n";
-      if (::write(1, kStopped, sizeof kStopped - 1) < 0) ::_exit(126);
-      char c = 0;
-      while (::read(0, &c, 1) == 1 && c != '\n') {
-      }
-      ::tcsetpgrp(0, job);
-      ::kill(-job, SIGCONT);
-      continue;
-    }
-    if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
-    const int signal_number = WTERMSIG(status);
-    ::signal(signal_number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::kill(::getpid(), signal_number);
-    ::_exit(125);
-  }
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
 
 struct Ending {
   bool exited = false; // false: ended by a signal, or not in time
@@ -110,54 +51,23 @@ std::ostream& operator<<(std::ostream& os, const Ending& e) {
 Ending Exit(int code) { return Ending{true, code}; }
 Ending Signal(int number) { return Ending{false, number}; }
 
+// The program on a terminal; a wait that fails is reported where it failed.
 class Session {
  public:
-  explicit Session(unsigned short width = 80, const std::vector<int>& ignored = {}) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = width;
-    shell_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (shell_ == 0) RunShell(ignored);
-    ::tcgetattr(master_, &before_);
-  }
-
-  ~Session() {
-    if (shell_ > 0 && !reaped_) {
-      ::kill(shell_, SIGKILL);
-      ::waitpid(shell_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
+  explicit Session(unsigned short width = 80, const std::vector<int>& ignored = {})
+      : run_(program::Terminal{width, ignored}) {}
 
   // Reads the screen until `text` shows up behind what was waited for last.
   bool WaitFor(const std::string& text) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    for (;;) {
-      const std::size_t at = screen_.find(text, seen_);
-      if (at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      if (!ReadScreen(deadline)) {
-        ADD_FAILURE() << "never shown: '" << text << "'; screen so far: '" << screen_ << "'";
-        return false;
-      }
-    }
+    if (run_.WaitFor(text)) return true;
+    ADD_FAILURE() << "never shown: '" << text << "'; screen so far: '" << screen() << "'";
+    return false;
   }
 
-  // Waits until the editor has the terminal in raw mode, so that typed keys
-  // reach it rather than the terminal's own line editing.
   bool WaitRaw() {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    for (;;) {
-      termios now{};
-      if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & ICANON) == 0) return true;
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the terminal never went raw";
-        return false;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
+    if (run_.WaitRaw()) return true;
+    ADD_FAILURE() << "the terminal never went raw";
+    return false;
   }
 
   // Waits for the prompt and raw mode, then types the chunks with a pause
@@ -170,70 +80,33 @@ class Session {
     }
   }
 
-  void Type(const std::string& keys) const {
-    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
-      ADD_FAILURE() << "could not type";
-    }
+  void Type(const std::string& keys) {
+    if (!run_.Type(keys)) ADD_FAILURE() << "could not type";
   }
 
-  void SignalJob(int signal_number) const { ::kill(-::tcgetpgrp(master_), signal_number); }
+  void SignalJob(int signal_number) const { run_.Signal(signal_number); }
 
-  bool SettingsAsBefore() const {
-    termios now{};
-    return ::tcgetattr(master_, &now) == 0 && SameSettings(now, before_);
-  }
+  bool SettingsAsBefore() const { return run_.SettingsAsBefore(); }
 
-  // Reads the screen to its end and reaps the shell; the terminal's settings
-  // must then be those it had before the program ran.
+  // Reads the screen to its end and reaps the program; the terminal's
+  // settings must then be those it had before the program ran.
   Ending End() {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (ReadScreen(deadline)) {
+    const program::Outcome o = run_.End();
+    if (o.timed_out) {
+      ADD_FAILURE() << "the program did not end; screen: '" << screen() << "'";
+      return Ending{};
     }
-    Ending ending;
-    for (;;) {
-      int status = 0;
-      const pid_t done = ::waitpid(shell_, &status, WNOHANG);
-      if (done == shell_) {
-        reaped_ = true;
-        ending = WIFEXITED(status) ? Exit(WEXITSTATUS(status)) : Signal(WTERMSIG(status));
-        break;
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        ADD_FAILURE() << "the program did not end; screen: '" << screen_ << "'";
-        return ending;
-      }
-      std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_TRUE(SettingsAsBefore()) << "terminal settings changed";
-    return ending;
+    EXPECT_TRUE(o.terminal_restored) << "terminal settings changed";
+    EXPECT_EQ(o.err, "");
+    return o.signal != 0 ? Signal(o.signal) : Exit(o.exit_code);
   }
 
-  const std::string& screen() const { return screen_; }
+  const std::string& screen() const { return run_.out(); }
   // The screen behind what was waited for last.
-  std::string Rest() const { return screen_.substr(seen_); }
+  std::string Rest() const { return run_.Rest(); }
 
  private:
-  // Adds what the terminal shows; false once the session closed or the
-  // deadline passed.
-  bool ReadScreen(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd screen{master_, POLLIN, 0};
-    if (::poll(&screen, 1, static_cast<int>(left.count())) <= 0) return false;
-    char bytes[4096];
-    const ssize_t n = ::read(master_, bytes, sizeof bytes);
-    if (n <= 0) return n < 0 && errno == EINTR;
-    screen_.append(bytes, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  int master_ = -1;
-  pid_t shell_ = -1;
-  bool reaped_ = false;
-  termios before_{};
-  std::string screen_;
-  std::size_t seen_ = 0;
+  program::Session run_;
 };
 
 TEST(OnATerminal, OneProblemTypedAndEndOfInputAtTheNextProblem) {
@@ -243,9 +116,8 @@ TEST(OnATerminal, OneProblemTypedAndEndOfInputAtTheNextProblem) {
   s.TypeAt(kCount, {"2\r"});
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
-  EXPECT_EQ(s.screen(), "\r\r\n" + kLeft + "0\r\n" + kRight + "1\r\n" + kCount +
-                            "2\r\n The approximate area is       1.38\r\r\n\r\r\n" + kLeft +
-                            "\r\r\n");
+  EXPECT_EQ(s.screen(), "\r\r\n" + kLeft + "0\r\n" + kRight + "1\r\n" + kCount + "2\r\n" + kArea +
+                            "      1.38\r\r\n\r\r\n" + kLeft + "\r\r\n");
 }
 
 struct EditCase {
@@ -315,9 +187,9 @@ TEST(OnATerminal, KeysTypedAheadSurvive) {
   // Typed before the program runs, so the terminal holds them while the
   // editor goes raw; then a second problem pasted in one piece.
   s.Type("0\r1\r2\r");
-  ASSERT_TRUE(s.WaitFor(" The approximate area is       1.38"));
+  ASSERT_TRUE(s.WaitFor(kArea + "      1.38"));
   s.TypeAt(kLeft, {"0\r3\r3\r"});
-  ASSERT_TRUE(s.WaitFor(" The approximate area is      12.50"));
+  ASSERT_TRUE(s.WaitFor(kArea + "     12.50"));
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
 }

@@ -1,0 +1,90 @@
+// Runs a program as its own child and writes "exit-code signal peak-rss-kb"
+// to file descriptor 3 once it has ended. The child is forked from this small
+// process, so its peak resident set is its own and not that of the test that
+// started this one.
+//   run_child IGNORED PROGRAM [ARGS...]
+// IGNORED is a comma-separated list of signal numbers the program starts
+// with ignored (may be empty); all others start with their defaults.
+//
+// On a terminal this is a tiny job-control shell: the program runs as the
+// foreground job, so that Ctrl-Z really stops it; then "[stopped]" is shown,
+// and the job is continued once a line has been read.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The signals a test may send to the whole group; this process outlives them.
+constexpr int kSurvived[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE};
+
+void SetIgnored(const char* list) {
+  while (*list != '\0') {
+    char* end = nullptr;
+    const long number = std::strtol(list, &end, 10);
+    if (end == list) return;
+    ::signal(static_cast<int>(number), SIG_IGN);
+    list = *end == ',' ? end + 1 : end;
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const bool job_control = ::isatty(0) == 1;
+  rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  for (const int s : kSurvived) ::signal(s, SIG_IGN);
+  ::signal(SIGTTOU, SIG_IGN); // so that the terminal may be taken back
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  const pid_t job = ::fork();
+  if (job < 0) return 2;
+  if (job == 0) {
+    if (job_control) {
+      ::setpgid(0, 0);
+      ::tcsetpgrp(0, ::getpid());
+    }
+    ::close(3);
+    for (const int s : kSurvived) ::signal(s, SIG_DFL);
+    ::signal(SIGTTOU, SIG_DFL);
+    SetIgnored(argv[1]);
+    ::execv(argv[2], argv + 2);
+    ::_exit(127);
+  }
+  if (job_control) {
+    ::setpgid(job, job);
+    ::tcsetpgrp(0, job);
+  }
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    if (::wait4(job, &status, job_control ? WUNTRACED : 0, &usage) < 0) {
+      if (errno == EINTR) continue;
+      return 2;
+    }
+    if (!WIFSTOPPED(status)) break;
+    ::tcsetpgrp(0, ::getpgrp());
+    static constexpr char kStopped[] = "[stopped]\n";
+    if (::write(1, kStopped, sizeof kStopped - 1) < 0) return 2;
+    char c = 0;
+    while (::read(0, &c, 1) == 1 && c != '\n') {
+    }
+    ::tcsetpgrp(0, job);
+    ::kill(-job, SIGCONT);
+  }
+  if (job_control) ::tcsetpgrp(0, ::getpgrp());
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  ::dprintf(3, "%d %d %ld\n", code, signal, usage.ru_maxrss);
+  return 0;
+}

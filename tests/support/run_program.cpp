@@ -1,0 +1,313 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace program {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every wait ends by then at the latest; generous, for sanitized builds on a
+// busy machine. A hang fails instead of stalling.
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+void Require(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void Pipe(int fds[2]) { Require(::pipe2(fds, O_CLOEXEC) == 0, "pipe"); }
+
+void NonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Closes one of the session's descriptors; a terminal's master side, `kept`,
+// stays open for its settings and signals.
+void Close(int& fd, int kept) {
+  if (fd >= 0 && fd != kept) ::close(fd);
+  fd = -1;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string Joined(const std::vector<int>& numbers) {
+  std::string s;
+  for (const int n : numbers) s += (s.empty() ? "" : ",") + std::to_string(n);
+  return s;
+}
+
+} // namespace
+
+Session::Session(Output output) {
+  int in[2], out[2], err[2], report[2];
+  Pipe(in);
+  Pipe(out);
+  Pipe(err);
+  Pipe(report);
+  int shown = out[1];
+  if (output == Output::kFull) {
+    shown = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    Require(shown >= 0, "/dev/full");
+  }
+  Spawn("", in[0], shown, err[1], report[1], false);
+  for (const int fd : {in[0], out[1], err[1], report[1]}) ::close(fd);
+  if (shown != out[1]) ::close(shown);
+  input_ = in[1];
+  output_ = out[0];
+  error_ = err[0];
+  report_ = report[0];
+  if (output != Output::kPipe) {
+    // Nothing reads the pipe or its output goes elsewhere: it ends at once.
+    ::close(output_);
+    output_ = -1;
+  }
+  for (const int fd : {input_, output_, error_, report_}) {
+    if (fd >= 0) NonBlocking(fd);
+  }
+}
+
+Session::Session(const Terminal& terminal) : terminal_(true) {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  Require(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "pseudo-terminal");
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = terminal.columns;
+  Require(::ioctl(master_, TIOCSWINSZ, &size) == 0, "window size");
+  Require(::tcgetattr(master_, &before_) == 0, "tcgetattr");
+  int err[2], report[2];
+  Pipe(err);
+  Pipe(report);
+  Spawn(Joined(terminal.ignored).c_str(), master_, master_, err[1], report[1], true);
+  ::close(err[1]);
+  ::close(report[1]);
+  input_ = master_;
+  output_ = master_;
+  error_ = err[0];
+  report_ = report[0];
+  for (const int fd : {master_, error_, report_}) NonBlocking(fd);
+}
+
+// Forks run_child with `in`, `out`, `err` and `report` as its descriptors
+// 0 to 3; on a terminal (`in` its master side) in a session of its own with
+// the terminal as its controlling terminal.
+void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool on_terminal) {
+  char slave[128] = {};
+  if (on_terminal) Require(::ptsname_r(in, slave, sizeof slave) == 0, "ptsname");
+  // A test may stop reading from a child that ends early.
+  ::signal(SIGPIPE, SIG_IGN);
+  char helper[] = RUN_CHILD_BINARY;
+  char program[] = TRAPEZOID_BINARY;
+  char* argv[] = {helper, const_cast<char*>(ignored), program, nullptr};
+  pid_ = ::fork();
+  Require(pid_ >= 0, "fork");
+  if (pid_ != 0) {
+    // Here too, so that no signal to the group can come before it exists.
+    if (!on_terminal) ::setpgid(pid_, pid_);
+    return;
+  }
+  // In the child, only calls that are safe after a fork.
+  if (on_terminal) {
+    ::setsid();
+    const int fd = ::open(slave, O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
+    in = out = fd;
+  } else {
+    ::setpgid(0, 0); // a group of its own, so that a timeout ends all of it
+  }
+  // Out of the way first, so that no target overwrites a later source.
+  const int sources[] = {in, out, err, report};
+  int high[4];
+  for (int k = 0; k < 4; ++k) high[k] = ::fcntl(sources[k], F_DUPFD_CLOEXEC, 10);
+  for (int k = 0; k < 4; ++k) {
+    if (high[k] < 0 || ::dup2(high[k], k) != k) ::_exit(126);
+  }
+  ::execv(helper, argv);
+  ::_exit(127);
+}
+
+Session::~Session() {
+  if (pid_ > 0 && !reaped_) {
+    if (terminal_) {
+      const pid_t job = ::tcgetpgrp(master_);
+      if (job > 0) ::kill(-job, SIGKILL);
+    }
+    ::kill(-pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  for (int* fd : {&input_, &output_, &error_, &report_}) Close(*fd, master_);
+  if (master_ >= 0) ::close(master_);
+}
+
+bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
+  const bool sending = sent != nullptr && *sent < keys.size() && input_ >= 0;
+  pollfd fds[4] = {{sending ? input_ : -1, POLLOUT, 0},
+                   {output_, POLLIN, 0},
+                   {error_, POLLIN, 0},
+                   {report_, POLLIN, 0}};
+  if (::poll(fds, 4, wait_ms) < 0) {
+    Require(errno == EINTR, "poll");
+    return true;
+  }
+  if (sending && fds[0].revents != 0) {
+    const ssize_t n = ::write(input_, keys.data() + *sent, keys.size() - *sent);
+    if (n > 0) *sent += static_cast<std::size_t>(n);
+    // A child that stopped reading has ended or will: the rest is not sent.
+    if (n < 0 && errno != EAGAIN && errno != EINTR) Close(input_, master_);
+  }
+  int* fd[4] = {nullptr, &output_, &error_, &report_};
+  std::string* into[4] = {nullptr, &outcome_.out, &outcome_.err, &report_text_};
+  char buf[65536];
+  for (int k = 1; k < 4; ++k) {
+    if (*fd[k] < 0 || fds[k].revents == 0) continue;
+    const ssize_t n = ::read(*fd[k], buf, sizeof buf);
+    if (n > 0) {
+      into[k]->append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      Close(*fd[k], master_); // end of file; EIO on a terminal nobody holds
+    }
+  }
+  return output_ >= 0 || error_ >= 0 || report_ >= 0;
+}
+
+bool Session::WaitFor(std::string_view text) {
+  const auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    const std::size_t at = outcome_.out.find(text, seen_);
+    if (at != std::string::npos) {
+      seen_ = at + text.size();
+      return true;
+    }
+    if (output_ < 0 || Clock::now() >= deadline) return false;
+    Pump(MillisecondsLeft(deadline));
+  }
+}
+
+bool Session::WaitRaw() {
+  if (!terminal_) return true;
+  const auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    termios now{};
+    if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & ICANON) == 0) return true;
+    if (output_ < 0 || Clock::now() >= deadline) return false;
+    Pump(2);
+  }
+}
+
+bool Session::Type(std::string_view keys) {
+  const auto deadline = Clock::now() + kDeadline;
+  std::size_t sent = 0;
+  while (sent < keys.size()) {
+    if (input_ < 0 || Clock::now() >= deadline) return false;
+    Pump(MillisecondsLeft(deadline), keys, &sent);
+  }
+  return true;
+}
+
+void Session::CloseInput() {
+  if (!terminal_) Close(input_, master_);
+}
+
+void Session::Signal(int signal_number) const {
+  ::kill(terminal_ ? -::tcgetpgrp(master_) : -pid_, signal_number);
+}
+
+bool Session::SettingsAsBefore() const {
+  termios now{};
+  return terminal_ && ::tcgetattr(master_, &now) == 0 && SameSettings(now, before_);
+}
+
+Outcome Session::End() {
+  const auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline && Pump(MillisecondsLeft(deadline))) {
+  }
+  int status = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) break;
+    Require(r == 0 || errno == EINTR, "waitpid");
+    if (Clock::now() > deadline) {
+      outcome_.timed_out = true;
+      if (terminal_) {
+        const pid_t job = ::tcgetpgrp(master_);
+        if (job > 0) ::kill(-job, SIGKILL);
+      }
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  reaped_ = true;
+  Outcome& o = outcome_;
+  if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
+  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld", &o.exit_code, &o.signal,
+                                  &o.peak_rss_kb) != 3) {
+    o.exit_code = -1;
+  }
+  if (terminal_) o.terminal_restored = SettingsAsBefore();
+  return o;
+}
+
+Outcome RunProgram(std::string_view input, Output output, std::string_view break_at) {
+  Session s(output);
+  s.Type(input);
+  if (break_at.empty()) {
+    s.CloseInput();
+  } else if (s.WaitFor(break_at)) {
+    s.Signal(SIGINT);
+  }
+  return s.End();
+}
+
+Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns) {
+  Session s(Terminal{columns, {}});
+  for (const Step& step : steps) {
+    if (!s.WaitFor(step.after) || !s.WaitRaw() || !s.Type(step.keys)) break;
+  }
+  return s.End();
+}
+
+std::string Describe(const Outcome& o) {
+  std::string s = "exit " + std::to_string(o.exit_code);
+  if (o.signal != 0) s += ", signal " + std::to_string(o.signal);
+  if (o.timed_out) s += ", timed out";
+  if (!o.terminal_restored) s += ", terminal settings not restored";
+  s += ", peak RSS " + std::to_string(o.peak_rss_kb) + " KB\nstdout (escaped, last part): ";
+  const std::size_t from = o.out.size() > 2000 ? o.out.size() - 2000 : 0;
+  for (const char c : o.out.substr(from)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 32 && u < 127 && c != '\\') {
+      s += c;
+    } else {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", u);
+      s += esc;
+    }
+  }
+  s += "\nstderr: " + o.err.substr(0, 4000);
+  return s;
+}
+
+} // namespace program

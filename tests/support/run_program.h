@@ -1,0 +1,111 @@
+#pragma once
+
+// Runs the built program as a child, on pipes or on a pseudo-terminal, feeds
+// it bytes, collects what it writes and how it ended. Every wait has a
+// deadline: a child still running at the end's deadline is killed and
+// reported as timed out.
+//
+// The program runs below the small run_child helper, which tells its exit
+// and peak memory, and on a terminal runs it as a foreground job.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace program {
+
+struct Outcome {
+  std::string out;    // standard output (on a terminal: all it showed)
+  std::string err;    // standard error
+  int exit_code = -1; // when it exited
+  int signal = 0;     // when a signal ended it
+  bool timed_out = false;
+  long peak_rss_kb = 0; // the program's peak resident set
+  // On a terminal: its settings after the end are those before the start.
+  bool terminal_restored = true;
+};
+
+// How the program's standard output is connected when it runs on pipes.
+enum class Output { kPipe, kFull, kClosedPipe };
+
+// The program on a pseudo-terminal of `columns` columns and 24 rows, with
+// `ignored` signals ignored from its start.
+struct Terminal {
+  unsigned short columns = 80;
+  std::vector<int> ignored;
+};
+
+// One run of the program, typed at step by step.
+class Session {
+ public:
+  explicit Session(Output output);
+  explicit Session(const Terminal& terminal);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  // Reads the output until `text` shows up behind what was waited for last;
+  // false once the output closed or the deadline passed.
+  bool WaitFor(std::string_view text);
+  // On a terminal: waits until the editor has it in raw mode, so that typed
+  // keys reach the editor rather than the terminal's own line editing.
+  bool WaitRaw();
+  // Sends the keys, reading the output meanwhile; false when the program
+  // stopped reading (the rest is not sent) or the deadline passed.
+  bool Type(std::string_view keys);
+  // Pipes: the end of input.
+  void CloseInput();
+  // Sends a signal to the program (on a terminal: its foreground job).
+  void Signal(int signal_number) const;
+  // On a terminal: its settings are those before the program started.
+  bool SettingsAsBefore() const;
+  // Reads all output to its end and reaps the program.
+  Outcome End();
+
+  const std::string& out() const { return outcome_.out; }
+  // The output behind what was waited for last.
+  std::string Rest() const { return outcome_.out.substr(seen_); }
+
+ private:
+  // Collects what is ready within `wait_ms` (and sends what it can of
+  // `keys` from `*sent`); false once every output has closed.
+  bool Pump(int wait_ms, std::string_view keys = {}, std::size_t* sent = nullptr);
+  void Spawn(const char* ignored, int in, int out, int err, int report, bool on_terminal);
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  bool terminal_ = false;
+  int master_ = -1; // on a terminal: its master side
+  int input_ = -1;
+  int output_ = -1; // on a terminal: the master side, also the input
+  int error_ = -1;
+  int report_ = -1;
+  termios before_{};
+  std::string report_text_;
+  std::size_t seen_ = 0;
+  Outcome outcome_;
+};
+
+// `input` on standard input (a pipe, closed after the last byte). With
+// `break_at`, input is kept open after it and a break request (SIGINT) is
+// sent once that text has been shown.
+Outcome RunProgram(std::string_view input, Output output = Output::kPipe,
+                   std::string_view break_at = {});
+
+// Keys typed once `after` has been shown (since the previous step's text)
+// and the editor has the terminal raw.
+struct Step {
+  std::string after;
+  std::string keys;
+};
+
+// The program on a pseudo-terminal of `columns` columns, typed at by steps.
+Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns = 80);
+
+// How an outcome is shown in a failing assertion.
+std::string Describe(const Outcome& o);
+
+} // namespace program
