@@ -68,6 +68,11 @@ Key Ground(KeyDecoder& d, unsigned char byte) {
   if (byte >= 0x20 && byte < 0x7F) {
     return Key{KeyKind::Char, 1, {static_cast<char>(byte)}};
   }
+  // A tab separates numbers as a blank does; it goes into the line as a
+  // blank, so that its echo and its erasing take one column.
+  if (byte == '\t') {
+    return Key{KeyKind::Char, 1, {' '}};
+  }
   if (byte >= 0x80) {
     return StartUtf8(d, byte, false);
   }

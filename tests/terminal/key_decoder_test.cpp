@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"\xe0\x80", "\xed\xa0", "\xf4\x90"},
              "ignored ignored ignored "},
         Case{"editing and control keys", {"\x15\x04\x03\x1a\x1c"}, "clear end break suspend quit "},
-        Case{"other control bytes", {"\t\x01\x13\x11"}, "ignored ignored ignored ignored "}));
+        Case{"a tab is a blank", {"1\t2"}, "char(1) char( ) char(2) "},
+        Case{"other control bytes", {"\x01\x13\x11"}, "ignored ignored ignored "}));
 
 TEST(KeyDecoder, WaitsOnlyInsideAnEscapeSequence) {
   KeyDecoder decoder;

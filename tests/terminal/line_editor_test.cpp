@@ -106,7 +106,7 @@ TEST(LineEditor, EditingKeysMakeTheLine) {
        "13"},
       {{"12\x08\x08\x08"}, ""},
       {{"99\x1b", "3"}, "3"},
-      {{"99\x1b\t"
+      {{"99\x1b\x01"
         "3"},
        "3"}, // Esc at once followed by a control key still clears
       {{"1\x1b[D2\x1b[3~\x1bOH\x1b[1;5C\x1bOP"}, "12"},
@@ -122,7 +122,7 @@ TEST(LineEditor, EditingKeysMakeTheLine) {
        "12"},
       {{"5\t\x01"
         "6"},
-       "56"},
+       "5 6"}, // a tab is kept as a blank: it still separates numbers
       {{std::string(126, 'a') + "bcd"}, std::string(126, 'a')},
       {{a125 + "\xc3\xa9"}, a125}, // no half character at the cap
       {{a125 + "\xc3\xa9\x7f"}, a125.substr(1)},

@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\r"},
                  "\xc3\xa9\b \b5\r\n"},
         EditCase{"Ctrl-D on a typed line ignored", 80, {"5\x04\r"}, "5\r\n"},
+        EditCase{"a tab separates numbers as a blank", 80, {"5\t7\r"}, "5 7\r\n"},
         EditCase{"keys beyond 126 characters ignored",
                  200,
                  {kBlanks125 + "5678\r"},
