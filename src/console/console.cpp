@@ -55,9 +55,7 @@ bool HaveInput() {
     input_next = 0;
     return false;
   }
-  // The line never holds more than the cap, whatever the terminal reports.
-  const std::size_t length =
-      line.length < terminal::kLineLimit ? line.length : terminal::kLineLimit;
+  const std::size_t length = line.length; // at most kLineLimit
   input[length] = '\r';
   input[length + 1] = '\n';
   input_length = length + 2;

@@ -2,27 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 
 #include "console/console.h"
+#include "console/terminal.h"
 
 namespace console {
 namespace {
-
-// Writes all of `length` bytes to `fd`; false when the descriptor failed.
-bool WriteFully(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -61,8 +47,9 @@ void RuntimeError(int number, Location at) {
   const Report report = MakeReport(number, at);
   // Once standard output has failed, the report can only go to standard
   // error; that is also where it goes should writing it to the output fail.
-  const bool shown = number != kErrorOutputFailed && WriteFully(1, report.chars, Report::kLength);
-  if (!shown) WriteFully(2, report.chars, Report::kLength);
+  const bool shown =
+      number != kErrorOutputFailed && terminal::WriteDirect(1, report.chars, Report::kLength);
+  if (!shown) terminal::WriteDirect(2, report.chars, Report::kLength);
   EndProgram(number);
 }
 

@@ -86,11 +86,11 @@ void EnterRaw() {
   ApplySettings(gRawSettings);
 }
 
-// Writes every byte to fd 1 (partial writes, EINTR retried); false when the
+// Writes every byte to fd (partial writes, EINTR retried); false when the
 // output failed.
-bool WriteOut(const char* data, std::size_t length, bool act_on_break);
+bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break);
 
-bool WriteBytes(const char* data, std::size_t length) { return WriteOut(data, length, true); }
+bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data, length, true); }
 
 // Pending keys discarded, "^C" CR LF written at the cursor, terminal
 // restored, exit code 255 with no report.
@@ -102,7 +102,7 @@ bool WriteBytes(const char* data, std::size_t length) { return WriteOut(data, le
   // echoed "^C" itself, so only the line end is left to write.
   const bool echoed = gInteractive && gRaw == 0 && gBreakRequested == kBreakTyped &&
                       (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
-  WriteOut(echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
+  WriteOut(1, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
   Restore();
   EndProgram(255);
 }
@@ -337,17 +337,17 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
   }
 }
 
-bool WriteOut(const char* data, std::size_t length, bool act_on_break) {
+bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break) {
   while (length > 0) {
     if (act_on_break) {
       ActOnBreak();
     }
-    ssize_t n = ::write(1, data, length);
+    ssize_t n = ::write(fd, data, length);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n < 0 && errno == EAGAIN) {
-      pollfd output{1, POLLOUT, 0}; // a non-blocking output given by the caller
+      pollfd output{fd, POLLOUT, 0}; // a non-blocking output given by the caller
       ::poll(&output, 1, -1);
       continue;
     }
@@ -422,6 +422,10 @@ bool WriteAll(const char* data, std::size_t length) {
     KeepPrompt(data, length);
   }
   return WriteBytes(data, length);
+}
+
+bool WriteDirect(int fd, const char* data, std::size_t length) {
+  return WriteOut(fd, data, length, false);
 }
 
 void Restore() {

@@ -26,7 +26,8 @@ struct Line {
   bool ended;
 };
 
-// Delivers the next typed line into buf (capacity at least kLineLimit). On
+// Delivers the next typed line into buf: at most capacity and at most
+// kLineLimit characters. On
 // the line editor the keys are echoed and Enter echoes CR LF. A break request
 // noticed here ends the program ("^C", CR LF, exit code 255).
 Line ReadLine(char* buf, std::size_t capacity);
@@ -35,6 +36,11 @@ Line ReadLine(char* buf, std::size_t capacity);
 // retried). A break request noticed here ends the program. False when the
 // output failed.
 bool WriteAll(const char* data, std::size_t length);
+
+// Writes bytes to `fd` as they are, all of them, acting on no break request:
+// for the runtime error report, which goes out after the output is closed.
+// False when the descriptor failed.
+bool WriteDirect(int fd, const char* data, std::size_t length);
 
 // Puts the terminal's settings back as they were at Start. Safe to call more
 // than once and from a signal handler.
