@@ -21,6 +21,7 @@
 
 #include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "dialogue_texts.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -123,15 +124,15 @@ void CheckShown(int code, std::string_view shown) {
       if (k != 25 && !IsHex(r[k])) Fail("the report's location is not eight hexadecimal digits");
     }
     const std::string_view before = shown.substr(0, report);
-    const bool at_area = EndsWith(before, " The approximate area is ");
-    const bool at_prompt = EndsWith(before, " Input Left Point : ") ||
-                           EndsWith(before, " Input Reft Point : ") ||
-                           EndsWith(before, " How many sections do you want : ");
+    const bool at_area = EndsWith(before, program::kArea);
+    const bool at_prompt = EndsWith(before, program::kLeft) || EndsWith(before, program::kRight) ||
+                           EndsWith(before, program::kCount);
     if (code == 205 ? !at_area : !at_prompt) Fail("the report is not where the failure was");
   }
   // Every written number is a fixed-point text.
   for (const std::string_view label :
-       {" The approximate area is ", " Left Point = ", " Right Point = "}) {
+       {std::string_view{program::kArea}, std::string_view{" Left Point = "},
+        std::string_view{" Right Point = "}}) {
     for (std::size_t at = shown.find(label); at != std::string_view::npos;
          at = shown.find(label, at + 1)) {
       if (code == 205 && at + label.size() == report) continue; // the failing area

@@ -19,6 +19,7 @@
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
 #include "console/terminal.h"
+#include "dialogue_texts.h"
 #include "screen_model.h"
 
 namespace {
@@ -38,14 +39,7 @@ void Require(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
-constexpr std::string_view kPrompts[] = {
-    " Input Left Point : ",
-    " Input Reft Point : ",
-    " How many sections do you want : ",
-    "",
-};
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+const std::string_view kPrompts[] = {program::kLeft, program::kRight, program::kCount, ""};
 
 // Plays the editor's echo; it never starts a new row by itself.
 void Play(Screen& screen, std::string_view bytes) {
@@ -67,7 +61,7 @@ std::vector<Glyph> Characters(std::string_view text, bool& valid) {
       return out;
     }
     for (std::size_t k = 1; k < n; ++k) {
-      if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) valid = false;
+      if (!screen_model::IsContinuation(static_cast<unsigned char>(text[i + k]))) valid = false;
     }
     out.push_back(Pack(text.substr(i, n)));
     i += n;

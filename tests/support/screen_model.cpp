@@ -3,8 +3,6 @@
 namespace screen_model {
 namespace {
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
-
 void Put(Screen& s, Glyph ch) {
   if (s.wrap_pending) {
     s.wrap_pending = false;

@@ -17,6 +17,9 @@ namespace screen_model {
 
 // One character's UTF-8 bytes packed into a number, so that cells compare
 // cheaply.
+// A byte that continues a UTF-8 character rather than starting one.
+inline bool IsContinuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+
 using Glyph = std::uint32_t;
 constexpr Glyph kBlank = ' ';
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "console/key_decoder.h"
+#include "dialogue_texts.h"
 #include "screen_model.h"
 
 namespace console::terminal {
@@ -25,7 +26,7 @@ std::vector<std::string> Folded(const std::string& prompt, const std::string& te
   std::size_t cols = 0;
   std::string all = prompt + text;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    if ((static_cast<unsigned char>(all[i]) & 0xC0) != 0x80) {
+    if (!screen_model::IsContinuation(static_cast<unsigned char>(all[i]))) {
       if (cols == width) {
         rows.emplace_back();
         cols = 0;
@@ -92,7 +93,7 @@ struct Session {
   std::string last_echo;
 };
 
-const std::string kPrompt = " Input Left Point : ";
+const std::string kPrompt = program::kLeft;
 
 TEST(LineEditor, EditingKeysMakeTheLine) {
   struct Case {
