@@ -45,9 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto op = static_cast<model::Op>(data[0] % 4);
   const Real a = fuzz::RealFromBytes(data + 1);
   const Real b = fuzz::RealFromBytes(data + 7);
-  // The program never divides by zero: its divisors are a count of 1 or more
-  // and 2.0.
-  if (op == model::Op::kDiv && b.exponent == 0) return -1;
   const model::Result expected = model::Apply(op, a, b);
   int code = 0;
   Real got{};

@@ -167,6 +167,8 @@ Real Magnitude(Real x) {
 }
 
 TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
+  // Without lanes both sides are the plain loop: nothing would be compared.
+  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
   Problems problems(31337);
   const Real may_overflow = numerics::RealFromDouble(0x1p40);
   int failures = 0;

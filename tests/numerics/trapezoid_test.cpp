@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/number_text.h"
 #include "dialogue/program_values.h"
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
@@ -17,48 +18,8 @@ namespace {
 
 using numerics::Real;
 
-__extension__ typedef unsigned __int128 Wide;
-
-// A short decimal text (sign, digits, point, digits) as the nearest Real,
-// ties away from zero: the value a typed point has.
-Real FromDecimal(const std::string& text) {
-  std::size_t at = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative || (!text.empty() && text[0] == '+')) ++at;
-  Wide digits = 0;
-  Wide scale = 1; // 10^(fraction digits)
-  bool fraction = false;
-  for (; at < text.size(); ++at) {
-    if (text[at] == '.') {
-      fraction = true;
-      continue;
-    }
-    digits = digits * 10 + static_cast<unsigned>(text[at] - '0');
-    if (fraction) scale *= 10;
-  }
-  if (digits == 0) return Real{};
-  // value = digits / scale = x * 2^-s with x in [2^39, 2^40); x * 2 * scale
-  // is formed with the power of two on whichever side keeps it whole.
-  auto length = [](Wide v) {
-    int n = 0;
-    for (; v != 0; v >>= 1) ++n;
-    return n;
-  };
-  auto scaled = [&](int s, Wide half) { // floor(x + half / (2 * scale))
-    const Wide numerator = s >= 0 ? (digits << (s + 1)) + half : (digits << 1) + (half << -s);
-    const Wide denominator = s >= 0 ? scale << 1 : scale << (1 - s);
-    return static_cast<std::uint64_t>(numerator / denominator);
-  };
-  int s = 39 - (length(digits) - length(scale));
-  if (scaled(s, 0) < std::uint64_t{1} << 39) ++s;
-  auto significand = scaled(s, scale); // half up
-  int exponent = 168 - s;              // value = significand * 2^(exponent - 168)
-  if (significand == std::uint64_t{1} << 40) {
-    significand >>= 1;
-    ++exponent;
-  }
-  return Real{significand, static_cast<std::uint8_t>(exponent), negative};
-}
+// A decimal text as the nearest Real, as a typed point reads.
+Real FromDecimal(const std::string& text) { return console::ParseReal(text).value(); }
 
 Real Area(const std::string& left, const std::string& right, std::uint16_t sections) {
   dialogue::Sections = sections;
@@ -114,13 +75,17 @@ TEST(TrapezoidArea, ReferenceAreas) {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    std::string left, right, area;
+    std::string left, right, area, decimal, printed;
     unsigned sections = 0;
-    ASSERT_TRUE(fields >> left >> right >> sections >> area) << line;
+    ASSERT_TRUE(fields >> left >> right >> sections >> area >> decimal >> printed) << line;
     ++rows;
     const Real got = Area(left, right, static_cast<std::uint16_t>(sections));
     EXPECT_EQ(numerics::ToDouble(got), std::strtod(area.c_str(), nullptr))
         << line << ": got " << Text(got);
+    // The written text, its blanks shown as '_' in the table.
+    for (char& c : printed)
+      if (c == '_') c = ' ';
+    EXPECT_EQ(console::FormatReal(got, 10, 2).view(), printed) << line;
   }
   EXPECT_GT(rows, 0);
 }
