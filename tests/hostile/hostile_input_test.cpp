@@ -16,16 +16,7 @@ namespace {
 
 using namespace program; // the runner and the dialogue's texts
 
-const std::string kProblem = "\r\n" + kLeft + kRight + kCount;
-// Input ending at the first prompt of a problem: a line end, exit code 0.
-const std::string kEnd = "\r\n" + kLeft + "\r\n";
-
-std::string Area(const std::string& ten) { return kArea + ten + "\r\n"; }
-
-// The runtime error report, where the checks after the three reads stand.
-std::string Report(const char* number_and_place) {
-  return std::string("Runtime error ") + number_and_place + ".\r\n";
-}
+// The runtime error reports where the checks after the three reads stand.
 // A malformed left point: the report follows its prompt.
 const std::string kLeftRefused = "\r\n" + kLeft + Report("106 at 0001:0028");
 const std::string kBadCount = Report("106 at 0001:0060");
@@ -60,18 +51,18 @@ TEST_P(HostileInput, EndsWithTheDialoguesOwnOutput) {
 std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 const Case kLongLines[] = {
-    {"megabyte_of_blanks", Repeat(' ', kMegabyte), 0, kEnd},
-    {"megabyte_of_empty_lines", Repeat('\n', kMegabyte), 0, kEnd},
+    {"megabyte_of_blanks", Repeat(' ', kMegabyte), 0, kEndOfInput},
+    {"megabyte_of_empty_lines", Repeat('\n', kMegabyte), 0, kEndOfInput},
     // The line is cut at 126 characters; the rest is dropped and nothing of
     // it reaches the next read.
     {"megabyte_line_after_a_number", "2 " + Repeat('x', kMegabyte) + "\n3\n1\n", 0,
-     kProblem + Area("      7.50") + kEnd},
+     kProblem + Area("      7.50") + kEndOfInput},
     {"megabyte_of_digits", Repeat('9', kMegabyte) + "\n", 106, kLeftRefused},
     {"megabyte_without_a_line_end", Repeat('x', kMegabyte), 106, kLeftRefused},
     {"key_beyond_126_characters_dropped", Repeat(' ', 126) + "7\n3\n4\n1\n", 0,
-     kProblem + Area("     13.50") + kEnd},
+     kProblem + Area("     13.50") + kEndOfInput},
     {"count_beyond_126_characters_dropped", "0\n1\n" + Repeat(' ', 126) + "9\n1\n", 0,
-     kProblem + Area("      1.50") + kEnd},
+     kProblem + Area("      1.50") + kEndOfInput},
 };
 INSTANTIATE_TEST_SUITE_P(LongLines, HostileInput, testing::ValuesIn(kLongLines), CaseName);
 
@@ -80,13 +71,13 @@ const Case kControlBytes[] = {
     // A NUL is a blank like any code of 32 or less; it ends neither the line
     // nor the input.
     {"nul_before_a_number", std::string("\0 4\n5\n1\n", 8), 0,
-     kProblem + Area("     21.50") + kEnd},
+     kProblem + Area("     21.50") + kEndOfInput},
     {"nul_ends_a_number", std::string("2\0009\n3\n1\n", 8), 0,
-     kProblem + Area("      7.50") + kEnd},
+     kProblem + Area("      7.50") + kEndOfInput},
     // Backspace, Esc, Ctrl-C, Ctrl-D and Ctrl-Z from a pipe are bytes, not
     // keys: blanks.
     {"control_codes_are_blanks", "\1\10\33\37\t\13\14\r2\0039\n\4\0323\n\33\33\n1\n", 0,
-     kProblem + Area("      7.50") + kEnd},
+     kProblem + Area("      7.50") + kEndOfInput},
     {"delete_is_not_a_blank", "\1771\n", 106, kLeftRefused},
     {"escape_sequence_leaves_text", "\33[A\n", 106, kLeftRefused},
 };
@@ -101,7 +92,7 @@ const Case kInvalidUtf8[] = {
     {"overlong_nul", "\300\200\n", 106, kLeftRefused},
     {"surrogate_at_the_count", "0\n1\n\355\240\200\n", 106, kProblem + kBadCount},
     {"in_the_discarded_rest", "1 \377\376\300\200\n2\n1\n", 0,
-     kProblem + Area("      3.50") + kEnd},
+     kProblem + Area("      3.50") + kEndOfInput},
 };
 INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput, testing::ValuesIn(kInvalidUtf8), CaseName);
 
@@ -109,22 +100,22 @@ INSTANTIATE_TEST_SUITE_P(InvalidUtf8, HostileInput, testing::ValuesIn(kInvalidUt
 // the first 32; the rest is consumed and ignored.
 const Case kLongNumbers[] = {
     {"real_ignores_rest_past_64", Repeat('0', 62) + "1." + Repeat('x', 60) + "\n2\n1\n", 0,
-     kProblem + Area("      3.50") + kEnd},
+     kProblem + Area("      3.50") + kEndOfInput},
     {"real_digit_65_ignored", Repeat('0', 64) + "5\n1\n1\n", 0,
-     kProblem + Area("      1.50") + kEnd},
+     kProblem + Area("      1.50") + kEndOfInput},
     {"real_too_large_within_64", "1" + Repeat('0', 100) + "\n", 106, kLeftRefused},
     {"whole_ignores_rest_past_32", "0\n1\n" + Repeat('0', 31) + "1zz\n", 0,
-     kProblem + Area("      1.50") + kEnd},
+     kProblem + Area("      1.50") + kEndOfInput},
     {"whole_too_large_within_32", "0\n1\n" + Repeat('9', 40) + "\n", 106, kProblem + kBadCount},
 };
 INSTANTIATE_TEST_SUITE_P(LongNumbers, HostileInput, testing::ValuesIn(kLongNumbers), CaseName);
 
 const Case kInputEnds[] = {
-    {"nothing", "", 0, kEnd},
+    {"nothing", "", 0, kEndOfInput},
     // A number cut by the end of input is read as it stands.
     {"in_the_left_point", "1", 100, "\r\n" + kLeft + kRight + kEndedAtRight},
     {"in_the_right_point", "0\n1", 100, kProblem + kEndedAtCount},
-    {"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEnd},
+    {"in_the_count", "0\n1\n2", 0, kProblem + Area("      1.38") + kEndOfInput},
     {"in_the_second_problem", "0\n1\n1\n5", 100,
      kProblem + Area("      1.50") + "\r\n" + kLeft + kRight + kEndedAtRight},
     {"after_a_lone_sign", "-", 106, kLeftRefused},
@@ -145,9 +136,7 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);
     EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8L * 1024) << Describe(big);
-#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(big.peak_rss_kb, 16 * 1024) << Describe(big);
-#endif
   }
 }
 

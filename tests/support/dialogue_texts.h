@@ -11,4 +11,17 @@ inline const std::string kRight = " Input Reft Point : ";
 inline const std::string kCount = " How many sections do you want : ";
 inline const std::string kArea = " The approximate area is ";
 
+// One problem asked for, nothing echoed (input from a pipe).
+inline const std::string kProblem = "\r\n" + kLeft + kRight + kCount;
+// Input that ends at the first prompt of a problem closes its line: exit 0.
+inline const std::string kEndOfInput = "\r\n" + kLeft + "\r\n";
+
+// The area line, the area written in ten characters.
+inline std::string Area(const std::string& ten) { return kArea + ten + "\r\n"; }
+
+// The runtime error report, e.g. Report("106 at 0001:0028").
+inline std::string Report(const char* number_and_place) {
+  return std::string("Runtime error ") + number_and_place + ".\r\n";
+}
+
 } // namespace program

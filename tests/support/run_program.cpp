@@ -70,7 +70,7 @@ Session::Session(Output output) {
     shown = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     Require(shown >= 0, "/dev/full");
   }
-  Spawn("", in[0], shown, err[1], report[1], false);
+  Spawn("", in[0], shown, err[1], report[1]);
   for (const int fd : {in[0], out[1], err[1], report[1]}) ::close(fd);
   if (shown != out[1]) ::close(shown);
   input_ = in[1];
@@ -87,7 +87,7 @@ Session::Session(Output output) {
   }
 }
 
-Session::Session(const Terminal& terminal) : terminal_(true) {
+Session::Session(const Terminal& terminal) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   Require(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "pseudo-terminal");
   winsize size{};
@@ -98,7 +98,7 @@ Session::Session(const Terminal& terminal) : terminal_(true) {
   int err[2], report[2];
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), master_, master_, err[1], report[1], true);
+  Spawn(Joined(terminal.ignored).c_str(), master_, master_, err[1], report[1]);
   ::close(err[1]);
   ::close(report[1]);
   input_ = master_;
@@ -111,7 +111,8 @@ Session::Session(const Terminal& terminal) : terminal_(true) {
 // Forks run_child with `in`, `out`, `err` and `report` as its descriptors
 // 0 to 3; on a terminal (`in` its master side) in a session of its own with
 // the terminal as its controlling terminal.
-void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool on_terminal) {
+void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
+  const bool on_terminal = OnTerminal();
   char slave[128] = {};
   if (on_terminal) Require(::ptsname_r(in, slave, sizeof slave) == 0, "ptsname");
   // A test may stop reading from a child that ends early.
@@ -146,15 +147,17 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   ::_exit(127);
 }
 
-Session::~Session() {
-  if (pid_ > 0 && !reaped_) {
-    if (terminal_) {
-      const pid_t job = ::tcgetpgrp(master_);
-      if (job > 0) ::kill(-job, SIGKILL);
-    }
-    ::kill(-pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+void Session::KillAll(int* status) {
+  if (OnTerminal()) {
+    const pid_t job = ::tcgetpgrp(master_);
+    if (job > 0) ::kill(-job, SIGKILL);
   }
+  ::kill(-pid_, SIGKILL);
+  ::waitpid(pid_, status, 0);
+}
+
+Session::~Session() {
+  if (pid_ > 0 && !reaped_) KillAll(nullptr);
   for (int* fd : {&input_, &output_, &error_, &report_}) Close(*fd, master_);
   if (master_ >= 0) ::close(master_);
 }
@@ -204,7 +207,7 @@ bool Session::WaitFor(std::string_view text) {
 }
 
 bool Session::WaitRaw() {
-  if (!terminal_) return true;
+  if (!OnTerminal()) return true;
   const auto deadline = Clock::now() + kDeadline;
   for (;;) {
     termios now{};
@@ -225,16 +228,16 @@ bool Session::Type(std::string_view keys) {
 }
 
 void Session::CloseInput() {
-  if (!terminal_) Close(input_, master_);
+  if (!OnTerminal()) Close(input_, master_);
 }
 
 void Session::Signal(int signal_number) const {
-  ::kill(terminal_ ? -::tcgetpgrp(master_) : -pid_, signal_number);
+  ::kill(OnTerminal() ? -::tcgetpgrp(master_) : -pid_, signal_number);
 }
 
 bool Session::SettingsAsBefore() const {
   termios now{};
-  return terminal_ && ::tcgetattr(master_, &now) == 0 && SameSettings(now, before_);
+  return OnTerminal() && ::tcgetattr(master_, &now) == 0 && SameSettings(now, before_);
 }
 
 Outcome Session::End() {
@@ -248,12 +251,7 @@ Outcome Session::End() {
     Require(r == 0 || errno == EINTR, "waitpid");
     if (Clock::now() > deadline) {
       outcome_.timed_out = true;
-      if (terminal_) {
-        const pid_t job = ::tcgetpgrp(master_);
-        if (job > 0) ::kill(-job, SIGKILL);
-      }
-      ::kill(-pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
+      KillAll(&status);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -266,7 +264,7 @@ Outcome Session::End() {
                                   &o.peak_rss_kb) != 3) {
     o.exit_code = -1;
   }
-  if (terminal_) o.terminal_restored = SettingsAsBefore();
+  if (OnTerminal()) o.terminal_restored = SettingsAsBefore();
   return o;
 }
 

@@ -73,11 +73,16 @@ class Session {
   // Collects what is ready within `wait_ms` (and sends what it can of
   // `keys` from `*sent`); false once every output has closed.
   bool Pump(int wait_ms, std::string_view keys = {}, std::size_t* sent = nullptr);
-  void Spawn(const char* ignored, int in, int out, int err, int report, bool on_terminal);
+  void Spawn(const char* ignored, int in, int out, int err, int report);
+  // Whether the program runs on a pseudo-terminal (of which master_ is the
+  // master side).
+  bool OnTerminal() const { return master_ >= 0; }
+  // Kills the program and everything it started (on a terminal: its
+  // foreground job too) and reaps it into `status`.
+  void KillAll(int* status);
 
   pid_t pid_ = -1;
   bool reaped_ = false;
-  bool terminal_ = false;
   int master_ = -1; // on a terminal: its master side
   int input_ = -1;
   int output_ = -1; // on a terminal: the master side, also the input

@@ -42,7 +42,7 @@ std::vector<std::string> Folded(const std::string& prompt, const std::string& te
 
 struct Session {
   Session(std::string prompt_text, std::size_t screen_width, bool deferred)
-      : prompt(std::move(prompt_text)), width(screen_width), screen(screen_width, deferred) {
+      : prompt(std::move(prompt_text)), screen(screen_width, deferred) {
     Show(prompt);
     StartEdit(line, AdvanceColumns(0, prompt.data(), prompt.size()));
   }
@@ -60,7 +60,7 @@ struct Session {
   }
 
   EditStep Apply(const Key& key) {
-    EditStep step = ApplyKey(line, key, width, echo);
+    EditStep step = ApplyKey(line, key, screen.width, echo);
     last_echo.assign(echo.bytes, echo.length);
     Show(last_echo);
     return step;
@@ -76,16 +76,15 @@ struct Session {
   // stands where the next character goes.
   void ExpectShown(const std::string& context, std::size_t first_row = 0) const {
     std::size_t cols = AdvanceColumns(0, prompt.data(), prompt.size()) + line.chars;
-    EXPECT_EQ(screen.Rows(first_row), Folded(prompt, Text(), width)) << context;
+    EXPECT_EQ(screen.Rows(first_row), Folded(prompt, Text(), screen.width)) << context;
     if (line.chars > 0) {
       EXPECT_FALSE(screen.wrap_pending) << context;
-      EXPECT_EQ(screen.row, first_row + cols / width) << context;
-      EXPECT_EQ(screen.col, cols % width) << context;
+      EXPECT_EQ(screen.row, first_row + cols / screen.width) << context;
+      EXPECT_EQ(screen.col, cols % screen.width) << context;
     }
   }
 
   std::string prompt;
-  std::size_t width;
   screen_model::Screen screen;
   KeyDecoder decoder;
   EditLine line{};
