@@ -13,10 +13,8 @@ namespace model {
 
 enum class Op { kAdd, kSub, kMul, kDiv };
 
-struct Result {
-  numerics::Real value;
-  bool overflow = false;
-};
+// The rounded value, or overflow where the program reports error 205.
+using Result = numerics::Rounded;
 
 Result Apply(Op op, numerics::Real a, numerics::Real b);
 

@@ -160,8 +160,7 @@ TEST(RealArithmetic, AgreesWithTheExactModelOnRandomOperands) {
       if (!Same(got, expected.overflow, expected.value)) {
         ++failures;
         ADD_FAILURE() << Name(op) << " " << Text(a) << " " << Text(b) << ": got " << Text(got)
-                      << ", exact rule gives "
-                      << (expected.overflow ? std::string("overflow") : Text(expected.value));
+                      << ", exact rule gives " << Text(expected);
       }
     }
   }
@@ -245,9 +244,8 @@ void ExpectCase(Op op, Real a, Real b, const std::string& result, const std::str
       << ", not " << result;
   // The model must agree with the table as well, or the random test proves nothing.
   const model::Result m = model::Apply(op, a, b);
-  EXPECT_TRUE(Same(Rounded{m.value, m.overflow}, overflow, expected))
-      << where << ": the model gives " << (m.overflow ? std::string("overflow") : Text(m.value))
-      << ", not " << result;
+  EXPECT_TRUE(Same(m, overflow, expected))
+      << where << ": the model gives " << Text(m) << ", not " << result;
 }
 
 TEST(RealArithmetic, ChosenCases) {
