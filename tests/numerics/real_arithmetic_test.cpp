@@ -14,18 +14,15 @@
 #include "exact_model.h"
 #include "numerics/real.h"
 
+#include "real_text.h"
+
 namespace {
 
 using model::Op;
 using numerics::Real;
 using numerics::Rounded;
 
-std::string Text(Real x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", numerics::ToDouble(x));
-  return buffer;
-}
-
+using ::Text;
 std::string Text(const Rounded& r) { return r.overflow ? "overflow" : Text(r.value); }
 
 const char* Name(Op op) {

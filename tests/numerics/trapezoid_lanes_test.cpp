@@ -19,15 +19,11 @@
 #include "numerics/trapezoid_lanes.h"
 #include "numerics/trapezoid_steps.h"
 
+#include "real_text.h"
+
 namespace {
 
 using numerics::Real;
-
-std::string Text(Real x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", numerics::ToDouble(x));
-  return buffer;
-}
 
 bool Same(Real a, Real b) {
   return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;

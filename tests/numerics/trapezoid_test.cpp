@@ -14,6 +14,8 @@
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
 
+#include "real_text.h"
+
 namespace {
 
 using numerics::Real;
@@ -24,12 +26,6 @@ Real FromDecimal(const std::string& text) { return console::ParseReal(text).valu
 Real Area(const std::string& left, const std::string& right, std::uint16_t sections) {
   dialogue::Sections = sections;
   return numerics::TrapezoidArea(FromDecimal(left), FromDecimal(right));
-}
-
-std::string Text(Real x) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%a", numerics::ToDouble(x));
-  return buffer;
 }
 
 TEST(TrapezoidArea, WorkedCases) {
