@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <random>
 
-#include "dialogue/program_values.h"
+#include "numerics/area_operations.h"
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
 #include "numerics/trapezoid_lanes.h"
@@ -82,14 +82,14 @@ template <Problem<double>* kProblem> void BM_Double(benchmark::State& state) {
 // The Real area, by TrapezoidArea or by the plain loop it is held against;
 // the result is checked against the plain loop's, computed outside the
 // timing.
-template <Problem<Real>* kProblem, Real (*kArea)(Real, Real) = numerics::TrapezoidArea>
+template <Problem<Real>* kProblem,
+          Real (*kArea)(Real, Real, std::uint16_t) = numerics::TrapezoidArea>
 void BM_Real(benchmark::State& state) {
   const auto n = static_cast<std::uint16_t>(state.range(0));
-  dialogue::Sections = n;
-  const Real expected = numerics::TrapezoidAreaReference(kProblem->left, kProblem->right);
+  const Real expected = numerics::TrapezoidAreaReference(kProblem->left, kProblem->right, n);
   for (auto _ : state) {
     const Problem<Real>* problem = Opaque(kProblem);
-    *Opaque(&g_real_result) = kArea(problem->left, problem->right);
+    *Opaque(&g_real_result) = kArea(problem->left, problem->right, n);
     benchmark::ClobberMemory();
   }
   Check(state, g_real_result == expected);
@@ -133,15 +133,18 @@ Operands MakeOperands(bool halves) {
   return o;
 }
 
-template <Real (*Operation)(Real, Real, console::Location), bool kByTwo = false>
+// The operands never overflow, so where the operations stand does not matter.
+constexpr report::Location kAnywhere{0, 0};
+
+template <Real (*Operation)(Real, Real, report::Location), bool kByTwo = false>
 void BM_Operation(benchmark::State& state) {
   static Operands operands = MakeOperands(kByTwo);
   Operands expected = operands;
   for (std::size_t i = 0; i < kPairs; ++i)
-    expected.result[i] = Operation(expected.a[i], expected.b[i], 0);
+    expected.result[i] = Operation(expected.a[i], expected.b[i], kAnywhere);
   for (auto _ : state) {
     Operands* o = Opaque(&operands);
-    for (std::size_t i = 0; i < kPairs; ++i) o->result[i] = Operation(o->a[i], o->b[i], 0);
+    for (std::size_t i = 0; i < kPairs; ++i) o->result[i] = Operation(o->a[i], o->b[i], kAnywhere);
     benchmark::ClobberMemory();
   }
   bool same = true;

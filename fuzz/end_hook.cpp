@@ -3,6 +3,6 @@
 
 #include "fuzz_support.h"
 
-namespace console {
+namespace report {
 [[noreturn]] void TrapezoidEndHook(int exit_code) { throw fuzz::ProgramEnded{exit_code}; }
-} // namespace console
+} // namespace report

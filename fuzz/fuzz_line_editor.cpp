@@ -16,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.h"
-#include "console/line_editor.h"
-#include "console/terminal.h"
 #include "dialogue_texts.h"
 #include "screen_model.h"
+#include "terminal/key_decoder.h"
+#include "terminal/line_editor.h"
+#include "terminal/terminal.h"
 
 namespace {
 
-using namespace console::terminal;
+using namespace terminal;
 using screen_model::Glyph;
 using screen_model::kBlank;
 using screen_model::Pack;

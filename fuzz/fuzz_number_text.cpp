@@ -14,15 +14,15 @@
 #include <optional>
 #include <string_view>
 
-#include "console/number_text.h"
 #include "fuzz_support.h"
+#include "number_text/number_text.h"
 #include "numerics/real.h"
 
 #include "text_model.h"
 
 namespace {
 
-using console::FixedText;
+using number_text::FixedText;
 using numerics::Real;
 
 [[noreturn]] void Fail(const char* what, std::string_view text) {
@@ -56,33 +56,33 @@ std::string_view WithSign(char sign, std::string_view text, std::size_t limit, c
 bool Unsigned(std::string_view text) { return !text.empty() && text[0] != '+' && text[0] != '-'; }
 
 void CheckReal(std::string_view text) {
-  const std::optional<Real> r = console::ParseReal(text);
+  const std::optional<Real> r = number_text::ParseReal(text);
   if (r) Require(WellFormed(*r), "ParseReal gave a malformed Real", text);
   const std::optional<Real> m = text_model::ModelParseReal(text);
   Require(r.has_value() == m.has_value(), "ParseReal and the model disagree on validity", text);
   if (r) Require(*r == *m, "ParseReal and the model disagree on the value", text);
   if (!Unsigned(text)) return;
-  char buf[console::kRealTextLimit];
+  char buf[number_text::kRealTextLimit];
   for (const char sign : {'+', '-'}) {
-    const std::string_view s = WithSign(sign, text, console::kRealTextLimit, buf);
+    const std::string_view s = WithSign(sign, text, number_text::kRealTextLimit, buf);
     if (s.empty()) break;
-    const std::optional<Real> rs = console::ParseReal(s);
+    const std::optional<Real> rs = number_text::ParseReal(s);
     Require(rs.has_value() == r.has_value(), "a sign changed the validity of a Real", s);
     if (r) Require(*rs == (sign == '-' ? Negated(*r) : *r), "a sign changed the magnitude", s);
   }
 }
 
 void CheckWhole(std::string_view text) {
-  const std::optional<std::int32_t> w = console::ParseWhole(text);
+  const std::optional<std::int32_t> w = number_text::ParseWhole(text);
   const std::optional<std::int32_t> m = text_model::ModelParseWhole(text);
   Require(w.has_value() == m.has_value(), "ParseWhole and the model disagree on validity", text);
   if (w) Require(*w == *m, "ParseWhole and the model disagree on the value", text);
   if (!Unsigned(text)) return;
-  char buf[console::kWholeTextLimit];
+  char buf[number_text::kWholeTextLimit];
   for (const char sign : {'+', '-'}) {
-    const std::string_view s = WithSign(sign, text, console::kWholeTextLimit, buf);
+    const std::string_view s = WithSign(sign, text, number_text::kWholeTextLimit, buf);
     if (s.empty()) break;
-    const std::optional<std::int32_t> ws = console::ParseWhole(s);
+    const std::optional<std::int32_t> ws = number_text::ParseWhole(s);
     Require(ws.has_value() == w.has_value(), "a sign changed the validity of a whole number", s);
     if (!w) continue;
     // A minus sign negates modulo 2^32.
@@ -93,7 +93,7 @@ void CheckWhole(std::string_view text) {
 }
 
 void CheckFormat(Real x, int width, int decimals) {
-  const FixedText t = console::FormatReal(x, width, decimals);
+  const FixedText t = number_text::FormatReal(x, width, decimals);
   Require(t.length <= FixedText::kCapacity, "FormatReal overran its buffer", {});
   const std::string_view s = t.view();
   Require(s == text_model::ModelFormatReal(x, width, decimals), "FormatReal and the model disagree",
@@ -127,7 +127,7 @@ void CheckFormat(Real x, int width, int decimals) {
   const double v = numerics::ToDouble(x);
   if (decimals == 2 && std::fabs(v) < 1e30) {
     const std::string_view number = s.substr(s.find_first_not_of(' '));
-    const std::optional<Real> back = console::ParseReal(number);
+    const std::optional<Real> back = number_text::ParseReal(number);
     Require(back.has_value(), "a written Real does not read back", s);
     const double err = std::fabs(numerics::ToDouble(*back) - v);
     Require(err <= 0.0051 + std::fabs(v) * 1e-10, "a written Real reads back as another value", s);
@@ -138,8 +138,8 @@ void CheckFormat(Real x, int width, int decimals) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  CheckReal(bytes.substr(0, console::kRealTextLimit));
-  CheckWhole(bytes.substr(0, console::kWholeTextLimit));
+  CheckReal(bytes.substr(0, number_text::kRealTextLimit));
+  CheckWhole(bytes.substr(0, number_text::kWholeTextLimit));
   if (size >= 8) {
     const Real x = fuzz::RealFromBytes(data);
     CheckFormat(x, data[6] % 65, data[7] % 12);

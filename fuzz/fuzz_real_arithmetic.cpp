@@ -10,6 +10,7 @@
 
 #include "exact_model.h"
 #include "fuzz_support.h"
+#include "numerics/area_operations.h"
 #include "numerics/real.h"
 
 namespace {
@@ -22,7 +23,7 @@ using numerics::Real;
   std::abort();
 }
 
-constexpr console::Location kAt = 0x0002'00FF;
+constexpr report::Location kAt{0x0002, 0x00FF};
 
 Real Program(model::Op op, Real a, Real b) {
   switch (op) {

@@ -1,4 +1,4 @@
-#include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "report/runtime_error.h"
 
-int main() { console::EndProgram(dialogue::Run()); }
+int main() { report::EndProgram(dialogue::Run()); }

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "console/number_text.h"
-#include "console/terminal.h"
+#include "number_text/number_text.h"
+#include "terminal/terminal.h"
 
 namespace console {
 namespace {
@@ -34,7 +34,7 @@ void ShowOutput() {
   if (output_length == 0) return;
   const std::size_t length = output_length;
   output_length = 0;
-  if (!terminal::WriteAll(output, length)) pending = kErrorOutputFailed;
+  if (!terminal::WriteAll(output, length)) pending = report::kErrorOutputFailed;
 }
 
 void Collect(char c) {
@@ -79,7 +79,7 @@ bool SkipBlanks() {
 // since every line ends in CR LF.
 std::string_view TakeNumberText(std::size_t limit) {
   if (!SkipBlanks()) {
-    pending = kErrorInputEnded;
+    pending = report::kErrorInputEnded;
     return {};
   }
   const std::size_t start = input_next;
@@ -91,7 +91,7 @@ std::string_view TakeNumberText(std::size_t limit) {
 // A converted number, or error 106 pending and 0 when the text was not one.
 template <typename Value> Value Converted(std::optional<Value> value) {
   if (value) return *value;
-  pending = kErrorBadNumber;
+  pending = report::kErrorBadNumber;
   return Value{};
 }
 
@@ -114,7 +114,7 @@ void WriteChar(char c) { Collect(c); }
 
 void WriteReal(numerics::Real value, int width, int decimals) {
   if (pending != 0) return;
-  WriteText(FormatReal(value, width, decimals).view());
+  WriteText(number_text::FormatReal(value, width, decimals).view());
 }
 
 void WriteLineEnd() {
@@ -129,16 +129,16 @@ void EndStatement() {
 
 numerics::Real ReadReal() {
   if (pending != 0) return numerics::Real{};
-  const std::string_view text = TakeNumberText(kRealTextLimit);
+  const std::string_view text = TakeNumberText(number_text::kRealTextLimit);
   if (pending != 0) return numerics::Real{};
-  return Converted(ParseReal(text));
+  return Converted(number_text::ParseReal(text));
 }
 
 std::int32_t ReadWhole() {
   if (pending != 0) return 0;
-  const std::string_view text = TakeNumberText(kWholeTextLimit);
+  const std::string_view text = TakeNumberText(number_text::kWholeTextLimit);
   if (pending != 0) return 0;
-  return Converted(ParseWhole(text));
+  return Converted(number_text::ParseWhole(text));
 }
 
 void DiscardRestOfLine() {
@@ -151,8 +151,8 @@ bool InputEndsAhead() {
   return !SkipBlanks();
 }
 
-void Check(Location at) {
-  if (pending != 0) RuntimeError(pending, at);
+void Check(report::Location at) {
+  if (pending != 0) report::RuntimeError(pending, at);
 }
 
 void Close() {

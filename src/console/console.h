@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/runtime_error.h"
 #include "numerics/real.h"
+#include "report/runtime_error.h"
 
 namespace console {
 
@@ -35,14 +35,10 @@ bool InputEndsAhead();
 
 // If an error is pending, ends the program with the runtime error report,
 // naming `at`, the location of the statement just ended.
-void Check(Location at);
+void Check(report::Location at);
 
 // Closes the output text (shows what is still collected) and restores the
 // terminal. Used by the normal end.
 void Close();
-
-// Ends the process with exit_code; every way out of the program that is not
-// a signal goes through here (after Close or the report).
-[[noreturn]] void EndProgram(int exit_code);
 
 } // namespace console

@@ -1,13 +1,13 @@
-#include "console/runtime_error.h"
+#include "report/runtime_error.h"
 
 #include <unistd.h>
 
 #include <cstddef>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
-namespace console {
+namespace report {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -30,11 +30,10 @@ Report MakeReport(int number, Location at) {
     n /= 10u;
   }
   // Segment in positions 21..24, offset in 26..29.
-  std::uint32_t bits = at;
-  for (std::size_t i = 29; i >= 21; --i) {
-    if (i == 25) continue;
-    report.chars[i] = kHexDigits[bits & 0xFu];
-    bits >>= 4;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const unsigned shift = 12 - 4 * static_cast<unsigned>(k);
+    report.chars[21 + k] = kHexDigits[(at.segment >> shift) & 0xFu];
+    report.chars[26 + k] = kHexDigits[(at.offset >> shift) & 0xFu];
   }
   return report;
 }
@@ -43,7 +42,7 @@ Report MakeReport(int number, Location at) {
 
 void RuntimeError(int number, Location at) {
   // Pending output first, with the terminal back in its own settings.
-  Close();
+  console::Close();
   const Report report = MakeReport(number, at);
   // Once standard output has failed, the report can only go to standard
   // error; that is also where it goes should writing it to the output fail.
@@ -67,4 +66,4 @@ void EndProgram(int exit_code) {
 #endif
 }
 
-} // namespace console
+} // namespace report

@@ -25,18 +25,18 @@ namespace {
 //   0001:0058  " How many sections do you want : "
 //   0001:0060  reading the count
 //   0001:0068  " The approximate area is " and the area
-constexpr console::Location kEmptyLine = 0x0001'0010;
-constexpr console::Location kLeftPrompt = 0x0001'0018;
-constexpr console::Location kInputEndLine = 0x0001'0020;
-constexpr console::Location kReadLeft = 0x0001'0028;
-constexpr console::Location kRightPrompt = 0x0001'0030;
-constexpr console::Location kReadRight = 0x0001'0038;
-constexpr console::Location kSwapNotice = 0x0001'0040;
-constexpr console::Location kLeftEcho = 0x0001'0048;
-constexpr console::Location kRightEcho = 0x0001'0050;
-constexpr console::Location kCountPrompt = 0x0001'0058;
-constexpr console::Location kReadCount = 0x0001'0060;
-constexpr console::Location kAreaLine = 0x0001'0068;
+constexpr report::Location kEmptyLine{0x0001, 0x0010};
+constexpr report::Location kLeftPrompt{0x0001, 0x0018};
+constexpr report::Location kInputEndLine{0x0001, 0x0020};
+constexpr report::Location kReadLeft{0x0001, 0x0028};
+constexpr report::Location kRightPrompt{0x0001, 0x0030};
+constexpr report::Location kReadRight{0x0001, 0x0038};
+constexpr report::Location kSwapNotice{0x0001, 0x0040};
+constexpr report::Location kLeftEcho{0x0001, 0x0048};
+constexpr report::Location kRightEcho{0x0001, 0x0050};
+constexpr report::Location kCountPrompt{0x0001, 0x0058};
+constexpr report::Location kReadCount{0x0001, 0x0060};
+constexpr report::Location kAreaLine{0x0001, 0x0068};
 
 // Every number the dialogue writes: right-aligned in ten, two decimals.
 constexpr int kWidth = 10;
@@ -47,13 +47,13 @@ constexpr std::int32_t kMostSections = 0xFFFF;
 
 constexpr char kBell = 7;
 
-void Statement(std::string_view text, console::Location at) {
+void Statement(std::string_view text, report::Location at) {
   console::WriteText(text);
   console::EndStatement();
   console::Check(at);
 }
 
-void EchoLine(std::string_view label, numerics::Real value, console::Location at) {
+void EchoLine(std::string_view label, numerics::Real value, report::Location at) {
   console::WriteText(label);
   console::WriteReal(value, kWidth, kDecimals);
   console::WriteLineEnd();
@@ -61,7 +61,7 @@ void EchoLine(std::string_view label, numerics::Real value, console::Location at
   console::Check(at);
 }
 
-numerics::Real ReadPoint(console::Location at) {
+numerics::Real ReadPoint(report::Location at) {
   const numerics::Real value = console::ReadReal();
   console::DiscardRestOfLine();
   console::Check(at);
@@ -126,7 +126,7 @@ int Run() {
     // The label is collected before the area is computed, so that an
     // overflow report stands behind it on the same line.
     console::WriteText(" The approximate area is ");
-    const numerics::Real area = numerics::TrapezoidArea(LeftPoint, RightPoint);
+    const numerics::Real area = numerics::TrapezoidArea(LeftPoint, RightPoint, Sections);
     console::WriteReal(area, kWidth, kDecimals);
     console::WriteLineEnd();
     console::EndStatement();

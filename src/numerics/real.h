@@ -3,7 +3,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "console/runtime_error.h"
+#include "report/runtime_error.h"
 
 namespace numerics {
 
@@ -33,17 +33,11 @@ double ToDouble(Real x);
 bool operator==(Real a, Real b);
 std::partial_ordering operator<=>(Real a, Real b);
 
-// The four operations, each rounded as one operation. A rounded magnitude of
-// 2^127 or more is runtime error 205 at `at`; one below 2^-128 becomes +0.
-// A division by zero counts as an overflow (its quotient is beyond every
-// limit).
-inline Real Add(Real a, Real b, console::Location at);
-inline Real Sub(Real a, Real b, console::Location at);
-inline Real Mul(Real a, Real b, console::Location at);
-inline Real Div(Real a, Real b, console::Location at);
-
-// The same operations without ending the program: the rounded value, or
-// overflow set (and value +0) where the operation above reports error 205.
+// The four operations, each rounded as one operation: the rounded value, or
+// overflow set (and value +0) for a rounded magnitude of 2^127 or more. One
+// below 2^-128 becomes +0. A division by zero counts as an overflow (its
+// quotient is beyond every limit). What an overflow does to the program is
+// for the caller to say (the area: numerics/area_operations.h).
 struct Rounded {
   Real value;
   bool overflow = false;

@@ -61,10 +61,6 @@ NUMERICS_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negat
 NUMERICS_INLINE std::uint64_t MagnitudeKey(Real x) {
   return (std::uint64_t{x.exponent} << kSignificandBits) + x.significand;
 }
-// The significand of a key as a field.
-NUMERICS_INLINE std::uint64_t KeyField(std::uint64_t key) {
-  return (key << (64 - kSignificandBits)) >> (64 - kFieldBits);
-}
 
 // The sum of two nonzero Reals, `large` the one with the larger exponent.
 NUMERICS_INLINE Rounded AddOrdered(Real large, Real small) {
@@ -136,25 +132,6 @@ NUMERICS_INLINE Rounded RoundedDiv(Real a, Real b) {
     return RoundField(FieldOf(a), a.exponent - b.exponent + kExponentBias,
                       a.negative != b.negative);
   return RoundedQuotient(a, b);
-}
-
-NUMERICS_INLINE Real Checked(Rounded r, console::Location at) {
-  if (r.overflow) [[unlikely]]
-    console::RuntimeError(console::kErrorRealOverflow, at);
-  return r.value;
-}
-
-NUMERICS_INLINE Real Add(Real a, Real b, console::Location at) {
-  return Checked(RoundedAdd(a, b), at);
-}
-NUMERICS_INLINE Real Sub(Real a, Real b, console::Location at) {
-  return Checked(RoundedSub(a, b), at);
-}
-NUMERICS_INLINE Real Mul(Real a, Real b, console::Location at) {
-  return Checked(RoundedMul(a, b), at);
-}
-NUMERICS_INLINE Real Div(Real a, Real b, console::Location at) {
-  return Checked(RoundedDiv(a, b), at);
 }
 
 NUMERICS_INLINE Real RealFromWhole(std::uint16_t n) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "dialogue/program_values.h"
 #include "numerics/trapezoid_lanes.h"
 #include "numerics/trapezoid_steps.h"
 
@@ -10,18 +9,14 @@ namespace numerics {
 
 using namespace steps;
 
-Real Integrand(Real x) { return Curve(x); }
-
-Real TrapezoidArea(Real left, Real right) {
-  const std::uint16_t n = dialogue::Sections;
-  const Real h = Step(left, right, n);
-  return Mul(LanesSectionSum(left, h, n), h, kAtArea);
+Real TrapezoidArea(Real left, Real right, std::uint16_t sections) {
+  const Real h = Step(left, right, sections);
+  return Mul(LanesSectionSum(left, h, sections), h, kAtArea);
 }
 
-Real TrapezoidAreaReference(Real left, Real right) {
-  const std::uint16_t n = dialogue::Sections;
-  const Real h = Step(left, right, n);
-  return Mul(SectionSum(Real{}, 1, n, h, left), h, kAtArea);
+Real TrapezoidAreaReference(Real left, Real right, std::uint16_t sections) {
+  const Real h = Step(left, right, sections);
+  return Mul(SectionSum(Real{}, 1, sections, h, left), h, kAtArea);
 }
 
 } // namespace numerics

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <cstdint>
+
 #include "numerics/real.h"
 
 namespace numerics {
 
-// The fixed curve: x*x + 1, one multiplication, then one addition of 1.0.
-Real Integrand(Real x);
+// The composite trapezoidal rule for the curve x*x + 1 over [left, right]
+// with `sections` equal sections (1..65535); several sections at a time
+// where the processor allows it, bit for bit as the plain loop below.
+Real TrapezoidArea(Real left, Real right, std::uint16_t sections);
 
-// The composite trapezoidal rule for Integrand over [left, right] with the
-// program-wide dialogue::Sections equal sections (1..65535).
-Real TrapezoidArea(Real left, Real right);
+// The same area by the plain loop, one Real operation after the other: the
+// definition TrapezoidArea is held against.
+Real TrapezoidAreaReference(Real left, Real right, std::uint16_t sections);
 
 } // namespace numerics

@@ -1,7 +1,6 @@
 #pragma once
 
-// The fast evaluation of the area's loop, and the plain loop it is held
-// against.
+// The fast evaluation of the area's loop.
 
 #include <cstdint>
 
@@ -22,9 +21,5 @@ bool LanesBlockTerms(Real left, Real h, std::uint16_t first, double terms[4]);
 // Whether this processor runs the several-at-a-time evaluation (otherwise
 // LanesSectionSum is the plain loop).
 bool LanesSupported();
-
-// The area by the plain loop, one Real operation after the other: the
-// definition TrapezoidArea is held against.
-Real TrapezoidAreaReference(Real left, Real right);
 
 } // namespace numerics

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "numerics/area_operations.h"
 #include "numerics/real.h"
+#include "report/runtime_error.h"
 
 namespace numerics::steps {
 
@@ -24,24 +26,24 @@ namespace numerics::steps {
 //   0002:0058  sum * h                       the area
 //   0002:0060  x * x                         the curve
 //   0002:0068  x * x + 1.0
-inline constexpr console::Location kAtWidth = 0x0002'0010;
-inline constexpr console::Location kAtStep = 0x0002'0018;
-inline constexpr console::Location kAtRightOffset = 0x0002'0020;
-inline constexpr console::Location kAtRightEnd = 0x0002'0028;
-inline constexpr console::Location kAtLeftOffset = 0x0002'0030;
-inline constexpr console::Location kAtLeftEnd = 0x0002'0038;
-inline constexpr console::Location kAtHeights = 0x0002'0040;
-inline constexpr console::Location kAtMeanHeight = 0x0002'0048;
-inline constexpr console::Location kAtSum = 0x0002'0050;
-inline constexpr console::Location kAtArea = 0x0002'0058;
-inline constexpr console::Location kAtSquare = 0x0002'0060;
-inline constexpr console::Location kAtCurve = 0x0002'0068;
+inline constexpr report::Location kAtWidth{0x0002, 0x0010};
+inline constexpr report::Location kAtStep{0x0002, 0x0018};
+inline constexpr report::Location kAtRightOffset{0x0002, 0x0020};
+inline constexpr report::Location kAtRightEnd{0x0002, 0x0028};
+inline constexpr report::Location kAtLeftOffset{0x0002, 0x0030};
+inline constexpr report::Location kAtLeftEnd{0x0002, 0x0038};
+inline constexpr report::Location kAtHeights{0x0002, 0x0040};
+inline constexpr report::Location kAtMeanHeight{0x0002, 0x0048};
+inline constexpr report::Location kAtSum{0x0002, 0x0050};
+inline constexpr report::Location kAtArea{0x0002, 0x0058};
+inline constexpr report::Location kAtSquare{0x0002, 0x0060};
+inline constexpr report::Location kAtCurve{0x0002, 0x0068};
 
 inline constexpr Real kOne = Real{kSignificandTop, kExponentBias, false};     // 1.0
 inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; // 2.0
 
-// The curve: one multiplication, then one addition of 1.0.
-[[gnu::always_inline]] inline Real Curve(Real x) {
+// The fixed curve: x*x + 1, one multiplication, then one addition of 1.0.
+[[gnu::always_inline]] inline Real Integrand(Real x) {
   return Add(Mul(x, x, kAtSquare), kOne, kAtCurve);
 }
 
@@ -54,10 +56,10 @@ inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; //
 // index * h + left, the right end first.
 [[gnu::always_inline]] inline Real SectionTerm(std::uint16_t i, Real h, Real left) {
   const Real x_right = Add(Mul(RealFromWhole(i), h, kAtRightOffset), left, kAtRightEnd);
-  const Real y_right = Curve(x_right);
+  const Real y_right = Integrand(x_right);
   const auto previous = static_cast<std::uint16_t>(i - 1);
   const Real x_left = Add(Mul(RealFromWhole(previous), h, kAtLeftOffset), left, kAtLeftEnd);
-  const Real y_left = Curve(x_left);
+  const Real y_left = Integrand(x_left);
   return Div(Add(y_left, y_right, kAtHeights), kTwo, kAtMeanHeight);
 }
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_text.h"
+#include "number_text/number_text.h"
 #include "numerics/real.h"
 #include "text_model.h"
 
 namespace {
 
-using console::FormatReal;
-using console::ParseReal;
-using console::ParseWhole;
+using number_text::FormatReal;
+using number_text::ParseReal;
+using number_text::ParseWhole;
 using numerics::Real;
 using text_model::ModelFormatReal;
 using text_model::ModelParseReal;
@@ -404,7 +404,7 @@ TEST(ReadReal, AgreesWithModelOnRandomTexts) {
       text = g.Mutated(g.Chance(50) ? g.FreeText() : g.NearText());
       break;
     }
-    text = Cut(text, console::kRealTextLimit);
+    text = Cut(text, number_text::kRealTextLimit);
     const std::optional<Real> expected = ModelParseReal(text);
     valid += expected.has_value();
     ASSERT_EQ(Show(ParseReal(text)), Show(expected)) << "text \"" << text << '"';
@@ -417,7 +417,7 @@ TEST(ReadReal, AgreesWithModelOnRandomTexts) {
 TEST(ReadWhole, AgreesWithModelOnRandomTexts) {
   Gen g(7);
   for (int i = 0; i < 40000; ++i) {
-    const std::string text = Cut(g.WholeText(), console::kWholeTextLimit);
+    const std::string text = Cut(g.WholeText(), number_text::kWholeTextLimit);
     ASSERT_EQ(Show(ParseWhole(text)), Show(ModelParseWhole(text))) << "text \"" << text << '"';
   }
 }

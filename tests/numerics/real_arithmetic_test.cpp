@@ -55,8 +55,7 @@ Rounded Compute(Op op, Real a, Real b) {
 
 bool Same(const Rounded& r, bool overflow, Real value) {
   if (r.overflow || overflow) return r.overflow == overflow;
-  return r.value.significand == value.significand && r.value.exponent == value.exponent &&
-         r.value.negative == value.negative;
+  return Identical(r.value, value);
 }
 
 Real Hex(const std::string& text) {

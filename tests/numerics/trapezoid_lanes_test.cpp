@@ -13,7 +13,6 @@
 #include <random>
 #include <string>
 
-#include "dialogue/program_values.h"
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
 #include "numerics/trapezoid_lanes.h"
@@ -23,13 +22,12 @@
 
 namespace {
 
+// Where the operations made outside the area stand; none of them overflows.
+constexpr report::Location kAnywhere{0, 0};
+
 using numerics::Real;
 
-bool Same(Real a, Real b) {
-  return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
-}
-
-using AreaFunction = Real (*)(Real, Real);
+using AreaFunction = Real (*)(Real, Real, std::uint16_t);
 
 // The outcome of one area in a child process, for problems that may end the
 // program: the area as text, or what the program wrote before it ended.
@@ -40,8 +38,7 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
   if (child == 0) {
     ::close(pipe_ends[0]);
     ::dup2(pipe_ends[1], 1);
-    dialogue::Sections = sections;
-    const std::string text = Text(area(left, right));
+    const std::string text = Text(area(left, right, sections));
     ::write(1, text.data(), text.size());
     ::_exit(0);
   }
@@ -173,10 +170,9 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
     const std::string what =
         Text(p.left) + " .. " + Text(p.right) + ", " + std::to_string(p.sections) + " sections";
     if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
-      dialogue::Sections = p.sections;
-      const Real expected = numerics::TrapezoidAreaReference(p.left, p.right);
-      const Real got = numerics::TrapezoidArea(p.left, p.right);
-      if (!Same(got, expected)) {
+      const Real expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
+      const Real got = numerics::TrapezoidArea(p.left, p.right, p.sections);
+      if (!Identical(got, expected)) {
         ++failures;
         ADD_FAILURE() << what << ": got " << Text(got) << ", plain loop " << Text(expected);
       }
@@ -206,7 +202,7 @@ TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
     if (p.sections < 4) continue;
     const numerics::Rounded width = numerics::RoundedSub(p.right, p.left);
     if (width.overflow) continue;
-    const Real h = numerics::Div(width.value, numerics::RealFromWhole(p.sections), 0);
+    const Real h = numerics::Div(width.value, numerics::RealFromWhole(p.sections), kAnywhere);
     // Every block of a short loop, a sample of a long one and its ends.
     const int last_first = p.sections - 3;
     const bool all = last_first <= 4000;
@@ -242,9 +238,9 @@ TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
   for (int attempt = 0; attempt < 20 && (below < 3 || above < 3); ++attempt) {
     const Real right{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
                      numerics::kExponentBias + 2, false};
-    const Real h = numerics::Div(right, numerics::RealFromWhole(n), 0);
+    const Real h = numerics::Div(right, numerics::RealFromWhole(n), kAnywhere);
     for (std::uint16_t i = 8192; i < n - 3; ++i) {
-      const double x = numerics::ToDouble(numerics::Mul(numerics::RealFromWhole(i), h, 0));
+      const double x = numerics::ToDouble(numerics::Mul(numerics::RealFromWhole(i), h, kAnywhere));
       const double p = x * x;
       const double e = std::fma(x, x, -p);
       std::uint64_t bits;

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "console/number_text.h"
-#include "dialogue/program_values.h"
+#include "number_text/number_text.h"
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
+#include "numerics/trapezoid_steps.h"
 
 #include "real_text.h"
 
@@ -21,11 +21,10 @@ namespace {
 using numerics::Real;
 
 // A decimal text as the nearest Real, as a typed point reads.
-Real FromDecimal(const std::string& text) { return console::ParseReal(text).value(); }
+Real FromDecimal(const std::string& text) { return number_text::ParseReal(text).value(); }
 
 Real Area(const std::string& left, const std::string& right, std::uint16_t sections) {
-  dialogue::Sections = sections;
-  return numerics::TrapezoidArea(FromDecimal(left), FromDecimal(right));
+  return numerics::TrapezoidArea(FromDecimal(left), FromDecimal(right), sections);
 }
 
 TEST(TrapezoidArea, WorkedCases) {
@@ -57,8 +56,7 @@ TEST(TrapezoidArea, WorkedCases) {
 }
 
 TEST(TrapezoidArea, AStepBelowTheSmallestRealMakesTheAreaZero) {
-  dialogue::Sections = 65535;
-  const Real area = numerics::TrapezoidArea(Real{}, numerics::RealFromDouble(0x1p-113));
+  const Real area = numerics::TrapezoidArea(Real{}, numerics::RealFromDouble(0x1p-113), 65535);
   EXPECT_EQ(area.exponent, 0) << Text(area);
   EXPECT_FALSE(area.negative);
 }
@@ -81,7 +79,7 @@ TEST(TrapezoidArea, ReferenceAreas) {
     // The written text, its blanks shown as '_' in the table.
     for (char& c : printed)
       if (c == '_') c = ' ';
-    EXPECT_EQ(console::FormatReal(got, 10, 2).view(), printed) << line;
+    EXPECT_EQ(number_text::FormatReal(got, 10, 2).view(), printed) << line;
   }
   EXPECT_GT(rows, 0);
 }
@@ -93,18 +91,18 @@ TEST(TrapezoidArea, OneSectionIsTheMeanHeightTimesTheWidth) {
 }
 
 TEST(Integrand, IsTheSquarePlusOne) {
-  EXPECT_EQ(numerics::ToDouble(numerics::Integrand(FromDecimal("-3"))), 10.0);
-  EXPECT_EQ(numerics::ToDouble(numerics::Integrand(Real{})), 1.0);
+  EXPECT_EQ(numerics::ToDouble(numerics::steps::Integrand(FromDecimal("-3"))), 10.0);
+  EXPECT_EQ(numerics::ToDouble(numerics::steps::Integrand(Real{})), 1.0);
   // (1 + 2^-39)^2 + 1 = 2 + 2^-38 + 2^-78, rounded to 2 + 2^-38.
-  EXPECT_EQ(numerics::ToDouble(numerics::Integrand(numerics::RealFromDouble(0x1.0000000002p+0))),
-            0x1.0000000002p+1);
+  EXPECT_EQ(
+      numerics::ToDouble(numerics::steps::Integrand(numerics::RealFromDouble(0x1.0000000002p+0))),
+      0x1.0000000002p+1);
 }
 
 // The report is written to standard output; the death test reads standard error.
 void AreaWithReportOnStandardError(double left, double right) {
   ::dup2(2, 1);
-  dialogue::Sections = 1;
-  numerics::TrapezoidArea(numerics::RealFromDouble(left), numerics::RealFromDouble(right));
+  numerics::TrapezoidArea(numerics::RealFromDouble(left), numerics::RealFromDouble(right), 1);
 }
 
 TEST(TrapezoidAreaDeathTest, OverflowEndsTheProgramAtTheOperation) {

@@ -1,7 +1,7 @@
 // The key decoder fed byte by byte: which keys a terminal's byte sequences
 // make. A pause between chunks stands for the short wait after Esc running out.
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <ostream>
 #include <string>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 std::string Describe(const Key& key) {
@@ -125,4 +125,4 @@ TEST(KeyDecoder, WaitsOnlyInsideAnEscapeSequence) {
 }
 
 } // namespace
-} // namespace console::terminal
+} // namespace terminal

@@ -4,7 +4,7 @@
 // the line wraps. The model wraps either way terminals do: deferred (the
 // cursor waits in the last column until the next character) or at once.
 
-#include "console/line_editor.h"
+#include "terminal/line_editor.h"
 
 #include <cstddef>
 #include <string>
@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "console/key_decoder.h"
 #include "dialogue_texts.h"
 #include "screen_model.h"
+#include "terminal/key_decoder.h"
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 // The prompt and the line as the screen must show them, folded at width.
@@ -226,4 +226,4 @@ TEST(LineEditor, PromptColumns) {
 }
 
 } // namespace
-} // namespace console::terminal
+} // namespace terminal

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace console::terminal {
+namespace terminal {
 
 enum class KeyKind : std::uint8_t {
   None,       // nothing complete yet
@@ -62,4 +62,4 @@ bool KeyAwaitsMore(const KeyDecoder& decoder);
 // character is dropped.
 Key KeyTimedOut(KeyDecoder& decoder);
 
-} // namespace console::terminal
+} // namespace terminal

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace console::terminal {
+namespace terminal {
 
 // Decides the mode from file descriptors 0 and 1, installs the signal
 // handling and remembers the terminal's settings. Writes nothing.
@@ -46,4 +46,4 @@ bool WriteDirect(int fd, const char* data, std::size_t length);
 // than once and from a signal handler.
 void Restore();
 
-} // namespace console::terminal
+} // namespace terminal

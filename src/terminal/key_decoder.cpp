@@ -1,6 +1,6 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
@@ -170,4 +170,4 @@ Key KeyTimedOut(KeyDecoder& d) {
   return Simple(state == DecoderState::Ground ? KeyKind::None : KeyKind::Ignored);
 }
 
-} // namespace console::terminal
+} // namespace terminal

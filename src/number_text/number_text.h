@@ -11,7 +11,7 @@
 
 #include "numerics/real.h"
 
-namespace console {
+namespace number_text {
 
 // How many characters of a number's run are converted; the rest is ignored.
 inline constexpr std::size_t kRealTextLimit = 64;
@@ -37,4 +37,4 @@ struct FixedText {
 // front up to `width` (at most 64); never exponent notation.
 FixedText FormatReal(numerics::Real value, int width, int decimals);
 
-} // namespace console
+} // namespace number_text

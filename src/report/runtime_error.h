@@ -1,13 +1,19 @@
 #pragma once
 
+// The runtime error report and the program's end, as every layer reaches
+// them. A leaf: it includes only the standard library. The console, which
+// owns the output text that the report must follow, defines these.
+
 #include <cstdint>
 
-namespace console {
+namespace report {
 
 // Where a failing operation stands in the program, printed in the runtime
-// error report as SSSS:OOOO: the high half is the segment, the low half the
-// offset, each as four upper-case hexadecimal digits.
-using Location = std::uint32_t;
+// error report as SSSS:OOOO, each half as four upper-case hexadecimal digits.
+struct Location {
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
 
 // Error numbers of the runtime error report.
 inline constexpr int kErrorInputEnded = 100;   // input ended in the middle of a problem
@@ -21,4 +27,8 @@ inline constexpr int kErrorRealOverflow = 205; // a Real result of 2^127 or more
 // exits with the error number as its exit code.
 [[noreturn]] void RuntimeError(int number, Location at);
 
-} // namespace console
+// Ends the process with exit_code; every way out of the program that is not
+// a signal goes through here (after the output is closed or the report).
+[[noreturn]] void EndProgram(int exit_code);
+
+} // namespace report

@@ -16,7 +16,7 @@
 // never asks the terminal anything (no cursor-position request), so nothing
 // but the dialogue's own bytes reaches redirected output.
 
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -27,12 +27,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <initializer_list>
 
-#include "console/console.h"
-#include "console/key_decoder.h"
-#include "console/line_editor.h"
+#include "report/runtime_error.h"
+#include "terminal/key_decoder.h"
+#include "terminal/line_editor.h"
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 // How long a lone Esc is waited on before it counts as Esc and not as the
@@ -104,7 +105,7 @@ bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data,
                       (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
   WriteOut(1, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
   Restore();
-  EndProgram(255);
+  report::EndProgram(255);
 }
 
 void ActOnBreak() {
@@ -435,4 +436,4 @@ void Restore() {
   }
 }
 
-} // namespace console::terminal
+} // namespace terminal

@@ -12,10 +12,10 @@
 
 #include <cstddef>
 
-#include "console/key_decoder.h"
-#include "console/terminal.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal.h"
 
-namespace console::terminal {
+namespace terminal {
 
 // Bytes for the terminal, built for one key (or one redraw).
 struct Echo {
@@ -55,4 +55,4 @@ void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, s
 // not folded), after `data` is written from column `columns`.
 std::size_t AdvanceColumns(std::size_t columns, const char* data, std::size_t length);
 
-} // namespace console::terminal
+} // namespace terminal

@@ -1,6 +1,6 @@
-#include "console/line_editor.h"
+#include "terminal/line_editor.h"
 
-namespace console::terminal {
+namespace terminal {
 namespace {
 
 void Append(Echo& echo, const char* data, std::size_t length) {
@@ -162,4 +162,4 @@ std::size_t AdvanceColumns(std::size_t columns, const char* data, std::size_t le
   return columns;
 }
 
-} // namespace console::terminal
+} // namespace terminal

@@ -1,4 +1,4 @@
-#include "console/number_text.h"
+#include "number_text/number_text.h"
 
 #include <charconv>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace console {
+namespace number_text {
 namespace {
 
 using numerics::Real;
@@ -328,4 +328,4 @@ FixedText FormatReal(Real value, int width, int decimals) {
   return out;
 }
 
-} // namespace console
+} // namespace number_text
