@@ -13,9 +13,11 @@
 #include <cstddef>
 
 #include "terminal/key_decoder.h"
-#include "terminal/terminal.h"
 
 namespace terminal {
+
+// At most this many typed characters make a line; further keys are ignored.
+inline constexpr std::size_t kLineLimit = 126;
 
 // Bytes for the terminal, built for one key (or one redraw).
 struct Echo {

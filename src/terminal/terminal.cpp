@@ -41,8 +41,13 @@ namespace {
 constexpr int kEscapeWaitMs = 80;
 constexpr std::size_t kDefaultWidth = 80;
 
-// Set by the SIGINT handler; acted on by ReadLine and WriteAll. A break
-// typed on the terminal (sent by the kernel) is told from one sent by kill.
+// State the signal handlers share with the program, and only that: set or
+// read inside a handler, so each is a volatile sig_atomic_t or is written
+// only before the handlers are installed.
+//
+// gBreakRequested is set by the SIGINT handler and acted on by ReadLine and
+// WriteAll; a break typed on the terminal (sent by the kernel) is told from
+// one sent by kill.
 constexpr std::sig_atomic_t kBreakSent = 1;
 constexpr std::sig_atomic_t kBreakTyped = 2;
 volatile std::sig_atomic_t gBreakRequested = 0;
@@ -52,30 +57,34 @@ volatile std::sig_atomic_t gRaw = 0;
 volatile std::sig_atomic_t gEditing = 0;
 // Continued after a stop while editing: the line is to be shown again.
 volatile std::sig_atomic_t gResumed = 0;
-
-bool gInteractive = false;
-bool gQuitIgnored = false;
-bool gSuspendIgnored = false;
+// The terminal's own settings and the raw ones, fixed at Start.
 termios gSaved{};
 termios gRawSettings{};
 
-// Bytes read from fd 0 and not yet used: lines of a pipe, or keys.
-char gInput[4096];
-std::size_t gInputStart = 0;
-std::size_t gInputEnd = 0;
-bool gInputEnded = false;
-
-// The key decoder lives across lines: keys typed ahead may end mid-sequence.
-KeyDecoder gDecoder{};
-EditLine gLine{};
-Echo gEcho{};
-
-// The text written since the last line end (the prompt), kept so that the
-// line can be shown again; the columns it takes are counted in full even if
-// the copy is cut.
-char gPrompt[256];
-std::size_t gPromptLength = 0;
-std::size_t gPromptColumns = 0;
+// Everything else the terminal keeps from one call to the next; Start
+// begins afresh with a new one.
+struct TerminalState {
+  bool interactive = false;
+  bool quit_ignored = false;
+  bool suspend_ignored = false;
+  // Bytes read from fd 0 and not yet used: lines of a pipe, or keys.
+  char input[4096];
+  std::size_t input_start = 0;
+  std::size_t input_end = 0;
+  bool input_ended = false;
+  // The key decoder lives across lines: keys typed ahead may end
+  // mid-sequence.
+  KeyDecoder decoder{};
+  EditLine line{};
+  Echo echo{};
+  // The text written since the last line end (the prompt), kept so that the
+  // line can be shown again; the columns it takes are counted in full even
+  // if the copy is cut.
+  char prompt[256];
+  std::size_t prompt_length = 0;
+  std::size_t prompt_columns = 0;
+};
+TerminalState gTerminal;
 
 void ApplySettings(const termios& settings) {
   while (::tcsetattr(0, TCSADRAIN, &settings) != 0 && errno == EINTR) {
@@ -101,7 +110,7 @@ bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data,
   }
   // Ctrl-C typed while the terminal had its own settings: the terminal has
   // echoed "^C" itself, so only the line end is left to write.
-  const bool echoed = gInteractive && gRaw == 0 && gBreakRequested == kBreakTyped &&
+  const bool echoed = gTerminal.interactive && gRaw == 0 && gBreakRequested == kBreakTyped &&
                       (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
   WriteOut(1, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
   Restore();
@@ -213,26 +222,26 @@ Wait WaitForInput(int timeout_ms) {
 
 enum class Fill { Got, TimedOut, Interrupted, Ended };
 
-// Refills gInput from fd 0. End of file, EIO or any other failure is the end
+// Refills the input bytes from fd 0. End of file, EIO or any other failure is the end
 // of input, so that ended input can never loop.
 Fill FillInput(int timeout_ms) {
-  if (gInputEnded) {
+  if (gTerminal.input_ended) {
     return Fill::Ended;
   }
   Wait wait = WaitForInput(timeout_ms);
   if (wait != Wait::Ready) {
     return wait == Wait::TimedOut ? Fill::TimedOut : Fill::Interrupted;
   }
-  ssize_t n = ::read(0, gInput, sizeof gInput);
+  ssize_t n = ::read(0, gTerminal.input, sizeof gTerminal.input);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
     return Fill::Interrupted;
   }
   if (n <= 0) {
-    gInputEnded = true;
+    gTerminal.input_ended = true;
     return Fill::Ended;
   }
-  gInputStart = 0;
-  gInputEnd = static_cast<std::size_t>(n);
+  gTerminal.input_start = 0;
+  gTerminal.input_end = static_cast<std::size_t>(n);
   return Fill::Got;
 }
 
@@ -243,14 +252,14 @@ Line ReadPlainLine(char* buf, std::size_t capacity) {
   std::size_t length = 0;
   bool any = false;
   for (;;) {
-    if (gInputStart == gInputEnd) {
+    if (gTerminal.input_start == gTerminal.input_end) {
       Fill fill = FillInput(-1);
       if (fill == Fill::Ended) {
         return any ? Line{length, false} : Line{0, true};
       }
       continue;
     }
-    char c = gInput[gInputStart++];
+    char c = gTerminal.input[gTerminal.input_start++];
     any = true;
     if (c == '\n') {
       return Line{length, false};
@@ -276,24 +285,25 @@ void LeaveRaw() {
 
 // A typed line from the line editor, in raw mode for as long as it is typed.
 Line ReadEditedLine(char* buf, std::size_t capacity) {
-  EditLine& line = gLine;
-  Echo& echo = gEcho;
-  StartEdit(line, gPromptColumns);
+  EditLine& line = gTerminal.line;
+  Echo& echo = gTerminal.echo;
+  StartEdit(line, gTerminal.prompt_columns);
   gResumed = 0;
   gEditing = 1;
   EnterRaw();
   for (;;) {
     if (gResumed != 0) {
       gResumed = 0;
-      RedrawLine(line, gPrompt, gPromptLength, ScreenWidth(), echo);
+      RedrawLine(line, gTerminal.prompt, gTerminal.prompt_length, ScreenWidth(), echo);
       WriteBytes(echo.bytes, echo.length);
     }
     Key key{KeyKind::None, 0, {}};
-    if (gInputStart < gInputEnd) {
-      key = FeedKey(gDecoder, static_cast<unsigned char>(gInput[gInputStart]));
-      gInputStart += key.again ? 0 : 1;
+    if (gTerminal.input_start < gTerminal.input_end) {
+      key = FeedKey(gTerminal.decoder,
+                    static_cast<unsigned char>(gTerminal.input[gTerminal.input_start]));
+      gTerminal.input_start += key.again ? 0 : 1;
     } else {
-      Fill fill = FillInput(KeyAwaitsMore(gDecoder) ? kEscapeWaitMs : -1);
+      Fill fill = FillInput(KeyAwaitsMore(gTerminal.decoder) ? kEscapeWaitMs : -1);
       if (fill == Fill::Ended) {
         LeaveRaw();
         return Line{0, true};
@@ -301,7 +311,7 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
       if (fill != Fill::TimedOut) {
         continue;
       }
-      key = KeyTimedOut(gDecoder);
+      key = KeyTimedOut(gTerminal.decoder);
     }
     EditStep step = ApplyKey(line, key, ScreenWidth(), echo);
     // A failed echo is left to the console's next output, which fails too.
@@ -311,8 +321,8 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
       break;
     case EditStep::LineDone: {
       LeaveRaw();
-      gPromptLength = 0;
-      gPromptColumns = 0;
+      gTerminal.prompt_length = 0;
+      gTerminal.prompt_columns = 0;
       std::size_t length = line.length < capacity ? line.length : capacity;
       for (std::size_t i = 0; i < length; ++i) {
         buf[i] = line.text[i];
@@ -325,12 +335,12 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
     case EditStep::Break:
       EndByBreak();
     case EditStep::Suspend:
-      if (!gSuspendIgnored) {
+      if (!gTerminal.suspend_ignored) {
         ::raise(SIGTSTP);
       }
       break;
     case EditStep::Quit:
-      if (!gQuitIgnored) {
+      if (!gTerminal.quit_ignored) {
         ::raise(SIGQUIT);
       }
       break;
@@ -364,12 +374,12 @@ bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break) {
 void KeepPrompt(const char* data, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (data[i] == '\n') {
-      gPromptLength = 0;
-    } else if (gPromptLength < sizeof gPrompt) {
-      gPrompt[gPromptLength++] = data[i];
+      gTerminal.prompt_length = 0;
+    } else if (gTerminal.prompt_length < sizeof gTerminal.prompt) {
+      gTerminal.prompt[gTerminal.prompt_length++] = data[i];
     }
   }
-  gPromptColumns = AdvanceColumns(gPromptColumns, data, length);
+  gTerminal.prompt_columns = AdvanceColumns(gTerminal.prompt_columns, data, length);
 }
 
 } // namespace
@@ -377,19 +387,13 @@ void KeepPrompt(const char* data, std::size_t length) {
 void Start() {
   // A fresh start forgets everything of an earlier run in the same process:
   // input read ahead, ended input, a half-decoded key, the line and prompt.
-  gInputStart = 0;
-  gInputEnd = 0;
-  gInputEnded = false;
+  gTerminal = TerminalState{};
   gBreakRequested = 0;
-  gDecoder = KeyDecoder{};
-  gLine = EditLine{};
-  gPromptLength = 0;
-  gPromptColumns = 0;
-  gInteractive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
+  gTerminal.interactive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
   }
-  if (!gInteractive) {
+  if (!gTerminal.interactive) {
     return;
   }
   gRawSettings = gSaved;
@@ -398,28 +402,26 @@ void Start() {
   gRawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   gRawSettings.c_cc[VMIN] = 1;
   gRawSettings.c_cc[VTIME] = 0;
-  gQuitIgnored = IgnoredAtStart(SIGQUIT);
-  gSuspendIgnored = IgnoredAtStart(SIGTSTP);
+  gTerminal.quit_ignored = IgnoredAtStart(SIGQUIT);
+  gTerminal.suspend_ignored = IgnoredAtStart(SIGTSTP);
   for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
     if (!IgnoredAtStart(signal_number)) {
       Install(signal_number, OnEndSignal);
     }
   }
-  if (!gSuspendIgnored) {
+  if (!gTerminal.suspend_ignored) {
     Install(SIGTSTP, OnSuspendSignal);
   }
 }
 
-bool Interactive() { return gInteractive; }
-
 Line ReadLine(char* buf, std::size_t capacity) {
   ActOnBreak();
-  return gInteractive ? ReadEditedLine(buf, capacity) : ReadPlainLine(buf, capacity);
+  return gTerminal.interactive ? ReadEditedLine(buf, capacity) : ReadPlainLine(buf, capacity);
 }
 
 bool WriteAll(const char* data, std::size_t length) {
   ActOnBreak();
-  if (gInteractive) {
+  if (gTerminal.interactive) {
     KeepPrompt(data, length);
   }
   return WriteBytes(data, length);

@@ -7,17 +7,13 @@
 
 #include <cstddef>
 
+#include "terminal/line_editor.h" // kLineLimit
+
 namespace terminal {
 
 // Decides the mode from file descriptors 0 and 1, installs the signal
 // handling and remembers the terminal's settings. Writes nothing.
 void Start();
-
-// True when lines come from the line editor.
-bool Interactive();
-
-// At most this many typed characters make a line; further keys are ignored.
-inline constexpr std::size_t kLineLimit = 126;
 
 // One delivered line: `length` characters (without its line end), or
 // `ended` when input ended before a line came.
