@@ -3,8 +3,6 @@
 #include <compare>
 #include <cstdint>
 
-#include "report/runtime_error.h"
-
 namespace numerics {
 
 // The six-byte floating-point value. A nonzero Real is a sign, an exponent
