@@ -91,7 +91,7 @@ TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
   EXPECT_EQ(h.exit_code, 0);
 }
 
-TEST(Help, UnwritableOutputIsTheOutputErrorCode) {
+TEST(Options, UnwritableOutputEndsWithTheOutputErrorCode) {
   for (const char* option : {"--help", "--version"}) {
     const Outcome got = RunWith({option}, Output::kFull);
     EXPECT_EQ(got.exit_code, 101) << option << "\n" << Describe(got);
