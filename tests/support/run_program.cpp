@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace program {
 namespace {
@@ -59,7 +60,8 @@ std::string Joined(const std::vector<int>& numbers) {
 
 } // namespace
 
-Session::Session(Output output) {
+Session::Session(Output output, std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)) {
   int in[2], out[2], err[2], report[2];
   Pipe(in);
   Pipe(out);
@@ -87,7 +89,8 @@ Session::Session(Output output) {
   }
 }
 
-Session::Session(const Terminal& terminal) {
+Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
+    : arguments_(std::move(arguments)) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   Require(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "pseudo-terminal");
   winsize size{};
@@ -119,7 +122,9 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   ::signal(SIGPIPE, SIG_IGN);
   char helper[] = RUN_CHILD_BINARY;
   char program[] = TRAPEZOID_BINARY;
-  char* argv[] = {helper, const_cast<char*>(ignored), program, nullptr};
+  std::vector<char*> argv = {helper, const_cast<char*>(ignored), program};
+  for (std::string& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_ = ::fork();
   Require(pid_ >= 0, "fork");
   if (pid_ != 0) {
@@ -143,7 +148,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   for (int k = 0; k < 4; ++k) {
     if (high[k] < 0 || ::dup2(high[k], k) != k) ::_exit(126);
   }
-  ::execv(helper, argv);
+  ::execv(helper, argv.data());
   ::_exit(127);
 }
 

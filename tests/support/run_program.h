@@ -41,8 +41,9 @@ struct Terminal {
 // One run of the program, typed at step by step.
 class Session {
  public:
-  explicit Session(Output output);
-  explicit Session(const Terminal& terminal);
+  // The program given `arguments` (none: the dialogue).
+  explicit Session(Output output, std::vector<std::string> arguments = {});
+  explicit Session(const Terminal& terminal, std::vector<std::string> arguments = {});
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session();
@@ -89,6 +90,7 @@ class Session {
   int error_ = -1;
   int report_ = -1;
   termios before_{};
+  std::vector<std::string> arguments_;
   std::string report_text_;
   std::size_t seen_ = 0;
   Outcome outcome_;

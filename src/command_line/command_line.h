@@ -1,0 +1,29 @@
+#pragma once
+
+// The program's arguments: none starts the dialogue; --help (-h) and
+// --version are answered on standard output; anything else is refused on
+// standard error. Nothing here touches the terminal or starts the console.
+
+namespace command_line {
+
+// Exit code for an argument the program does not take.
+inline constexpr int kExitUnexpectedArgument = 2;
+
+// What the arguments ask for.
+enum class Action { kDialogue, kHelp, kVersion, kUnexpected };
+
+struct Request {
+  Action action = Action::kDialogue;
+  const char* unexpected = nullptr; // with kUnexpected: the first such argument
+};
+
+// Reads argv[1] to argv[argc - 1]: the first argument that is not an option
+// makes it kUnexpected; otherwise the first option decides.
+Request Parse(int argc, const char* const* argv);
+
+// Answers a request other than kDialogue: writes the usage, the version or
+// the refusal and returns the exit code (0, or kExitUnexpectedArgument; the
+// output error number when the answer could not be written).
+int Answer(const Request& request);
+
+} // namespace command_line

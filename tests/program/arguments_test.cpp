@@ -1,0 +1,114 @@
+// The built program's arguments: what each one prints on standard output
+// and standard error, and the exit code. An argument the program answers
+// ends it before the dialogue starts: problems fed to it stay unread.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogue_texts.h"
+#include "run_program.h"
+
+namespace {
+
+using namespace program; // the runner and the dialogue's texts
+
+const std::string kProblems = "0\n1\n2\n0\n1\n0\n";
+const std::string kUsage = "Usage: trapezoid [--help | --version]\n";
+const std::string kVersion = "trapezoid " TRAPEZOID_PROJECT_VERSION "\n";
+
+std::string Unexpected(const std::string& argument) {
+  return "trapezoid: unexpected argument '" + argument + "'\n" + kUsage;
+}
+
+Outcome RunWith(const std::vector<std::string>& arguments, Output output = Output::kPipe) {
+  Session s(output, arguments);
+  s.Type(kProblems); // a program that does not read them may have ended already
+  s.CloseInput();
+  return s.End();
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string out;
+  std::string err;
+  int code;
+};
+
+// Named by its row.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Arguments : public testing::TestWithParam<Case> {};
+
+TEST_P(Arguments, PrintTheseTextsAndEndWithThisCode) {
+  const Case& c = GetParam();
+  const Outcome got = RunWith(c.arguments);
+  ASSERT_FALSE(got.timed_out) << "the program did not end\n" << Describe(got);
+  EXPECT_EQ(got.out, c.out);
+  EXPECT_EQ(got.err, c.err);
+  EXPECT_EQ(got.signal, 0) << Describe(got);
+  EXPECT_EQ(got.exit_code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Program, Arguments,
+    testing::Values(
+        // No argument: the dialogue as ever.
+        Case{"NoneRunsTheDialogue", {}, kProblem + Area("      1.38") + kProblem, "", 0},
+        Case{"Version", {"--version"}, kVersion, "", 0},
+        // Files are not read: problems come on standard input.
+        Case{"FileName", {"problems.txt"}, "", Unexpected("problems.txt"), 2},
+        Case{"UnknownOption", {"--verbose"}, "", Unexpected("--verbose"), 2},
+        Case{"OptionWithValue", {"--help=all"}, "", Unexpected("--help=all"), 2},
+        Case{"OptionsAreCaseSensitive", {"-H"}, "", Unexpected("-H"), 2},
+        Case{"LoneDash", {"-"}, "", Unexpected("-"), 2},
+        Case{"DoubleDash", {"--"}, "", Unexpected("--"), 2},
+        Case{"Empty", {""}, "", Unexpected(""), 2},
+        // Among several, the first that is not an option is refused, even
+        // behind an option; among options the first decides.
+        Case{"FirstUnexpectedNamed", {"a", "b"}, "", Unexpected("a"), 2},
+        Case{"UnexpectedBehindAnOption", {"--version", "x"}, "", Unexpected("x"), 2},
+        Case{"FirstOptionDecides", {"--version", "--help"}, kVersion, "", 0}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
+  const Outcome got = RunWith({"--help"});
+  ASSERT_FALSE(got.timed_out) << Describe(got);
+  EXPECT_EQ(got.exit_code, 0) << Describe(got);
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.out.rfind(kUsage, 0), 0u) << got.out;
+  EXPECT_NE(got.out.find("trapezoid < problems.txt"), std::string::npos) << got.out;
+  for (const char* code :
+       {"\n  0 ", "\n  2 ", "\n  100 ", "\n  101 ", "\n  106 ", "\n  205 ", "\n  255 "}) {
+    EXPECT_NE(got.out.find(code), std::string::npos) << "exit code" << code;
+  }
+  // The short option is the same.
+  const Outcome h = RunWith({"-h"});
+  EXPECT_EQ(h.out, got.out);
+  EXPECT_EQ(h.exit_code, 0);
+}
+
+TEST(Options, UnwritableOutputEndsWithTheOutputErrorCode) {
+  for (const char* option : {"--help", "--version"}) {
+    const Outcome got = RunWith({option}, Output::kFull);
+    EXPECT_EQ(got.exit_code, 101) << option << "\n" << Describe(got);
+    EXPECT_EQ(got.err, "") << option;
+  }
+}
+
+// On a terminal, a refused argument leaves it as it was: nothing shown on
+// it, its settings never changed, no typed line waited for.
+TEST(OnTerminal, RefusedArgumentLeavesTheTerminalAlone) {
+  Session s(Terminal{}, {"problems.txt"});
+  const Outcome got = s.End();
+  ASSERT_FALSE(got.timed_out) << Describe(got);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, Unexpected("problems.txt"));
+  EXPECT_EQ(got.exit_code, 2) << Describe(got);
+  EXPECT_TRUE(got.terminal_restored);
+}
+
+} // namespace
