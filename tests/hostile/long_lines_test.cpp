@@ -71,9 +71,10 @@ const Case kCases[] = {
      "0\n1\n" + Blanks(10000) + std::string(31, '0') + "1zz" + Blanks(5000) + "7\n",
      kProblem + Area("      1.50") + kEndOfInput},
 };
-INSTANTIATE_TEST_SUITE_P(
-    Pipe, LongPipedLines, testing::ValuesIn(kCases),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pipe, LongPipedLines, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Blanks before a number are passed over as they come, never kept: the peak
 // memory does not grow with them. The bound leaves room for the noise of a

@@ -40,10 +40,19 @@ TEST(PromptDriver, AnswersEachPromptAfterSeeingItWithoutStalling) {
     std::string answer;
   };
   const Exchange kSteps[] = {
-      {kLeft, "0\n"},  {kRight, "1\n"},    {kCount, "2\n"},     {Area("      1.38") + "\r\n" + kLeft, "5\n"},
-      {kRight, "2\n"}, {kCount, "3\n"},    {Area("     42.50") + "\r\n" + kLeft, "3\n"},
-      {kRight, "3\n"}, {kLeft, "0\n"},     {kRight, "1\n"},     {kCount, "-1\n"},
-      {kCount, "1\n"}, {Area("      1.50") + "\r\n" + kLeft, ""},
+      {kLeft, "0\n"},
+      {kRight, "1\n"},
+      {kCount, "2\n"},
+      {Area("      1.38") + "\r\n" + kLeft, "5\n"},
+      {kRight, "2\n"},
+      {kCount, "3\n"},
+      {Area("     42.50") + "\r\n" + kLeft, "3\n"},
+      {kRight, "3\n"},
+      {kLeft, "0\n"},
+      {kRight, "1\n"},
+      {kCount, "-1\n"},
+      {kCount, "1\n"},
+      {Area("      1.50") + "\r\n" + kLeft, ""},
   };
   Session s(Output::kPipe);
   for (const Exchange& step : kSteps) {
@@ -189,15 +198,14 @@ TEST_P(FailingOutputs, AreError101AtTheStatementThatWroteTheBlock) {
 // problem after the first prompt is 112 bytes; 585 of them are 65520).
 INSTANTIATE_TEST_SUITE_P(
     Redirected, FailingOutputs,
-    testing::Values(
-        FailingOutput{"BeforeAWaitForInput", "0\n1\n1\n", 22, kOneOne + kEndOfInput,
-                      "101 at 0001:0028"},
-        FailingOutput{"AtTheEndOfInput", "0\n1\n1\n", 134, kOneOne + kEndOfInput,
-                      "101 at 0001:0020"},
-        FailingOutput{"AtACountOfZero", "0\n1\n1\n0\n1\n0\n", 134, kOneOne + kProblem,
-                      "101 at 0001:0060"},
-        FailingOutput{"WhenTheBlockFills", Repeated("0\n1\n1\n", 600), 1000,
-                      Repeated(kOneOne, 600), "101 at 0001:0030"}),
+    testing::Values(FailingOutput{"BeforeAWaitForInput", "0\n1\n1\n", 22, kOneOne + kEndOfInput,
+                                  "101 at 0001:0028"},
+                    FailingOutput{"AtTheEndOfInput", "0\n1\n1\n", 134, kOneOne + kEndOfInput,
+                                  "101 at 0001:0020"},
+                    FailingOutput{"AtACountOfZero", "0\n1\n1\n0\n1\n0\n", 134, kOneOne + kProblem,
+                                  "101 at 0001:0060"},
+                    FailingOutput{"WhenTheBlockFills", Repeated("0\n1\n1\n", 600), 1000,
+                                  Repeated(kOneOne, 600), "101 at 0001:0030"}),
     [](const testing::TestParamInfo<FailingOutput>& info) { return std::string(info.param.name); });
 
 } // namespace
