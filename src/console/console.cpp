@@ -8,10 +8,13 @@
 namespace console {
 namespace {
 
-// Output text: the characters of the statement being written. They reach
-// the screen when the statement ends, or when the buffer fills up first.
+// Output text: the characters of the statement being written. They are
+// handed on to the terminal when the statement ends, or when the buffer
+// fills up first; the terminal shows them at once, or collects them in a
+// block when the output is not a terminal.
 constexpr std::size_t kOutputSize = 128;
-// Input text: the current typed line followed by CR LF.
+// Input text: the current typed line followed by CR LF; of a longer line
+// from a pipe, what a read can take of it (see terminal::ReadLine).
 constexpr std::size_t kInputSize = terminal::kLineLimit + 2;
 
 struct ConsoleState {
@@ -28,6 +31,9 @@ struct ConsoleState {
   // Nothing clears it: the check after the failing statement ends the
   // program.
   int pending_error = 0;
+  // The location of the last check, named should the output fail at the
+  // normal end.
+  report::Location last_check{0, 0};
 };
 ConsoleState gConsole;
 
@@ -53,14 +59,18 @@ void Collect(char c) {
 bool HaveInput() {
   if (gConsole.input_next < gConsole.input_length) return true;
   if (gConsole.input_ended) return false;
-  const terminal::Line line = terminal::ReadLine(gConsole.input, terminal::kLineLimit);
+  const terminal::Line line = terminal::ReadLine(gConsole.input, kInputSize - 2);
   if (line.ended) {
     gConsole.input_ended = true;
     gConsole.input_length = 0;
     gConsole.input_next = 0;
+    if (line.fault == terminal::Fault::kInputFailed)
+      gConsole.pending_error = report::kErrorInputEnded;
+    if (line.fault == terminal::Fault::kOutputFailed)
+      gConsole.pending_error = report::kErrorOutputFailed;
     return false;
   }
-  const std::size_t length = line.length; // at most kLineLimit
+  const std::size_t length = line.length; // at most kInputSize - 2
   gConsole.input[length] = '\r';
   gConsole.input[length + 1] = '\n';
   gConsole.input_length = length + 2;
@@ -69,7 +79,7 @@ bool HaveInput() {
 }
 
 // Passes over characters of code 32 or less, across lines. False when input
-// ended before any other character.
+// ended before any other character, or failed (an error pending).
 bool SkipBlanks() {
   while (HaveInput()) {
     if (!IsBlank(gConsole.input[gConsole.input_next])) return true;
@@ -80,11 +90,11 @@ bool SkipBlanks() {
 
 // The text of the next number: the run of characters above code 32, cut to
 // `limit` characters (the rest of the run is consumed). Empty with error 100
-// pending when input ended first. The run cannot leave the current line,
-// since every line ends in CR LF.
+// pending when input ended first (or the error of a failed read). The run
+// cannot leave the current line, since every line ends in CR LF.
 std::string_view TakeNumberText(std::size_t limit) {
   if (!SkipBlanks()) {
-    gConsole.pending_error = report::kErrorInputEnded;
+    if (gConsole.pending_error == 0) gConsole.pending_error = report::kErrorInputEnded;
     return {};
   }
   const std::size_t start = gConsole.input_next;
@@ -151,15 +161,28 @@ void DiscardRestOfLine() {
 
 bool InputEndsAhead() {
   if (gConsole.pending_error != 0) return false;
-  return !SkipBlanks();
+  // A read that failed is no end: its error is left to the read's check.
+  return !SkipBlanks() && gConsole.pending_error == 0;
 }
 
 void Check(report::Location at) {
+  gConsole.last_check = at;
   if (gConsole.pending_error != 0) report::RuntimeError(gConsole.pending_error, at);
 }
 
 void Close() {
+  const bool pending = gConsole.pending_error != 0;
+  CloseForReport();
+  // Collected output that cannot be written is no normal end.
+  if (!pending && gConsole.pending_error != 0)
+    report::RuntimeError(gConsole.pending_error, gConsole.last_check);
+}
+
+void CloseForReport() {
   if (gConsole.pending_error == 0) ShowOutput();
+  // The statements before a failed read were collected and must show too.
+  if (!terminal::WritePending() && gConsole.pending_error == 0)
+    gConsole.pending_error = report::kErrorOutputFailed;
   gConsole.output_length = 0;
   terminal::Restore();
 }

@@ -38,7 +38,13 @@ bool InputEndsAhead();
 void Check(report::Location at);
 
 // Closes the output text (shows what is still collected) and restores the
-// terminal. Used by the normal end.
+// terminal. Used by the normal end: output that cannot be written then ends
+// the program with error 101 at the location of the last check.
 void Close();
+
+// The same, for the runtime error report that follows: a failure to write is
+// left to the report, which then goes to standard error. Of a statement
+// cut short by a pending error nothing is shown.
+void CloseForReport();
 
 } // namespace console

@@ -42,7 +42,7 @@ Report MakeReport(int number, Location at) {
 
 void RuntimeError(int number, Location at) {
   // Pending output first, with the terminal back in its own settings.
-  console::Close();
+  console::CloseForReport();
   const Report report = MakeReport(number, at);
   // Once standard output has failed, the report can only go to standard
   // error; that is also where it goes should writing it to the output fail.

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include "report/runtime_error.h"
@@ -83,6 +84,15 @@ struct TerminalState {
   char prompt[256];
   std::size_t prompt_length = 0;
   std::size_t prompt_columns = 0;
+  // Why input ended, when it did not truly end.
+  Fault fault = Fault::kNone;
+  // Output that is not a terminal is collected in one block, written when it
+  // is full and before every wait for input; once a write of it failed,
+  // output has failed for good.
+  bool collect_output = false;
+  bool output_failed = false;
+  std::size_t block_length = 0;
+  char block[kOutputBlock];
 };
 TerminalState gTerminal;
 
@@ -102,12 +112,46 @@ bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break);
 
 bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data, length, true); }
 
+// Writes out the collected block, emptied first, so that a break acted on
+// while it is written cannot write it again; false when the output failed.
+bool WriteBlock(bool act_on_break) {
+  if (gTerminal.output_failed) {
+    return false;
+  }
+  const std::size_t length = gTerminal.block_length;
+  gTerminal.block_length = 0;
+  if (length > 0 && !WriteOut(1, gTerminal.block, length, act_on_break)) {
+    gTerminal.output_failed = true;
+  }
+  return !gTerminal.output_failed;
+}
+
+// Collects bytes into the block, writing it out each time it fills up.
+bool CollectOutput(const char* data, std::size_t length) {
+  while (length > 0) {
+    if (gTerminal.output_failed) {
+      return false;
+    }
+    std::size_t room = kOutputBlock - gTerminal.block_length;
+    std::size_t part = length < room ? length : room;
+    std::memcpy(gTerminal.block + gTerminal.block_length, data, part);
+    gTerminal.block_length += part;
+    data += part;
+    length -= part;
+    if (gTerminal.block_length == kOutputBlock && !WriteBlock(true)) {
+      return false;
+    }
+  }
+  return !gTerminal.output_failed;
+}
+
 // Pending keys discarded, "^C" CR LF written at the cursor, terminal
 // restored, exit code 255 with no report.
 [[noreturn]] void EndByBreak() {
   if (::isatty(0) == 1) {
     ::tcflush(0, TCIFLUSH);
   }
+  WriteBlock(false); // what was written before the break comes first
   // Ctrl-C typed while the terminal had its own settings: the terminal has
   // echoed "^C" itself, so only the line end is left to write.
   const bool echoed = gTerminal.interactive && gRaw == 0 && gBreakRequested == kBreakTyped &&
@@ -222,10 +266,18 @@ Wait WaitForInput(int timeout_ms) {
 
 enum class Fill { Got, TimedOut, Interrupted, Ended };
 
-// Refills the input bytes from fd 0. End of file, EIO or any other failure is the end
-// of input, so that ended input can never loop.
+// Refills the input bytes from fd 0, once the collected output is written
+// (nothing waits unwritten while the program waits for input). End of file
+// ends input; so does a failed read (anything but EINTR and EAGAIN) or a
+// failed write of the output, kept as the fault, so that ended input can
+// never loop.
 Fill FillInput(int timeout_ms) {
   if (gTerminal.input_ended) {
+    return Fill::Ended;
+  }
+  if (!WriteBlock(true)) {
+    gTerminal.fault = Fault::kOutputFailed;
+    gTerminal.input_ended = true;
     return Fill::Ended;
   }
   Wait wait = WaitForInput(timeout_ms);
@@ -236,6 +288,9 @@ Fill FillInput(int timeout_ms) {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
     return Fill::Interrupted;
   }
+  if (n < 0) {
+    gTerminal.fault = Fault::kInputFailed;
+  }
   if (n <= 0) {
     gTerminal.input_ended = true;
     return Fill::Ended;
@@ -245,10 +300,11 @@ Fill FillInput(int timeout_ms) {
   return Fill::Got;
 }
 
-// A line from a pipe or a file: bytes up to LF, those beyond the cap
-// dropped; a last line without LF still counts.
+// A line from a pipe or a file, of any length, in bounded memory: bytes up
+// to LF; those of code 32 or less before the first other one passed over, of
+// the rest the first `capacity` kept and the others dropped; a last line
+// without LF still counts.
 Line ReadPlainLine(char* buf, std::size_t capacity) {
-  std::size_t limit = capacity < kLineLimit ? capacity : kLineLimit;
   std::size_t length = 0;
   bool any = false;
   for (;;) {
@@ -259,13 +315,25 @@ Line ReadPlainLine(char* buf, std::size_t capacity) {
       }
       continue;
     }
-    char c = gTerminal.input[gTerminal.input_start++];
     any = true;
-    if (c == '\n') {
-      return Line{length, false};
+    const char* from = gTerminal.input + gTerminal.input_start;
+    const char* end = gTerminal.input + gTerminal.input_end;
+    if (length == 0) {
+      while (from < end && *from != '\n' && static_cast<unsigned char>(*from) <= 32) {
+        ++from;
+      }
     }
-    if (length < limit) {
-      buf[length++] = c;
+    const char* stop =
+        static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    const char* text_end = stop != nullptr ? stop : end;
+    std::size_t take = static_cast<std::size_t>(text_end - from);
+    take = take < capacity - length ? take : capacity - length;
+    std::memcpy(buf + length, from, take);
+    length += take;
+    gTerminal.input_start =
+        static_cast<std::size_t>((stop != nullptr ? stop + 1 : end) - gTerminal.input);
+    if (stop != nullptr) {
+      return Line{length, false};
     }
   }
 }
@@ -390,6 +458,7 @@ void Start() {
   gTerminal = TerminalState{};
   gBreakRequested = 0;
   gTerminal.interactive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
+  gTerminal.collect_output = ::isatty(1) != 1;
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
   }
@@ -416,7 +485,12 @@ void Start() {
 
 Line ReadLine(char* buf, std::size_t capacity) {
   ActOnBreak();
-  return gTerminal.interactive ? ReadEditedLine(buf, capacity) : ReadPlainLine(buf, capacity);
+  Line line = gTerminal.interactive ? ReadEditedLine(buf, capacity) : ReadPlainLine(buf, capacity);
+  // A line cut short by a fault is not delivered: the fault is.
+  if (gTerminal.fault != Fault::kNone) {
+    return Line{0, true, gTerminal.fault};
+  }
+  return line;
 }
 
 bool WriteAll(const char* data, std::size_t length) {
@@ -424,8 +498,10 @@ bool WriteAll(const char* data, std::size_t length) {
   if (gTerminal.interactive) {
     KeepPrompt(data, length);
   }
-  return WriteBytes(data, length);
+  return gTerminal.collect_output ? CollectOutput(data, length) : WriteBytes(data, length);
 }
+
+bool WritePending() { return WriteBlock(true); }
 
 bool WriteDirect(int fd, const char* data, std::size_t length) {
   return WriteOut(fd, data, length, false);

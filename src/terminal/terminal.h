@@ -15,23 +15,41 @@ namespace terminal {
 // handling and remembers the terminal's settings. Writes nothing.
 void Start();
 
+// Why input stopped short of its end: fd 0 could not be read, or the output
+// collected before the wait for input could not be written.
+enum class Fault { kNone, kInputFailed, kOutputFailed };
+
 // One delivered line: `length` characters (without its line end), or
-// `ended` when input ended before a line came.
+// `ended` when input ended before a line came (with `fault`, when it did not
+// truly end).
 struct Line {
   std::size_t length;
   bool ended;
+  Fault fault = Fault::kNone;
 };
 
-// Delivers the next typed line into buf: at most capacity and at most
-// kLineLimit characters. On
-// the line editor the keys are echoed and Enter echoes CR LF. A break request
-// noticed here ends the program ("^C", CR LF, exit code 255).
+// Delivers the next typed line into buf, at most capacity characters. On
+// the line editor (kLineLimit characters at most) the keys are echoed and
+// Enter echoes CR LF. From a pipe or a file a line may be of any length: the
+// characters of code 32 or less before its first other one are passed over
+// (every read skips them), the first capacity characters from there are kept
+// and the rest up to LF dropped. Output still collected is written before the
+// wait for more input. A break request noticed here ends the program ("^C",
+// CR LF, exit code 255).
 Line ReadLine(char* buf, std::size_t capacity);
 
 // Shows bytes on standard output, all of them (partial writes and EINTR
-// retried). A break request noticed here ends the program. False when the
-// output failed.
+// retried). On a terminal they are written now; otherwise they are collected
+// in a block of kOutputBlock bytes, written when it is full, before a wait
+// for input, by WritePending and before a break's "^C". A break request
+// noticed here ends the program. False when the output failed, now or at an
+// earlier write of the block (whose bytes are then dropped).
 bool WriteAll(const char* data, std::size_t length);
+inline constexpr std::size_t kOutputBlock = 65536;
+
+// Writes out what WriteAll has collected. False when the output failed, now
+// or earlier.
+bool WritePending();
 
 // Writes bytes to `fd` as they are, all of them, acting on no break request:
 // for the runtime error report, which goes out after the output is closed.

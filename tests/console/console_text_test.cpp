@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -46,8 +47,10 @@ class ConsoleOnPipes : public testing::Test {
     }
   }
 
-  // Everything shown since the last call.
+  // Everything shown since the last call. Output to a pipe is collected in
+  // a block, which is written out first.
   std::string Shown() {
+    terminal::WritePending();
     std::string all;
     char chunk[512];
     ssize_t n;

@@ -53,15 +53,15 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.par
 const Case kLongLines[] = {
     {"megabyte_of_blanks", Repeat(' ', kMegabyte), 0, kEndOfInput},
     {"megabyte_of_empty_lines", Repeat('\n', kMegabyte), 0, kEndOfInput},
-    // The line is cut at 126 characters; the rest is dropped and nothing of
-    // it reaches the next read.
+    // The rest of a line is dropped and nothing of it reaches the next read.
     {"megabyte_line_after_a_number", "2 " + Repeat('x', kMegabyte) + "\n3\n1\n", 0,
      kProblem + Area("      7.50") + kEndOfInput},
     {"megabyte_of_digits", Repeat('9', kMegabyte) + "\n", 106, kLeftRefused},
     {"megabyte_without_a_line_end", Repeat('x', kMegabyte), 106, kLeftRefused},
-    {"key_beyond_126_characters_dropped", Repeat(' ', 126) + "7\n3\n4\n1\n", 0,
-     kProblem + Area("     13.50") + kEndOfInput},
-    {"count_beyond_126_characters_dropped", "0\n1\n" + Repeat(' ', 126) + "9\n1\n", 0,
+    // A piped line is not cut at the typed line's 126 characters.
+    {"point_beyond_126_characters_read", Repeat(' ', 126) + "2\n3\n1\n", 0,
+     kProblem + Area("      7.50") + kEndOfInput},
+    {"count_beyond_126_characters_read", "0\n1\n" + Repeat(' ', 126) + "1\n", 0,
      kProblem + Area("      1.50") + kEndOfInput},
 };
 INSTANTIATE_TEST_SUITE_P(LongLines, HostileInput, testing::ValuesIn(kLongLines), CaseName);

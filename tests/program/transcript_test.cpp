@@ -128,12 +128,14 @@ TEST(BreakRequest, EndsWithCaretCAndCode255) {
   EXPECT_EQ(got.exit_code, 255);
 }
 
+// Output that is not a terminal is written in blocks: the first block, the
+// opening of the first problem, goes out before the left point is read.
 TEST(FailedOutput, FullDeviceIsError101OnStandardError) {
   const Outcome got = RunProgram("0\n1\n2\n", Output::kFull);
   ASSERT_FALSE(got.timed_out);
   EXPECT_EQ(got.signal, 0) << Describe(got);
   EXPECT_EQ(got.exit_code, 101);
-  EXPECT_EQ(got.err, "Runtime error 101 at 0001:0010.\r\n");
+  EXPECT_EQ(got.err, "Runtime error 101 at 0001:0028.\r\n");
 }
 
 TEST(FailedOutput, ClosedPipeEndsQuietlyBySigpipe) {
