@@ -95,8 +95,8 @@ TEST(Uint128Halves, OperationsUndoEachOther) {
       ASSERT_TRUE(Equal(halves::Divide(x, d), halves::From(q)));
     }
     for (int n = 0; n <= 64; ++n) {
-      ASSERT_TRUE(Equal(halves::ShiftRight(halves::ShiftLeft(halves::From(q), n), n),
-                        halves::From(q)))
+      ASSERT_TRUE(
+          Equal(halves::ShiftRight(halves::ShiftLeft(halves::From(q), n), n), halves::From(q)))
           << n;
     }
   }

@@ -2,6 +2,7 @@
 // writes, its standard error and its exit status compared exactly.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -129,6 +130,7 @@ TEST(BreakRequest, EndsWithCaretCAndCode255) {
 }
 
 TEST(FailedOutput, FullDeviceIsError101OnStandardError) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
   const Outcome got = RunProgram("0\n1\n2\n", Output::kFull);
   ASSERT_FALSE(got.timed_out);
   EXPECT_EQ(got.signal, 0) << Describe(got);

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace program {
@@ -29,13 +31,43 @@ void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-void Pipe(int fds[2]) { Require(::pipe2(fds, O_CLOEXEC) == 0, "pipe"); }
+// Marks a descriptor to be closed on exec.
+void CloseOnExec(int fd) { Require(::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0, "close on exec"); }
+
+// A pipe whose ends are closed on exec. The tests start children from one
+// thread only, so no exec comes between the pipe and the marks.
+void Pipe(int fds[2]) {
+  Require(::pipe(fds) == 0, "pipe");
+  CloseOnExec(fds[0]);
+  CloseOnExec(fds[1]);
+}
 
 void NonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The words the built programs start behind: the emulator they run under in a
+// cross build, none natively.
+constexpr const char* kEmulator[] = {
+#if defined(TEST_EMULATOR)
+    TEST_EMULATOR,
+#endif
+    nullptr};
+constexpr std::size_t kEmulatorWords = std::size(kEmulator) - 1;
+constexpr bool kEmulated = kEmulatorWords > 0;
+
+// The emulator's own note on standard error when the program it runs ends by
+// a signal that dumps core: not the program's output.
+constexpr std::string_view kEmulatorSignalNote = "qemu: uncaught target signal ";
+
+// Drops the emulator's note from the end of `err`, when there is one there.
+void DropEmulatorNote(std::string& err) {
+  const std::size_t line = err.rfind(kEmulatorSignalNote);
+  if (line == std::string::npos || err.back() != '\n') return;
+  if (line == 0 || err[line - 1] == '\n') err.erase(line);
 }
 
 // Closes one of the session's descriptors; a terminal's master side, `kept`,
@@ -88,8 +120,9 @@ Session::Session(Output output) {
 }
 
 Session::Session(const Terminal& terminal) {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   Require(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "pseudo-terminal");
+  CloseOnExec(master_);
   winsize size{};
   size.ws_row = 24;
   size.ws_col = terminal.columns;
@@ -114,12 +147,27 @@ Session::Session(const Terminal& terminal) {
 void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   const bool on_terminal = OnTerminal();
   char slave[128] = {};
-  if (on_terminal) Require(::ptsname_r(in, slave, sizeof slave) == 0, "ptsname");
+  if (on_terminal) {
+    // Copied at once: the name lives in storage the next call reuses.
+    const char* name = ::ptsname(in);
+    Require(name != nullptr && std::strlen(name) < sizeof slave, "ptsname");
+    std::strcpy(slave, name);
+  }
   // A test may stop reading from a child that ends early.
   ::signal(SIGPIPE, SIG_IGN);
   char helper[] = RUN_CHILD_BINARY;
   char program[] = TRAPEZOID_BINARY;
-  char* argv[] = {helper, const_cast<char*>(ignored), program, nullptr};
+  // run_child IGNORED PROGRAM, each of the two behind the emulator's words.
+  char* argv[2 * kEmulatorWords + 4] = {};
+  std::size_t words = 0;
+  const auto start = [&](char* path) {
+    for (std::size_t k = 0; k < kEmulatorWords; ++k)
+      argv[words++] = const_cast<char*>(kEmulator[k]);
+    argv[words++] = path;
+  };
+  start(helper);
+  argv[words++] = const_cast<char*>(ignored);
+  start(program);
   pid_ = ::fork();
   Require(pid_ >= 0, "fork");
   if (pid_ != 0) {
@@ -143,7 +191,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   for (int k = 0; k < 4; ++k) {
     if (high[k] < 0 || ::dup2(high[k], k) != k) ::_exit(126);
   }
-  ::execv(helper, argv);
+  ::execv(argv[0], argv);
   ::_exit(127);
 }
 
@@ -264,8 +312,15 @@ Outcome Session::End() {
                                   &o.peak_rss_kb) != 3) {
     o.exit_code = -1;
   }
+  if (kEmulated && o.signal != 0) DropEmulatorNote(o.err);
   if (OnTerminal()) o.terminal_restored = SettingsAsBefore();
   return o;
+}
+
+long EmulatorFootprintKb() {
+  if (!kEmulated) return 0;
+  static const long footprint = RunProgram("").peak_rss_kb;
+  return footprint;
 }
 
 Outcome RunProgram(std::string_view input, Output output, std::string_view break_at) {
