@@ -1,5 +1,7 @@
 #include "numerics/real.h"
 
+#include "numerics/uint128.h"
+
 #include <bit>
 #include <cmath>
 
@@ -44,13 +46,15 @@ Rounded RoundedQuotient(Real a, Real b) {
   constexpr std::uint64_t kSignificandMask = kSignificandLimit - 1;
   const std::uint64_t divisor = b.significand & kSignificandMask;
   if (divisor == 0) return {Real{}, true};
-  const Wide quotient = (Wide{a.significand & kSignificandMask} << kFieldBits) / divisor;
-  if (quotient == 0) return {Real{}, false};
-  const auto high = static_cast<std::uint64_t>(quotient >> 64);
-  const auto low = static_cast<std::uint64_t>(quotient);
+  const uint128::Uint128 quotient = uint128::Divide(
+      uint128::ShiftLeft(uint128::From(a.significand & kSignificandMask), kFieldBits), divisor);
+  if (uint128::IsZero(quotient)) return {Real{}, false};
+  const std::uint64_t high = uint128::High(quotient);
+  const std::uint64_t low = uint128::Low(quotient);
   const int width = static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(low));
   const int excess = width - kFieldBits; // 0 or 1 for two significands
-  const auto field = excess >= 0 ? static_cast<std::uint64_t>(quotient >> excess) : low << -excess;
+  const std::uint64_t field =
+      excess >= 0 ? uint128::Low(uint128::ShiftRight(quotient, excess)) : low << -excess;
   return RoundField(field, a.exponent - b.exponent + kExponentBias - 1 + excess,
                     a.negative != b.negative);
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "numerics/real.h"
+#include "numerics/uint128.h"
 
 // The hot operations are forced inline: the area loop is then one stretch of
 // code in which the compiler sees the constant operands (1.0, 2.0).
@@ -105,14 +106,13 @@ NUMERICS_INLINE Rounded RoundedSub(Real a, Real b) {
   return RoundedAdd(a, b);
 }
 
-__extension__ typedef unsigned __int128 Wide;
-
 NUMERICS_INLINE Rounded RoundedMul(Real a, Real b) {
   if (a.exponent == 0 || b.exponent == 0) return {Real{}, false};
   // The exact product of two significands lies in [2^78, 2^80); truncated to
   // the field by 31 bits, and by one more for an 80-bit product.
-  const Wide product = Wide{a.significand} * b.significand;
-  const auto top = static_cast<std::uint64_t>(product >> (2 * kSignificandBits - 1 - kFieldBits));
+  const uint128::Uint128 product = uint128::Multiply(a.significand, b.significand);
+  const std::uint64_t top =
+      uint128::Low(uint128::ShiftRight(product, 2 * kSignificandBits - 1 - kFieldBits));
   const int exponent = a.exponent + b.exponent - kExponentBias;
   const bool negative = a.negative != b.negative;
   if (top >= kFieldLimit) return RoundField(top >> 1, exponent + 1, negative);

@@ -1,5 +1,6 @@
 #include "numerics/trapezoid_lanes.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 #include <bit>
@@ -297,3 +298,17 @@ Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
 } // namespace numerics
 
 #undef NUMERICS_LANES
+#else
+#include "numerics/trapezoid_steps.h"
+
+namespace numerics {
+
+// No lanes on other processors: the plain loop.
+bool LanesBlockTerms(Real, Real, std::uint16_t, double[]) { return false; }
+bool LanesSupported() { return false; }
+Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
+  return steps::SectionSum(Real{}, 1, n, h, left);
+}
+
+} // namespace numerics
+#endif

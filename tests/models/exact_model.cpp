@@ -3,11 +3,14 @@
 #include <array>
 #include <cstdint>
 
+#include "numerics/uint128.h"
+
 namespace model {
 namespace {
 
 using numerics::Real;
-__extension__ typedef unsigned __int128 Wide;
+namespace uint128 = numerics::uint128;
+using Wide = uint128::Uint128;
 
 // An unsigned integer of 320 bits, little-endian limbs: wide enough for any
 // Real as a multiple of 2^-176 (the lowest bit a working field can hold) and
@@ -19,7 +22,7 @@ struct Big {
 Big BigFromShifted(Wide value, int shift) { // value * 2^shift, shift >= 0
   Big r;
   for (int bit = 0; bit < 128; ++bit) {
-    if (((value >> bit) & 1) == 0) continue;
+    if ((uint128::Low(uint128::ShiftRight(value, bit)) & 1) == 0) continue;
     const int at = bit + shift;
     r.limb[static_cast<std::size_t>(at / 64)] |= std::uint64_t{1} << (at % 64);
   }
@@ -48,9 +51,10 @@ Big Plus(const Big& x, const Big& y) {
   Big r;
   unsigned carry = 0;
   for (std::size_t i = 0; i < 5; ++i) {
-    const Wide s = Wide{x.limb[i]} + y.limb[i] + carry;
-    r.limb[i] = static_cast<std::uint64_t>(s);
-    carry = static_cast<unsigned>(s >> 64);
+    const Wide s = uint128::Add(uint128::From(x.limb[i]),
+                                uint128::Add(uint128::From(y.limb[i]), uint128::From(carry)));
+    r.limb[i] = uint128::Low(s);
+    carry = static_cast<unsigned>(uint128::High(s));
   }
   return r;
 }
@@ -81,7 +85,7 @@ Big CeilToMultiple(const Big& x, int k) {
   Big r = x;
   for (int at = 0; at < k; ++at)
     r.limb[static_cast<std::size_t>(at / 64)] &= ~(std::uint64_t{1} << (at % 64));
-  if (below) r = Plus(r, BigFromShifted(1, k));
+  if (below) r = Plus(r, BigFromShifted(uint128::From(1), k));
   return r;
 }
 
@@ -113,7 +117,7 @@ Result Round(const Big& x, int scale, bool negative) {
 }
 
 // |x| as a multiple of 2^-176.
-Big Units(Real x) { return BigFromShifted(x.significand, x.exponent + 8); }
+Big Units(Real x) { return BigFromShifted(uint128::From(x.significand), x.exponent + 8); }
 constexpr int kUnitScale = -176;
 
 Real Negated(Real x) {
@@ -137,7 +141,7 @@ Result Sum(Real a, Real b) {
 
 Result Product(Real a, Real b) {
   if (a.exponent == 0 || b.exponent == 0) return {Real{}, false};
-  const Wide p = Wide{a.significand} * b.significand;
+  const Wide p = uint128::Multiply(a.significand, b.significand);
   return Round(BigFromShifted(p, 0), a.exponent + b.exponent - 336, a.negative != b.negative);
 }
 
@@ -147,8 +151,10 @@ Result Quotient(Real a, Real b) {
   // Ma / Mb * 2^k lies in [2^39, 2^40); rounding half up is
   // floor((2 * Ma * 2^k + Mb) / (2 * Mb)).
   const int k = a.significand < b.significand ? 40 : 39;
-  const Wide numerator = (Wide{a.significand} << (k + 1)) + b.significand;
-  const auto significand = static_cast<std::uint64_t>(numerator / (Wide{b.significand} << 1));
+  const Wide numerator = uint128::Add(uint128::ShiftLeft(uint128::From(a.significand), k + 1),
+                                      uint128::From(b.significand));
+  // The divisor is below 2^41, the quotient below 2^40.
+  const std::uint64_t significand = uint128::Low(uint128::Divide(numerator, b.significand << 1));
   // a / b = significand * 2^(-k) * 2^(ea - eb)
   return Pack(significand, a.exponent - b.exponent - k + 168, a.negative != b.negative);
 }

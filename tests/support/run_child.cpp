@@ -34,6 +34,16 @@ void SetIgnored(const char* list) {
   }
 }
 
+// The peak resident set in kilobytes: the unit of ru_maxrss, but for macOS,
+// which counts bytes.
+long PeakKilobytes(const rusage& usage) {
+#if defined(__APPLE__)
+  return static_cast<long>(usage.ru_maxrss / 1024);
+#else
+  return static_cast<long>(usage.ru_maxrss);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +95,6 @@ int main(int argc, char** argv) {
   if (job_control) ::tcsetpgrp(0, ::getpgrp());
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  ::dprintf(3, "%d %d %ld\n", code, signal, usage.ru_maxrss);
+  ::dprintf(3, "%d %d %ld\n", code, signal, PeakKilobytes(usage));
   return 0;
 }

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -30,13 +32,43 @@ void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-void Pipe(int fds[2]) { Require(::pipe2(fds, O_CLOEXEC) == 0, "pipe"); }
+// Marks a descriptor to be closed on exec.
+void CloseOnExec(int fd) { Require(::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0, "close on exec"); }
+
+// A pipe whose ends are closed on exec. The tests start children from one
+// thread only, so no exec comes between the pipe and the marks.
+void Pipe(int fds[2]) {
+  Require(::pipe(fds) == 0, "pipe");
+  CloseOnExec(fds[0]);
+  CloseOnExec(fds[1]);
+}
 
 void NonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// The words the built programs start behind: the emulator they run under in a
+// cross build, none natively.
+constexpr const char* kEmulator[] = {
+#if defined(TEST_EMULATOR)
+    TEST_EMULATOR,
+#endif
+    nullptr};
+constexpr std::size_t kEmulatorWords = std::size(kEmulator) - 1;
+constexpr bool kEmulated = kEmulatorWords > 0;
+
+// The emulator's own note on standard error when the program it runs ends by
+// a signal that dumps core: not the program's output.
+constexpr std::string_view kEmulatorSignalNote = "qemu: uncaught target signal ";
+
+// Drops the emulator's note from the end of `err`, when there is one there.
+void DropEmulatorNote(std::string& err) {
+  const std::size_t line = err.rfind(kEmulatorSignalNote);
+  if (line == std::string::npos || err.back() != '\n') return;
+  if (line == 0 || err[line - 1] == '\n') err.erase(line);
 }
 
 // Closes one of the session's descriptors; a terminal's master side, `kept`,
@@ -91,8 +123,9 @@ Session::Session(Output output, std::vector<std::string> arguments)
 
 Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
     : arguments_(std::move(arguments)) {
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   Require(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "pseudo-terminal");
+  CloseOnExec(master_);
   winsize size{};
   size.ws_row = 24;
   size.ws_col = terminal.columns;
@@ -117,12 +150,27 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
 void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   const bool on_terminal = OnTerminal();
   char slave[128] = {};
-  if (on_terminal) Require(::ptsname_r(in, slave, sizeof slave) == 0, "ptsname");
+  if (on_terminal) {
+    // Copied at once: the name lives in storage the next call reuses.
+    const char* name = ::ptsname(in);
+    Require(name != nullptr && std::strlen(name) < sizeof slave, "ptsname");
+    std::strcpy(slave, name);
+  }
   // A test may stop reading from a child that ends early.
   ::signal(SIGPIPE, SIG_IGN);
   char helper[] = RUN_CHILD_BINARY;
   char program[] = TRAPEZOID_BINARY;
-  std::vector<char*> argv = {helper, const_cast<char*>(ignored), program};
+  // run_child IGNORED PROGRAM ARGUMENTS..., each of the two programs behind
+  // the emulator's words.
+  std::vector<char*> argv;
+  const auto start = [&](char* path) {
+    for (std::size_t k = 0; k < kEmulatorWords; ++k)
+      argv.push_back(const_cast<char*>(kEmulator[k]));
+    argv.push_back(path);
+  };
+  start(helper);
+  argv.push_back(const_cast<char*>(ignored));
+  start(program);
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_ = ::fork();
@@ -148,7 +196,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   for (int k = 0; k < 4; ++k) {
     if (high[k] < 0 || ::dup2(high[k], k) != k) ::_exit(126);
   }
-  ::execv(helper, argv.data());
+  ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 
@@ -269,8 +317,15 @@ Outcome Session::End() {
                                   &o.peak_rss_kb) != 3) {
     o.exit_code = -1;
   }
+  if (kEmulated && o.signal != 0) DropEmulatorNote(o.err);
   if (OnTerminal()) o.terminal_restored = SettingsAsBefore();
   return o;
+}
+
+long EmulatorFootprintKb() {
+  if (!kEmulated) return 0;
+  static const long footprint = RunProgram("").peak_rss_kb;
+  return footprint;
 }
 
 Outcome RunProgram(std::string_view input, Output output, std::string_view break_at) {

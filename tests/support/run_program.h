@@ -19,7 +19,7 @@ namespace program {
 
 struct Outcome {
   std::string out;    // standard output (on a terminal: all it showed)
-  std::string err;    // standard error
+  std::string err;    // standard error (an emulator's own note on a signal left out)
   int exit_code = -1; // when it exited
   int signal = 0;     // when a signal ended it
   bool timed_out = false;
@@ -111,6 +111,12 @@ struct Step {
 
 // The program on a pseudo-terminal of `columns` columns, typed at by steps.
 Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns = 80);
+
+// What a run's peak memory holds beyond the program's own: nothing natively;
+// where the programs run under an emulator (a cross build), the emulator's
+// own footprint, measured once as the peak of a run on empty input. A bound
+// on the program's memory is this plus the program's own share.
+long EmulatorFootprintKb();
 
 // How an outcome is shown in a failing assertion.
 std::string Describe(const Outcome& o);
