@@ -18,20 +18,20 @@ using numerics::Real;
 // 10 * largest + 9 < 2^131 (accumulation stops once it exceeds the largest
 // Real); N * 10^38 < 2^254; 10^74 < 2^246, and the scaled dividend and divisor
 // stay below 2^289. 384 bits hold all of them.
-struct Wide {
+struct Uint384 {
   static constexpr int kLimbs = 12;
   std::uint32_t limb[kLimbs] = {}; // least significant first
 };
 
-Wide WideFrom(std::uint64_t v) {
-  Wide w;
+Uint384 Uint384From(std::uint64_t v) {
+  Uint384 w;
   w.limb[0] = static_cast<std::uint32_t>(v);
   w.limb[1] = static_cast<std::uint32_t>(v >> 32);
   return w;
 }
 
 // x = x * factor + addend; the caller keeps the result inside the width.
-void MulAdd(Wide& x, std::uint32_t factor, std::uint32_t addend) {
+void MulAdd(Uint384& x, std::uint32_t factor, std::uint32_t addend) {
   std::uint64_t carry = addend;
   for (std::uint32_t& l : x.limb) {
     const std::uint64_t t = std::uint64_t{l} * factor + carry;
@@ -42,11 +42,11 @@ void MulAdd(Wide& x, std::uint32_t factor, std::uint32_t addend) {
 
 // x << n for n below 384; bits shifted past the top are lost, so callers
 // only shift values that still fit.
-Wide ShiftLeft(const Wide& x, int n) {
-  Wide r;
+Uint384 ShiftLeft(const Uint384& x, int n) {
+  Uint384 r;
   const int whole = n / 32;
   const int part = n % 32;
-  for (int i = Wide::kLimbs - 1; i >= whole; --i) {
+  for (int i = Uint384::kLimbs - 1; i >= whole; --i) {
     std::uint32_t v = x.limb[i - whole] << part;
     if (part != 0 && i - whole - 1 >= 0) v |= x.limb[i - whole - 1] >> (32 - part);
     r.limb[i] = v;
@@ -54,32 +54,32 @@ Wide ShiftLeft(const Wide& x, int n) {
   return r;
 }
 
-int Compare(const Wide& a, const Wide& b) {
-  for (int i = Wide::kLimbs - 1; i >= 0; --i) {
+int Compare(const Uint384& a, const Uint384& b) {
+  for (int i = Uint384::kLimbs - 1; i >= 0; --i) {
     if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
   }
   return 0;
 }
 
 // a -= b, with a >= b.
-void Subtract(Wide& a, const Wide& b) {
+void Subtract(Uint384& a, const Uint384& b) {
   std::uint64_t borrow = 0;
-  for (int i = 0; i < Wide::kLimbs; ++i) {
+  for (int i = 0; i < Uint384::kLimbs; ++i) {
     const std::uint64_t t = std::uint64_t{a.limb[i]} - b.limb[i] - borrow;
     a.limb[i] = static_cast<std::uint32_t>(t);
     borrow = (t >> 63) & 1;
   }
 }
 
-bool IsZero(const Wide& x) {
+bool IsZero(const Uint384& x) {
   for (std::uint32_t l : x.limb) {
     if (l != 0) return false;
   }
   return true;
 }
 
-int BitLength(const Wide& x) {
-  for (int i = Wide::kLimbs - 1; i >= 0; --i) {
+int BitLength(const Uint384& x) {
+  for (int i = Uint384::kLimbs - 1; i >= 0; --i) {
     for (int b = 31; b >= 0; --b) {
       if ((x.limb[i] >> b) & 1u) return i * 32 + b + 1;
     }
@@ -88,18 +88,18 @@ int BitLength(const Wide& x) {
 }
 
 // x = x / 2, rounded down.
-void Halve(Wide& x) {
-  for (int i = 0; i < Wide::kLimbs; ++i) {
-    const std::uint32_t high = i + 1 < Wide::kLimbs ? x.limb[i + 1] << 31 : 0;
+void Halve(Uint384& x) {
+  for (int i = 0; i < Uint384::kLimbs; ++i) {
+    const std::uint32_t high = i + 1 < Uint384::kLimbs ? x.limb[i + 1] << 31 : 0;
     x.limb[i] = (x.limb[i] >> 1) | high;
   }
 }
 
 // floor(x / y) when it is below 2^bits (bits <= 63), by shifting and
 // subtracting; y << (bits - 1) must fit the width.
-std::uint64_t Quotient(Wide x, const Wide& y, int bits) {
+std::uint64_t Quotient(Uint384 x, const Uint384& y, int bits) {
   std::uint64_t q = 0;
-  Wide t = ShiftLeft(y, bits - 1);
+  Uint384 t = ShiftLeft(y, bits - 1);
   for (int i = bits - 1; i >= 0; --i) {
     if (Compare(x, t) >= 0) {
       Subtract(x, t);
@@ -111,12 +111,14 @@ std::uint64_t Quotient(Wide x, const Wide& y, int bits) {
 }
 
 // The largest Real, (2^40 - 1) * 2^87 = 2^127 - 2^87.
-Wide LargestReal() {
-  return ShiftLeft(WideFrom((std::uint64_t{1} << numerics::kSignificandBits) - 1), 87);
+Uint384 LargestReal() {
+  return ShiftLeft(Uint384From((std::uint64_t{1} << numerics::kSignificandBits) - 1), 87);
 }
 
 // Value M * 2^(e - 168) of a Real: the unit of its significand is 2^(e - 168).
 constexpr int kUnitOffset = numerics::kExponentBias + numerics::kSignificandBits - 1;
+// A working field W at exponent e stands for W * 2^(e - 176).
+constexpr int kFieldExponentOffset = kUnitOffset + numerics::kGuardBits;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -134,27 +136,20 @@ bool TakeSign(std::string_view text, std::size_t& i) {
 }
 
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
-// 2^-128), ties away from zero.
-Real NearestReal(const Wide& a, const Wide& b, bool negative) {
-  // Choose u so that a * 2^u / b lies in (2^40, 2^42): one quotient bit
-  // beyond the 40 of the significand decides the rounding.
-  int u = 41 - (BitLength(a) - BitLength(b));
-  const Wide x = u >= 0 ? ShiftLeft(a, u) : a;
-  const Wide y = u >= 0 ? b : ShiftLeft(b, -u);
-  std::uint64_t q = Quotient(x, y, 42);
-  if (q >= std::uint64_t{1} << 41) {
-    q >>= 1; // floor(floor(z) / 2) = floor(z / 2): nothing is lost
+// 2^-128), ties away from zero: the working field floor(a / b * 2^u), 48
+// bits, handed to RoundField like every other result.
+Real NearestReal(const Uint384& a, const Uint384& b, bool negative) {
+  // Choose u so that a * 2^u / b lies in (2^47, 2^49).
+  int u = numerics::kFieldBits - (BitLength(a) - BitLength(b));
+  const Uint384 x = u >= 0 ? ShiftLeft(a, u) : a;
+  const Uint384 y = u >= 0 ? b : ShiftLeft(b, -u);
+  std::uint64_t field = Quotient(x, y, numerics::kFieldBits + 1);
+  if (field >= numerics::kFieldLimit) {
+    field >>= 1; // floor(floor(z) / 2) = floor(z / 2): still the floor
     --u;
   }
-  // q = floor(v * 2^u) in [2^40, 2^41). Adding half a unit and truncating
-  // rounds half up on the magnitude, which is ties away from zero.
-  std::uint64_t m = (q + 1) >> 1;
-  int unit = 1 - u; // v ~ m * 2^unit
-  if (m == std::uint64_t{1} << numerics::kSignificandBits) {
-    m >>= 1;
-    ++unit;
-  }
-  return Real{m, static_cast<std::uint8_t>(unit + kUnitOffset), negative};
+  // v ~ field * 2^-u, and a field at exponent e stands for field * 2^(e - 176).
+  return numerics::RoundField(field, kFieldExponentOffset - u, negative).value;
 }
 
 } // namespace
@@ -209,8 +204,8 @@ std::optional<Real> ParseReal(std::string_view text) {
   std::size_t i = 0;
   const bool negative = TakeSign(text, i);
 
-  const Wide largest = LargestReal();
-  Wide digits;
+  const Uint384 largest = LargestReal();
+  Uint384 digits;
   bool digits_too_large = false;
   bool seen_digit = false;
   bool seen_point = false;
@@ -249,8 +244,8 @@ std::optional<Real> ParseReal(std::string_view text) {
   if (IsZero(digits)) return Real{};
 
   // v = a / b exactly, with integers only.
-  Wide a = digits;
-  Wide b = WideFrom(1);
+  Uint384 a = digits;
+  Uint384 b = Uint384From(1);
   for (int k = 0; k < scale; ++k) MulAdd(a, 10, 0);
   for (int k = 0; k > scale; --k) MulAdd(b, 10, 0);
   // With s < 0, v < N <= largest already.
