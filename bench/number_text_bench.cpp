@@ -56,9 +56,9 @@ std::string PointText(std::mt19937_64& random) {
 }
 
 // Other texts a user types: whole numbers, exponents, small and large values.
-constexpr const char* kTypedTexts[] = {"0",        "1",      "5",      "-3",     "12.5",
-                                       "0.001",    "1e3",    "-2.5E-2", "1E$A",   "3.14159",
-                                       "100",      ".5",     "-0.5",   "7e12",   "123456.789"};
+constexpr const char* kTypedTexts[] = {"0",     "1",   "5",       "-3",   "12.5",
+                                       "0.001", "1e3", "-2.5E-2", "1E$A", "3.14159",
+                                       "100",   ".5",  "-0.5",    "7e12", "123456.789"};
 
 struct Texts {
   std::array<std::string, kBlock> text;

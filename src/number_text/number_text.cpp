@@ -1,5 +1,6 @@
 #include "number_text/number_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -135,6 +136,104 @@ bool TakeSign(std::string_view text, std::size_t& i) {
   return false;
 }
 
+// ---------------------------------------------------------------------------
+// 64-bit words and pairs of them, for the fast paths of the common texts and
+// values. Portable: a 128-bit value is two 64-bit halves.
+
+// 10^k for k in 0..19, each below 2^64.
+constexpr std::uint64_t kPowersOfTen[20] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000,
+                                            10000000000000000000u};
+constexpr int kLargestPowerOfTen = 19;
+
+struct DoubleWord {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+};
+
+constexpr std::uint64_t kLowHalf = (std::uint64_t{1} << 32) - 1;
+
+// The full product a * b, from the 32-bit halves of both.
+DoubleWord MultiplyFull(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & kLowHalf;
+  const std::uint64_t a1 = a >> 32;
+  const std::uint64_t b0 = b & kLowHalf;
+  const std::uint64_t b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0;
+  const std::uint64_t p01 = a0 * b1;
+  const std::uint64_t p10 = a1 * b0;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & kLowHalf) + (p10 & kLowHalf);
+  return {a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & kLowHalf)};
+}
+
+// x * 2^n for 0 <= n < 128, bits shifted past the top lost.
+DoubleWord ShiftLeft(std::uint64_t x, int n) {
+  if (n == 0) return {0, x};
+  if (n < 64) return {x >> (64 - n), x << n};
+  return {x << (n - 64), 0};
+}
+
+// The low word of floor(x / 2^n), 0 <= n < 128.
+std::uint64_t ShiftRightLow(DoubleWord x, int n) {
+  if (n == 0) return x.low;
+  if (n < 64) return (x.low >> n) | (x.high << (64 - n));
+  return x.high >> (n - 64);
+}
+
+int BitLength(DoubleWord x) {
+  return x.high != 0 ? 64 + static_cast<int>(std::bit_width(x.high))
+                     : static_cast<int>(std::bit_width(x.low));
+}
+
+// floor(x / d) for x.high < d, so that the quotient fits 64 bits: long
+// division in two 32-bit digits by the divisor shifted until its top bit is
+// set, each digit estimated from the divisor's top half and corrected.
+std::uint64_t DivideFull(DoubleWord x, std::uint64_t d) {
+  const int shift = std::countl_zero(d);
+  d <<= shift;
+  std::uint64_t high = x.high;
+  std::uint64_t low = x.low;
+  if (shift != 0) {
+    high = (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+  }
+  const std::uint64_t d1 = d >> 32;
+  const std::uint64_t d0 = d & kLowHalf;
+  // One digit of (rest * 2^32 + next) / d, rest < d; the estimate from d1 is
+  // at most two too large. The new rest goes back in `rest`.
+  const auto digit = [&](std::uint64_t& rest, std::uint64_t next) {
+    std::uint64_t q = rest / d1;
+    std::uint64_t r = rest - q * d1;
+    while (q > kLowHalf || q * d0 > ((r << 32) | next)) {
+      --q;
+      r += d1;
+      if (r > kLowHalf) break;
+    }
+    rest = ((rest << 32) | next) - q * d; // below d, so the wrap is harmless
+    return q;
+  };
+  const std::uint64_t q1 = digit(high, low >> 32);
+  const std::uint64_t q0 = digit(high, low & kLowHalf);
+  return (q1 << 32) | q0;
+}
+
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
 // 2^-128), ties away from zero: the working field floor(a / b * 2^u), 48
 // bits, handed to RoundField like every other result.
@@ -185,22 +284,10 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-// A Real: optional sign, digits, optionally "." and digits, optionally "E" or
-// "e" and an exponent read as a whole number in -63..63 (so "$FFFFFFFF", the
-// pattern of -1, is the exponent -1); at least one digit or a point before the
-// exponent. With N the digits read as one integer (point
-// ignored) and f the number of digits after the point, the text stands for
-// v = N * 10^s with the scale s = exponent - f. It is refused when
-//   - s > 38 or s < -74, whatever the digits (so 0E39 is refused);
-//   - N exceeds the largest Real. Trailing fraction zeros leave v alone but
-//     raise N and lower s, one power of ten each, so "1." followed by forty
-//     zeros is refused by N and "1." with many zeros before E-60 by s;
-//   - v, exact, exceeds the largest Real 2^127 - 2^87, also when it lies so
-//     close that rounding would give the largest Real (1.7E38 is read,
-//     1.8E38 is refused).
-// Otherwise v is rounded once to the nearest Real, ties away from zero; an
-// exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
-std::optional<Real> ParseReal(std::string_view text) {
+namespace {
+
+// ParseReal for every text, in 384-bit integers.
+std::optional<Real> ExactParseReal(std::string_view text) {
   std::size_t i = 0;
   const bool negative = TakeSign(text, i);
 
@@ -254,6 +341,145 @@ std::optional<Real> ParseReal(std::string_view text) {
   return NearestReal(a, b, negative);
 }
 
+// What the fast reader found: a result it vouches for, or none (the exact
+// reader decides).
+struct FastRead {
+  bool vouched = false;
+  std::optional<Real> value;
+};
+
+// ParseReal for the common texts, in 64-bit words and pairs of them: a
+// decimal or "$" exponent, at most 19 significant digits (N < 10^19) and a
+// scale s in -19..19, so that N * 10^s < 10^38 is never above the largest
+// Real and N / 10^-s never below the smallest. The rounding is RoundField's,
+// the exact path's own: the working field is the floor of v * 2^k in 48
+// bits, rounded half up on the magnitude, that is ties away from zero; the
+// floor is exact, and so is the rounding, since rounding half up only looks
+// at the bits of the floor. Anything else, refusals too, is not vouched for.
+FastRead FastParseReal(std::string_view text) {
+  const FastRead cannot_vouch;
+  if (text.size() > kRealTextLimit) return cannot_vouch;
+  std::size_t i = 0;
+  const bool negative = TakeSign(text, i);
+  std::uint64_t n = 0;
+  int significant = 0; // digits of n from its first nonzero one
+  int fraction_digits = 0;
+  bool seen_digit = false;
+  bool seen_point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      seen_digit = true;
+      if (seen_point) ++fraction_digits;
+      if (significant > 0 || c != '0') {
+        if (++significant > kLargestPowerOfTen) return cannot_vouch;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else if (c == 'E' || c == 'e') {
+      break;
+    } else {
+      return cannot_vouch;
+    }
+  }
+  if (!seen_digit && !seen_point) return cannot_vouch;
+  int exponent = 0;
+  if (i < text.size()) {
+    const std::optional<std::int32_t> e = ParseWhole(text.substr(i + 1));
+    if (!e || *e < -63 || *e > 63) return cannot_vouch;
+    exponent = *e;
+  }
+  const int scale = exponent - fraction_digits;
+  if (scale > 38 || scale < -74) return cannot_vouch;
+  if (n == 0) return {true, Real{}};
+  if (scale > kLargestPowerOfTen || scale < -kLargestPowerOfTen) return cannot_vouch;
+
+  if (scale >= 0) {
+    // v = n * 10^s exactly; its top 48 bits, truncated, are the field.
+    const DoubleWord v = MultiplyFull(n, kPowersOfTen[scale]);
+    const int length = BitLength(v);
+    const std::uint64_t field = length <= numerics::kFieldBits
+                                    ? v.low << (numerics::kFieldBits - length)
+                                    : ShiftRightLow(v, length - numerics::kFieldBits);
+    return {true, numerics::RoundField(field, kFieldExponentOffset + length - numerics::kFieldBits,
+                                       negative)
+                      .value};
+  }
+  // v = n / d; k is chosen so that n * 2^k / d lies in (2^47, 2^49), and
+  // n * 2^k (n / 2^-k, truncated, for k < 0: the floor of the quotient is
+  // the same) is below d * 2^49, so its high word is below d.
+  const std::uint64_t d = kPowersOfTen[-scale];
+  int k = numerics::kFieldBits - static_cast<int>(std::bit_width(n)) +
+          static_cast<int>(std::bit_width(d));
+  const DoubleWord x = k >= 0 ? ShiftLeft(n, k) : DoubleWord{0, n >> -k};
+  std::uint64_t field = DivideFull(x, d);
+  if (field >= numerics::kFieldLimit) {
+    field >>= 1;
+    --k;
+  }
+  return {true, numerics::RoundField(field, kFieldExponentOffset - k, negative).value};
+}
+
+} // namespace
+
+// A Real: optional sign, digits, optionally "." and digits, optionally "E" or
+// "e" and an exponent read as a whole number in -63..63 (so "$FFFFFFFF", the
+// pattern of -1, is the exponent -1); at least one digit or a point before the
+// exponent. With N the digits read as one integer (point
+// ignored) and f the number of digits after the point, the text stands for
+// v = N * 10^s with the scale s = exponent - f. It is refused when
+//   - s > 38 or s < -74, whatever the digits (so 0E39 is refused);
+//   - N exceeds the largest Real. Trailing fraction zeros leave v alone but
+//     raise N and lower s, one power of ten each, so "1." followed by forty
+//     zeros is refused by N and "1." with many zeros before E-60 by s;
+//   - v, exact, exceeds the largest Real 2^127 - 2^87, also when it lies so
+//     close that rounding would give the largest Real (1.7E38 is read,
+//     1.8E38 is refused).
+// Otherwise v is rounded once to the nearest Real, ties away from zero; an
+// exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
+std::optional<Real> ParseReal(std::string_view text) {
+  const FastRead fast = FastParseReal(text);
+  if (fast.vouched) return fast.value;
+  return ExactParseReal(text);
+}
+
+namespace {
+
+// The twelve leading significant digits of |value| (nonzero), truncated, into
+// sig, and p with |value| = sig[0].sig[1..11] * 10^p, truncated; for the
+// Reals from about 10^-8 to 2^64, in 64-bit words and pairs of them. False,
+// and nothing written, for the others, a significand without its top bit too.
+bool FastLeadingDigits(Real value, char (&sig)[12], int& p) {
+  if ((value.significand >> (numerics::kSignificandBits - 1)) != 1) return false;
+  const int e = value.exponent - kUnitOffset;         // |value| = M * 2^e
+  const int top = e + numerics::kSignificandBits - 1; // 2^top <= |value| < 2^(top + 1)
+  const int low = (top * 78913) >> 18; // floor(top * log10 2), exact for |top| < 1651
+  // 10^low <= |value| < 2 * 10^(low + 1), so |value| * 10^(11 - low) lies in
+  // [10^11, 2 * 10^12): twelve or thirteen digits, their floor exact.
+  const int j = 11 - low;
+  std::uint64_t digits = 0;
+  if (e <= 0) { // then j >= 0
+    if (j > kLargestPowerOfTen) return false;
+    digits = ShiftRightLow(MultiplyFull(value.significand, kPowersOfTen[j]), -e);
+  } else { // then j < 0 and, for e <= 24, M * 2^e < 2^64 and -j <= 7
+    if (e > 64 - numerics::kSignificandBits) return false;
+    digits = (value.significand << e) / kPowersOfTen[-j];
+  }
+  p = low;
+  if (digits >= kPowersOfTen[12]) { // floor(floor(z) / 10) = floor(z / 10)
+    digits /= 10;
+    ++p;
+  }
+  for (int k = 11; k >= 0; --k) {
+    sig[k] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  return true;
+}
+
+} // namespace
+
 // Writing: the twelve leading significant digits of the exact decimal
 // expansion, truncated; then digits are kept up to the d-th decimal and at
 // most eleven significant ones, rounded half up on the first digit dropped,
@@ -271,7 +497,7 @@ FixedText FormatReal(Real value, int width, int decimals) {
   int p = 0; // the value is sig[0].sig[1..11] * 10^p, truncated
   if (zero) {
     for (char& c : sig) c = '0';
-  } else {
+  } else if (!FastLeadingDigits(value, sig, p)) {
     double magnitude = numerics::ToDouble(value);
     if (magnitude < 0) magnitude = -magnitude;
     char buffer[200];
