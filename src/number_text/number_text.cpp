@@ -446,11 +446,12 @@ std::optional<Real> ParseReal(std::string_view text) {
 
 namespace {
 
-// The twelve leading significant digits of |value| (nonzero), truncated, into
-// sig, and p with |value| = sig[0].sig[1..11] * 10^p, truncated; for the
+// The twelve leading significant digits of |value| (nonzero), truncated, as
+// an integer into `digits`, and p with |value| = digits * 10^(p - 11),
+// truncated; for the
 // Reals from about 10^-8 to 2^64, in 64-bit words and pairs of them. False,
 // and nothing written, for the others, a significand without its top bit too.
-bool FastLeadingDigits(Real value, char (&sig)[12], int& p) {
+bool FastLeadingDigits(Real value, std::uint64_t& digits, int& p) {
   if ((value.significand >> (numerics::kSignificandBits - 1)) != 1) return false;
   const int e = value.exponent - kUnitOffset;         // |value| = M * 2^e
   const int top = e + numerics::kSignificandBits - 1; // 2^top <= |value| < 2^(top + 1)
@@ -458,7 +459,6 @@ bool FastLeadingDigits(Real value, char (&sig)[12], int& p) {
   // 10^low <= |value| < 2 * 10^(low + 1), so |value| * 10^(11 - low) lies in
   // [10^11, 2 * 10^12): twelve or thirteen digits, their floor exact.
   const int j = 11 - low;
-  std::uint64_t digits = 0;
   if (e <= 0) { // then j >= 0
     if (j > kLargestPowerOfTen) return false;
     digits = ShiftRightLow(MultiplyFull(value.significand, kPowersOfTen[j]), -e);
@@ -471,11 +471,28 @@ bool FastLeadingDigits(Real value, char (&sig)[12], int& p) {
     digits /= 10;
     ++p;
   }
-  for (int k = 11; k >= 0; --k) {
-    sig[k] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
   return true;
+}
+
+// FastLeadingDigits for every nonzero Real. Every Real is exactly a double,
+// and a precision of 160 digits covers the whole decimal expansion of the
+// smallest ones (about 130 significant digits), so these digits are exact
+// and nothing is rounded.
+std::uint64_t ExactLeadingDigits(Real value, int& p) {
+  double magnitude = numerics::ToDouble(value);
+  if (magnitude < 0) magnitude = -magnitude;
+  char buffer[200];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 160);
+  // Form: digit "." 160 digits "e" sign exponent digits.
+  std::uint64_t digits = static_cast<std::uint64_t>(buffer[0] - '0');
+  for (int k = 1; k < 12; ++k)
+    digits = digits * 10 + static_cast<std::uint64_t>(buffer[k + 1] - '0');
+  const char* e = buffer + 162; // the "e"
+  int exp10 = 0;
+  for (const char* c = e + 2; c < r.ptr; ++c) exp10 = exp10 * 10 + (*c - '0');
+  p = e[1] == '-' ? -exp10 : exp10;
+  return digits;
 }
 
 } // namespace
@@ -490,35 +507,17 @@ FixedText FormatReal(Real value, int width, int decimals) {
   const bool zero = value.exponent == 0;
   const bool negative = value.negative && !zero;
 
-  // Every Real is exactly a double, and a precision of 160 digits covers the
-  // whole decimal expansion of the smallest ones (about 130 significant
-  // digits), so these digits are exact and nothing is rounded.
-  char sig[12];
-  int p = 0; // the value is sig[0].sig[1..11] * 10^p, truncated
-  if (zero) {
-    for (char& c : sig) c = '0';
-  } else if (!FastLeadingDigits(value, sig, p)) {
-    double magnitude = numerics::ToDouble(value);
-    if (magnitude < 0) magnitude = -magnitude;
-    char buffer[200];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                                 std::chars_format::scientific, 160);
-    // Form: digit "." 160 digits "e" sign exponent digits.
-    sig[0] = buffer[0];
-    for (int k = 1; k < 12; ++k) sig[k] = buffer[k + 1];
-    const char* e = buffer + 162; // the "e"
-    int exp10 = 0;
-    for (const char* c = e + 2; c < r.ptr; ++c) exp10 = exp10 * 10 + (*c - '0');
-    p = e[1] == '-' ? -exp10 : exp10;
-  }
+  std::uint64_t leading = 0; // the twelve leading significant digits, truncated
+  int p = 0;                 // the value is leading * 10^(p - 11), truncated
+  if (!zero && !FastLeadingDigits(value, leading, p)) leading = ExactLeadingDigits(value, p);
 
   // kept digits: those down to the place 10^-d, at most 11.
   const int kept = zero ? 0 : (p + 1 + d < 11 ? p + 1 + d : 11);
   std::uint64_t k_digits = 0; // the kept digits as an integer, rounded
   if (kept >= 0 && !zero) {
-    for (int k = 0; k < kept; ++k)
-      k_digits = k_digits * 10 + static_cast<std::uint64_t>(sig[k] - '0');
-    if (sig[kept] >= '5') ++k_digits; // a carry may add a digit in front
+    const std::uint64_t with_next = leading / kPowersOfTen[11 - kept]; // and the first dropped
+    k_digits = with_next / 10;
+    if (with_next % 10 >= 5) ++k_digits; // a carry may add a digit in front
   }
   // The written digits are k_digits followed by `zeros` zeros, the last d of
   // them after the point.
@@ -531,7 +530,7 @@ FixedText FormatReal(Real value, int width, int decimals) {
   const int int_len = all > d ? all - d : 1; // integer part, at least "0"
   const int len = (negative ? 1 : 0) + int_len + (d > 0 ? 1 + d : 0);
 
-  FixedText out{};
+  FixedText out; // only the first `length` characters are ever read
   std::size_t at = 0;
   for (int k = len; k < w; ++k) out.chars[at++] = ' ';
   if (negative) out.chars[at++] = '-';
