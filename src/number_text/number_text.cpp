@@ -204,9 +204,10 @@ int BitLength(DoubleWord x) {
 
 // floor(x / d) for x.high < d, so that the quotient fits 64 bits: long
 // division in two 32-bit digits by the divisor shifted until its top bit is
-// set, each digit estimated from the divisor's top half and corrected.
+// set, each digit estimated from the divisor's top half and corrected. The
+// callers divide by powers of ten; a zero divisor gives 0, not a fault.
 std::uint64_t DivideFull(DoubleWord x, std::uint64_t d) {
-  const int shift = std::countl_zero(d);
+  const int shift = std::countl_zero(d) & 63;
   d <<= shift;
   std::uint64_t high = x.high;
   std::uint64_t low = x.low;
@@ -216,6 +217,7 @@ std::uint64_t DivideFull(DoubleWord x, std::uint64_t d) {
   }
   const std::uint64_t d1 = d >> 32;
   const std::uint64_t d0 = d & kLowHalf;
+  if (d1 == 0) return 0; // d was 0
   // One digit of (rest * 2^32 + next) / d, rest < d; the estimate from d1 is
   // at most two too large. The new rest goes back in `rest`.
   const auto digit = [&](std::uint64_t& rest, std::uint64_t next) {
