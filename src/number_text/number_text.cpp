@@ -1,5 +1,6 @@
 #include "number_text/number_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -18,20 +19,20 @@ using numerics::Real;
 // 10 * largest + 9 < 2^131 (accumulation stops once it exceeds the largest
 // Real); N * 10^38 < 2^254; 10^74 < 2^246, and the scaled dividend and divisor
 // stay below 2^289. 384 bits hold all of them.
-struct Wide {
+struct Uint384 {
   static constexpr int kLimbs = 12;
   std::uint32_t limb[kLimbs] = {}; // least significant first
 };
 
-Wide WideFrom(std::uint64_t v) {
-  Wide w;
+Uint384 Uint384From(std::uint64_t v) {
+  Uint384 w;
   w.limb[0] = static_cast<std::uint32_t>(v);
   w.limb[1] = static_cast<std::uint32_t>(v >> 32);
   return w;
 }
 
 // x = x * factor + addend; the caller keeps the result inside the width.
-void MulAdd(Wide& x, std::uint32_t factor, std::uint32_t addend) {
+void MulAdd(Uint384& x, std::uint32_t factor, std::uint32_t addend) {
   std::uint64_t carry = addend;
   for (std::uint32_t& l : x.limb) {
     const std::uint64_t t = std::uint64_t{l} * factor + carry;
@@ -42,11 +43,11 @@ void MulAdd(Wide& x, std::uint32_t factor, std::uint32_t addend) {
 
 // x << n for n below 384; bits shifted past the top are lost, so callers
 // only shift values that still fit.
-Wide ShiftLeft(const Wide& x, int n) {
-  Wide r;
+Uint384 ShiftLeft(const Uint384& x, int n) {
+  Uint384 r;
   const int whole = n / 32;
   const int part = n % 32;
-  for (int i = Wide::kLimbs - 1; i >= whole; --i) {
+  for (int i = Uint384::kLimbs - 1; i >= whole; --i) {
     std::uint32_t v = x.limb[i - whole] << part;
     if (part != 0 && i - whole - 1 >= 0) v |= x.limb[i - whole - 1] >> (32 - part);
     r.limb[i] = v;
@@ -54,32 +55,32 @@ Wide ShiftLeft(const Wide& x, int n) {
   return r;
 }
 
-int Compare(const Wide& a, const Wide& b) {
-  for (int i = Wide::kLimbs - 1; i >= 0; --i) {
+int Compare(const Uint384& a, const Uint384& b) {
+  for (int i = Uint384::kLimbs - 1; i >= 0; --i) {
     if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
   }
   return 0;
 }
 
 // a -= b, with a >= b.
-void Subtract(Wide& a, const Wide& b) {
+void Subtract(Uint384& a, const Uint384& b) {
   std::uint64_t borrow = 0;
-  for (int i = 0; i < Wide::kLimbs; ++i) {
+  for (int i = 0; i < Uint384::kLimbs; ++i) {
     const std::uint64_t t = std::uint64_t{a.limb[i]} - b.limb[i] - borrow;
     a.limb[i] = static_cast<std::uint32_t>(t);
     borrow = (t >> 63) & 1;
   }
 }
 
-bool IsZero(const Wide& x) {
+bool IsZero(const Uint384& x) {
   for (std::uint32_t l : x.limb) {
     if (l != 0) return false;
   }
   return true;
 }
 
-int BitLength(const Wide& x) {
-  for (int i = Wide::kLimbs - 1; i >= 0; --i) {
+int BitLength(const Uint384& x) {
+  for (int i = Uint384::kLimbs - 1; i >= 0; --i) {
     for (int b = 31; b >= 0; --b) {
       if ((x.limb[i] >> b) & 1u) return i * 32 + b + 1;
     }
@@ -88,18 +89,18 @@ int BitLength(const Wide& x) {
 }
 
 // x = x / 2, rounded down.
-void Halve(Wide& x) {
-  for (int i = 0; i < Wide::kLimbs; ++i) {
-    const std::uint32_t high = i + 1 < Wide::kLimbs ? x.limb[i + 1] << 31 : 0;
+void Halve(Uint384& x) {
+  for (int i = 0; i < Uint384::kLimbs; ++i) {
+    const std::uint32_t high = i + 1 < Uint384::kLimbs ? x.limb[i + 1] << 31 : 0;
     x.limb[i] = (x.limb[i] >> 1) | high;
   }
 }
 
 // floor(x / y) when it is below 2^bits (bits <= 63), by shifting and
 // subtracting; y << (bits - 1) must fit the width.
-std::uint64_t Quotient(Wide x, const Wide& y, int bits) {
+std::uint64_t Quotient(Uint384 x, const Uint384& y, int bits) {
   std::uint64_t q = 0;
-  Wide t = ShiftLeft(y, bits - 1);
+  Uint384 t = ShiftLeft(y, bits - 1);
   for (int i = bits - 1; i >= 0; --i) {
     if (Compare(x, t) >= 0) {
       Subtract(x, t);
@@ -111,12 +112,14 @@ std::uint64_t Quotient(Wide x, const Wide& y, int bits) {
 }
 
 // The largest Real, (2^40 - 1) * 2^87 = 2^127 - 2^87.
-Wide LargestReal() {
-  return ShiftLeft(WideFrom((std::uint64_t{1} << numerics::kSignificandBits) - 1), 87);
+Uint384 LargestReal() {
+  return ShiftLeft(Uint384From((std::uint64_t{1} << numerics::kSignificandBits) - 1), 87);
 }
 
 // Value M * 2^(e - 168) of a Real: the unit of its significand is 2^(e - 168).
 constexpr int kUnitOffset = numerics::kExponentBias + numerics::kSignificandBits - 1;
+// A working field W at exponent e stands for W * 2^(e - 176).
+constexpr int kFieldExponentOffset = kUnitOffset + numerics::kGuardBits;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -133,28 +136,121 @@ bool TakeSign(std::string_view text, std::size_t& i) {
   return false;
 }
 
+// ---------------------------------------------------------------------------
+// 64-bit words and pairs of them, for the fast paths of the common texts and
+// values. Portable: a 128-bit value is two 64-bit halves.
+
+// 10^k for k in 0..19, each below 2^64.
+constexpr std::uint64_t kPowersOfTen[20] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000,
+                                            100000000000000000,
+                                            1000000000000000000,
+                                            10000000000000000000u};
+constexpr int kLargestPowerOfTen = 19;
+
+struct DoubleWord {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+};
+
+constexpr std::uint64_t kLowHalf = (std::uint64_t{1} << 32) - 1;
+
+// The full product a * b, from the 32-bit halves of both.
+DoubleWord MultiplyFull(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t a0 = a & kLowHalf;
+  const std::uint64_t a1 = a >> 32;
+  const std::uint64_t b0 = b & kLowHalf;
+  const std::uint64_t b1 = b >> 32;
+  const std::uint64_t p00 = a0 * b0;
+  const std::uint64_t p01 = a0 * b1;
+  const std::uint64_t p10 = a1 * b0;
+  const std::uint64_t middle = (p00 >> 32) + (p01 & kLowHalf) + (p10 & kLowHalf);
+  return {a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & kLowHalf)};
+}
+
+// x * 2^n for 0 <= n < 128, bits shifted past the top lost.
+DoubleWord ShiftLeft(std::uint64_t x, int n) {
+  if (n == 0) return {0, x};
+  if (n < 64) return {x >> (64 - n), x << n};
+  return {x << (n - 64), 0};
+}
+
+// The low word of floor(x / 2^n), 0 <= n < 128.
+std::uint64_t ShiftRightLow(DoubleWord x, int n) {
+  if (n == 0) return x.low;
+  if (n < 64) return (x.low >> n) | (x.high << (64 - n));
+  return x.high >> (n - 64);
+}
+
+int BitLength(DoubleWord x) {
+  return x.high != 0 ? 64 + static_cast<int>(std::bit_width(x.high))
+                     : static_cast<int>(std::bit_width(x.low));
+}
+
+// floor(x / d) for x.high < d, so that the quotient fits 64 bits: long
+// division in two 32-bit digits by the divisor shifted until its top bit is
+// set, each digit estimated from the divisor's top half and corrected. The
+// callers divide by powers of ten; a zero divisor gives 0, not a fault.
+std::uint64_t DivideFull(DoubleWord x, std::uint64_t d) {
+  const int shift = std::countl_zero(d) & 63;
+  d <<= shift;
+  std::uint64_t high = x.high;
+  std::uint64_t low = x.low;
+  if (shift != 0) {
+    high = (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+  }
+  const std::uint64_t d1 = d >> 32;
+  const std::uint64_t d0 = d & kLowHalf;
+  if (d1 == 0) return 0; // d was 0
+  // One digit of (rest * 2^32 + next) / d, rest < d; the estimate from d1 is
+  // at most two too large. The new rest goes back in `rest`.
+  const auto digit = [&](std::uint64_t& rest, std::uint64_t next) {
+    std::uint64_t q = rest / d1;
+    std::uint64_t r = rest - q * d1;
+    while (q > kLowHalf || q * d0 > ((r << 32) | next)) {
+      --q;
+      r += d1;
+      if (r > kLowHalf) break;
+    }
+    rest = ((rest << 32) | next) - q * d; // below d, so the wrap is harmless
+    return q;
+  };
+  const std::uint64_t q1 = digit(high, low >> 32);
+  const std::uint64_t q0 = digit(high, low & kLowHalf);
+  return (q1 << 32) | q0;
+}
+
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
-// 2^-128), ties away from zero.
-Real NearestReal(const Wide& a, const Wide& b, bool negative) {
-  // Choose u so that a * 2^u / b lies in (2^40, 2^42): one quotient bit
-  // beyond the 40 of the significand decides the rounding.
-  int u = 41 - (BitLength(a) - BitLength(b));
-  const Wide x = u >= 0 ? ShiftLeft(a, u) : a;
-  const Wide y = u >= 0 ? b : ShiftLeft(b, -u);
-  std::uint64_t q = Quotient(x, y, 42);
-  if (q >= std::uint64_t{1} << 41) {
-    q >>= 1; // floor(floor(z) / 2) = floor(z / 2): nothing is lost
+// 2^-128), ties away from zero: the working field floor(a / b * 2^u), 48
+// bits, handed to RoundField like every other result.
+Real NearestReal(const Uint384& a, const Uint384& b, bool negative) {
+  // Choose u so that a * 2^u / b lies in (2^47, 2^49).
+  int u = numerics::kFieldBits - (BitLength(a) - BitLength(b));
+  const Uint384 x = u >= 0 ? ShiftLeft(a, u) : a;
+  const Uint384 y = u >= 0 ? b : ShiftLeft(b, -u);
+  std::uint64_t field = Quotient(x, y, numerics::kFieldBits + 1);
+  if (field >= numerics::kFieldLimit) {
+    field >>= 1; // floor(floor(z) / 2) = floor(z / 2): still the floor
     --u;
   }
-  // q = floor(v * 2^u) in [2^40, 2^41). Adding half a unit and truncating
-  // rounds half up on the magnitude, which is ties away from zero.
-  std::uint64_t m = (q + 1) >> 1;
-  int unit = 1 - u; // v ~ m * 2^unit
-  if (m == std::uint64_t{1} << numerics::kSignificandBits) {
-    m >>= 1;
-    ++unit;
-  }
-  return Real{m, static_cast<std::uint8_t>(unit + kUnitOffset), negative};
+  // v ~ field * 2^-u, and a field at exponent e stands for field * 2^(e - 176).
+  return numerics::RoundField(field, kFieldExponentOffset - u, negative).value;
 }
 
 } // namespace
@@ -190,27 +286,15 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-// A Real: optional sign, digits, optionally "." and digits, optionally "E" or
-// "e" and an exponent read as a whole number in -63..63 (so "$FFFFFFFF", the
-// pattern of -1, is the exponent -1); at least one digit or a point before the
-// exponent. With N the digits read as one integer (point
-// ignored) and f the number of digits after the point, the text stands for
-// v = N * 10^s with the scale s = exponent - f. It is refused when
-//   - s > 38 or s < -74, whatever the digits (so 0E39 is refused);
-//   - N exceeds the largest Real. Trailing fraction zeros leave v alone but
-//     raise N and lower s, one power of ten each, so "1." followed by forty
-//     zeros is refused by N and "1." with many zeros before E-60 by s;
-//   - v, exact, exceeds the largest Real 2^127 - 2^87, also when it lies so
-//     close that rounding would give the largest Real (1.7E38 is read,
-//     1.8E38 is refused).
-// Otherwise v is rounded once to the nearest Real, ties away from zero; an
-// exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
-std::optional<Real> ParseReal(std::string_view text) {
+namespace {
+
+// ParseReal for every text, in 384-bit integers.
+std::optional<Real> ExactParseReal(std::string_view text) {
   std::size_t i = 0;
   const bool negative = TakeSign(text, i);
 
-  const Wide largest = LargestReal();
-  Wide digits;
+  const Uint384 largest = LargestReal();
+  Uint384 digits;
   bool digits_too_large = false;
   bool seen_digit = false;
   bool seen_point = false;
@@ -249,8 +333,8 @@ std::optional<Real> ParseReal(std::string_view text) {
   if (IsZero(digits)) return Real{};
 
   // v = a / b exactly, with integers only.
-  Wide a = digits;
-  Wide b = WideFrom(1);
+  Uint384 a = digits;
+  Uint384 b = Uint384From(1);
   for (int k = 0; k < scale; ++k) MulAdd(a, 10, 0);
   for (int k = 0; k > scale; --k) MulAdd(b, 10, 0);
   // With s < 0, v < N <= largest already.
@@ -258,6 +342,162 @@ std::optional<Real> ParseReal(std::string_view text) {
   if (Compare(ShiftLeft(a, 128), b) < 0) return Real{}; // below 2^-128
   return NearestReal(a, b, negative);
 }
+
+// What the fast reader found: a result it vouches for, or none (the exact
+// reader decides).
+struct FastRead {
+  bool vouched = false;
+  std::optional<Real> value;
+};
+
+// ParseReal for the common texts, in 64-bit words and pairs of them: a
+// decimal or "$" exponent, at most 19 significant digits (N < 10^19) and a
+// scale s in -19..19, so that N * 10^s < 10^38 is never above the largest
+// Real and N / 10^-s never below the smallest. The rounding is RoundField's,
+// the exact path's own: the working field is the floor of v * 2^k in 48
+// bits, rounded half up on the magnitude, that is ties away from zero; the
+// floor is exact, and so is the rounding, since rounding half up only looks
+// at the bits of the floor. Anything else, refusals too, is not vouched for.
+FastRead FastParseReal(std::string_view text) {
+  const FastRead cannot_vouch;
+  if (text.size() > kRealTextLimit) return cannot_vouch;
+  std::size_t i = 0;
+  const bool negative = TakeSign(text, i);
+  std::uint64_t n = 0;
+  int significant = 0; // digits of n from its first nonzero one
+  int fraction_digits = 0;
+  bool seen_digit = false;
+  bool seen_point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      seen_digit = true;
+      if (seen_point) ++fraction_digits;
+      if (significant > 0 || c != '0') {
+        if (++significant > kLargestPowerOfTen) return cannot_vouch;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    } else if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else if (c == 'E' || c == 'e') {
+      break;
+    } else {
+      return cannot_vouch;
+    }
+  }
+  if (!seen_digit && !seen_point) return cannot_vouch;
+  int exponent = 0;
+  if (i < text.size()) {
+    const std::optional<std::int32_t> e = ParseWhole(text.substr(i + 1));
+    if (!e || *e < -63 || *e > 63) return cannot_vouch;
+    exponent = *e;
+  }
+  const int scale = exponent - fraction_digits;
+  if (scale > 38 || scale < -74) return cannot_vouch;
+  if (n == 0) return {true, Real{}};
+  if (scale > kLargestPowerOfTen || scale < -kLargestPowerOfTen) return cannot_vouch;
+
+  if (scale >= 0) {
+    // v = n * 10^s exactly; its top 48 bits, truncated, are the field.
+    const DoubleWord v = MultiplyFull(n, kPowersOfTen[scale]);
+    const int length = BitLength(v);
+    const std::uint64_t field = length <= numerics::kFieldBits
+                                    ? v.low << (numerics::kFieldBits - length)
+                                    : ShiftRightLow(v, length - numerics::kFieldBits);
+    return {true, numerics::RoundField(field, kFieldExponentOffset + length - numerics::kFieldBits,
+                                       negative)
+                      .value};
+  }
+  // v = n / d; k is chosen so that n * 2^k / d lies in (2^47, 2^49), and
+  // n * 2^k (n / 2^-k, truncated, for k < 0: the floor of the quotient is
+  // the same) is below d * 2^49, so its high word is below d.
+  const std::uint64_t d = kPowersOfTen[-scale];
+  int k = numerics::kFieldBits - static_cast<int>(std::bit_width(n)) +
+          static_cast<int>(std::bit_width(d));
+  const DoubleWord x = k >= 0 ? ShiftLeft(n, k) : DoubleWord{0, n >> -k};
+  std::uint64_t field = DivideFull(x, d);
+  if (field >= numerics::kFieldLimit) {
+    field >>= 1;
+    --k;
+  }
+  return {true, numerics::RoundField(field, kFieldExponentOffset - k, negative).value};
+}
+
+} // namespace
+
+// A Real: optional sign, digits, optionally "." and digits, optionally "E" or
+// "e" and an exponent read as a whole number in -63..63 (so "$FFFFFFFF", the
+// pattern of -1, is the exponent -1); at least one digit or a point before the
+// exponent. With N the digits read as one integer (point
+// ignored) and f the number of digits after the point, the text stands for
+// v = N * 10^s with the scale s = exponent - f. It is refused when
+//   - s > 38 or s < -74, whatever the digits (so 0E39 is refused);
+//   - N exceeds the largest Real. Trailing fraction zeros leave v alone but
+//     raise N and lower s, one power of ten each, so "1." followed by forty
+//     zeros is refused by N and "1." with many zeros before E-60 by s;
+//   - v, exact, exceeds the largest Real 2^127 - 2^87, also when it lies so
+//     close that rounding would give the largest Real (1.7E38 is read,
+//     1.8E38 is refused).
+// Otherwise v is rounded once to the nearest Real, ties away from zero; an
+// exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
+std::optional<Real> ParseReal(std::string_view text) {
+  const FastRead fast = FastParseReal(text);
+  if (fast.vouched) return fast.value;
+  return ExactParseReal(text);
+}
+
+namespace {
+
+// The twelve leading significant digits of |value| (nonzero), truncated, as
+// an integer into `digits`, and p with |value| = digits * 10^(p - 11),
+// truncated; for the
+// Reals from about 10^-8 to 2^64, in 64-bit words and pairs of them. False,
+// and nothing written, for the others, a significand without its top bit too.
+bool FastLeadingDigits(Real value, std::uint64_t& digits, int& p) {
+  if ((value.significand >> (numerics::kSignificandBits - 1)) != 1) return false;
+  const int e = value.exponent - kUnitOffset;         // |value| = M * 2^e
+  const int top = e + numerics::kSignificandBits - 1; // 2^top <= |value| < 2^(top + 1)
+  const int low = (top * 78913) >> 18; // floor(top * log10 2), exact for |top| < 1651
+  // 10^low <= |value| < 2 * 10^(low + 1), so |value| * 10^(11 - low) lies in
+  // [10^11, 2 * 10^12): twelve or thirteen digits, their floor exact.
+  const int j = 11 - low;
+  if (e <= 0) { // then j >= 0
+    if (j > kLargestPowerOfTen) return false;
+    digits = ShiftRightLow(MultiplyFull(value.significand, kPowersOfTen[j]), -e);
+  } else { // then j < 0 and, for e <= 24, M * 2^e < 2^64 and -j <= 7
+    if (e > 64 - numerics::kSignificandBits) return false;
+    digits = (value.significand << e) / kPowersOfTen[-j];
+  }
+  p = low;
+  if (digits >= kPowersOfTen[12]) { // floor(floor(z) / 10) = floor(z / 10)
+    digits /= 10;
+    ++p;
+  }
+  return true;
+}
+
+// FastLeadingDigits for every nonzero Real. Every Real is exactly a double,
+// and a precision of 160 digits covers the whole decimal expansion of the
+// smallest ones (about 130 significant digits), so these digits are exact
+// and nothing is rounded.
+std::uint64_t ExactLeadingDigits(Real value, int& p) {
+  double magnitude = numerics::ToDouble(value);
+  if (magnitude < 0) magnitude = -magnitude;
+  char buffer[200];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 160);
+  // Form: digit "." 160 digits "e" sign exponent digits.
+  std::uint64_t digits = static_cast<std::uint64_t>(buffer[0] - '0');
+  for (int k = 1; k < 12; ++k)
+    digits = digits * 10 + static_cast<std::uint64_t>(buffer[k + 1] - '0');
+  const char* e = buffer + 162; // the "e"
+  int exp10 = 0;
+  for (const char* c = e + 2; c < r.ptr; ++c) exp10 = exp10 * 10 + (*c - '0');
+  p = e[1] == '-' ? -exp10 : exp10;
+  return digits;
+}
+
+} // namespace
 
 // Writing: the twelve leading significant digits of the exact decimal
 // expansion, truncated; then digits are kept up to the d-th decimal and at
@@ -269,35 +509,17 @@ FixedText FormatReal(Real value, int width, int decimals) {
   const bool zero = value.exponent == 0;
   const bool negative = value.negative && !zero;
 
-  // Every Real is exactly a double, and a precision of 160 digits covers the
-  // whole decimal expansion of the smallest ones (about 130 significant
-  // digits), so these digits are exact and nothing is rounded.
-  char sig[12];
-  int p = 0; // the value is sig[0].sig[1..11] * 10^p, truncated
-  if (zero) {
-    for (char& c : sig) c = '0';
-  } else {
-    double magnitude = numerics::ToDouble(value);
-    if (magnitude < 0) magnitude = -magnitude;
-    char buffer[200];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                                 std::chars_format::scientific, 160);
-    // Form: digit "." 160 digits "e" sign exponent digits.
-    sig[0] = buffer[0];
-    for (int k = 1; k < 12; ++k) sig[k] = buffer[k + 1];
-    const char* e = buffer + 162; // the "e"
-    int exp10 = 0;
-    for (const char* c = e + 2; c < r.ptr; ++c) exp10 = exp10 * 10 + (*c - '0');
-    p = e[1] == '-' ? -exp10 : exp10;
-  }
+  std::uint64_t leading = 0; // the twelve leading significant digits, truncated
+  int p = 0;                 // the value is leading * 10^(p - 11), truncated
+  if (!zero && !FastLeadingDigits(value, leading, p)) leading = ExactLeadingDigits(value, p);
 
   // kept digits: those down to the place 10^-d, at most 11.
   const int kept = zero ? 0 : (p + 1 + d < 11 ? p + 1 + d : 11);
   std::uint64_t k_digits = 0; // the kept digits as an integer, rounded
   if (kept >= 0 && !zero) {
-    for (int k = 0; k < kept; ++k)
-      k_digits = k_digits * 10 + static_cast<std::uint64_t>(sig[k] - '0');
-    if (sig[kept] >= '5') ++k_digits; // a carry may add a digit in front
+    const std::uint64_t with_next = leading / kPowersOfTen[11 - kept]; // and the first dropped
+    k_digits = with_next / 10;
+    if (with_next % 10 >= 5) ++k_digits; // a carry may add a digit in front
   }
   // The written digits are k_digits followed by `zeros` zeros, the last d of
   // them after the point.
@@ -310,7 +532,7 @@ FixedText FormatReal(Real value, int width, int decimals) {
   const int int_len = all > d ? all - d : 1; // integer part, at least "0"
   const int len = (negative ? 1 : 0) + int_len + (d > 0 ? 1 + d : 0);
 
-  FixedText out{};
+  FixedText out; // only the first `length` characters are ever read
   std::size_t at = 0;
   for (int k = len; k < w; ++k) out.chars[at++] = ' ';
   if (negative) out.chars[at++] = '-';

@@ -45,6 +45,12 @@ inline Rounded RoundedSub(Real a, Real b);
 inline Rounded RoundedMul(Real a, Real b);
 inline Rounded RoundedDiv(Real a, Real b);
 
+// The one rounding step behind each of them, and behind reading a Real from
+// its text: a 48-bit working field W at a binary scale `exponent` (W stands
+// for W * 2^(exponent - 176), 2^47 <= W < 2^48) rounded to the nearest Real,
+// exact ties away from zero, with the same limits.
+inline Rounded RoundField(std::uint64_t field, int exponent, bool negative);
+
 } // namespace numerics
 
 // The operations are inline so that a loop of them is not a chain of calls.

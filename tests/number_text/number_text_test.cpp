@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "number_text/number_text.h"
 #include "numerics/real.h"
@@ -414,6 +416,59 @@ TEST(ReadReal, AgreesWithModelOnRandomTexts) {
   EXPECT_LT(valid, 30000);
 }
 
+// The common texts, read in 64-bit words: up to 19 significant digits and a
+// scale within -19..19. Digits and scales run up to one beyond both limits,
+// and ties between two Reals (exact midpoints short enough to be written
+// that way) come with the texts one unit of their last digit beside them.
+TEST(ReadReal, AgreesWithModelAroundTheShortTexts) {
+  Gen g(1851);
+  for (int i = 0; i < 40000; ++i) {
+    std::string digits;
+    int scale = 0;
+    if (g.Chance(50)) {
+      digits = g.Digits(g.Int(1, 20));
+      scale = g.Int(-20, 20);
+    } else {
+      // A Real or a midpoint, m * 2^q with m of 40 or 41 bits, kept where
+      // its decimal expansion has at most 20 significant digits.
+      const std::uint64_t m =
+          numerics::kSignificandTop | (g.U64() & (numerics::kSignificandTop - 1));
+      const std::uint64_t odd = g.Chance(70) ? 2 * m + 1 : m;
+      const std::string d = text_model::ExactDecimal(odd, g.Int(-9, 24));
+      const std::size_t point = d.find('.');
+      digits = d;
+      if (point != std::string::npos) {
+        digits.erase(point, 1);
+        scale = -static_cast<int>(d.size() - point - 1);
+      }
+      if (g.Chance(30)) {
+        char& last = digits.back();
+        last = last == '9'
+                   ? '8'
+                   : (last == '0' ? '1' : static_cast<char>(last + (g.Chance(50) ? 1 : -1)));
+      }
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    if (digits.size() > 21) continue;
+    // Written with the point anywhere in the digits, or none, and the
+    // exponent that keeps the scale; at times leading or trailing zeros.
+    const int at = g.Int(0, static_cast<int>(digits.size()));
+    std::string body = digits;
+    int exponent = scale;
+    if (g.Chance(70)) {
+      body.insert(static_cast<std::size_t>(at), ".");
+      exponent += static_cast<int>(digits.size()) - at;
+    }
+    if (g.Chance(15)) body.insert(0, static_cast<std::size_t>(g.Int(1, 3)), '0');
+    if (g.Chance(10) && body.find('.') != std::string::npos) body += "0";
+    if (g.Chance(10) && body.find('.') != std::string::npos) --exponent;
+    std::string text = g.Sign() + body;
+    if (exponent != 0 || g.Chance(20)) text += "e" + std::to_string(exponent);
+    text = Cut(text, number_text::kRealTextLimit);
+    ASSERT_EQ(Show(ParseReal(text)), Show(ModelParseReal(text))) << "text \"" << text << '"';
+  }
+}
+
 TEST(ReadWhole, AgreesWithModelOnRandomTexts) {
   Gen g(7);
   for (int i = 0; i < 40000; ++i) {
@@ -445,6 +500,36 @@ TEST(WriteReal, AgreesWithModelOnRandomReals) {
     const int width = g.Chance(50) ? 10 : g.Int(0, 64);
     ASSERT_EQ(FormatReal(r, width, decimals).view(), ModelFormatReal(r, width, decimals))
         << "value " << Show(r) << " width " << width << " decimals " << decimals;
+  }
+}
+
+// The values written in 64-bit words run from about 10^-8 (a significand
+// times 10^19 shifted right) to 2^64: every exponent from well below to well
+// above those limits, at the ends of the significand and at random, and the
+// Reals beside each power of ten, where the count of integer digits changes.
+TEST(WriteReal, AgreesWithModelAroundTheFastRange) {
+  Gen g(4242);
+  std::vector<Real> values;
+  for (int e = 168 - 80; e <= 168 + 40; ++e) {
+    for (const std::uint64_t m :
+         {numerics::kSignificandTop, numerics::kSignificandTop + 1,
+          (numerics::kSignificandTop << 1) - 1,
+          numerics::kSignificandTop | (g.U64() & (numerics::kSignificandTop - 1))})
+      values.push_back(Real{m, static_cast<std::uint8_t>(e), g.Chance(50)});
+  }
+  for (int k = -12; k <= 21; ++k) {
+    Real r = *ModelParseReal("1E" + std::to_string(k));
+    for (int step = -2; step <= 2; ++step) {
+      Real s = r;
+      s.significand = static_cast<std::uint64_t>(static_cast<long long>(s.significand) + step);
+      if (s.significand >> 39 == 1 && s.significand >> 40 == 0) values.push_back(s);
+    }
+  }
+  for (const Real r : values) {
+    for (const int decimals : {0, 2, 11}) {
+      ASSERT_EQ(FormatReal(r, 10, decimals).view(), ModelFormatReal(r, 10, decimals))
+          << "value " << Show(r) << " decimals " << decimals;
+    }
   }
 }
 

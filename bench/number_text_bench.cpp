@@ -1,0 +1,160 @@
+// Reading and writing number texts: ParseReal over the texts a user or a file
+// of problems types, and FormatReal over the values the dialogue writes. Each
+// benchmark times a block of conversions and checks the last timed pass
+// against the results computed outside the timing; a difference fails the run.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "number_text/number_text.h"
+#include "numerics/real.h"
+
+namespace {
+
+using numerics::Real;
+
+bool g_failed = false;
+
+void Check(benchmark::State& state, bool same) {
+  if (same) return;
+  g_failed = true;
+  state.SkipWithError("the timed result differs from the one computed outside the timing");
+}
+
+template <typename T> T* Opaque(T* p) {
+  benchmark::DoNotOptimize(p);
+  return p;
+}
+
+constexpr std::size_t kBlock = 1024;
+
+// Points as a file of problems has them: up to four decimals, -100 to 100.
+std::string PointText(std::mt19937_64& random) {
+  const long long ten_thousandths = static_cast<long long>(random() % 2000001) - 1000000;
+  const int decimals = static_cast<int>(random() % 5);
+  long long scaled = ten_thousandths;
+  for (int k = decimals; k < 4; ++k) scaled /= 10;
+  const long long magnitude = scaled < 0 ? -scaled : scaled;
+  long long unit = 1;
+  for (int k = 0; k < decimals; ++k) unit *= 10;
+  char buf[32];
+  if (decimals == 0) {
+    std::snprintf(buf, sizeof buf, "%lld", scaled);
+  } else {
+    std::snprintf(buf, sizeof buf, "%s%lld.%0*lld", scaled < 0 ? "-" : "", magnitude / unit,
+                  decimals, magnitude % unit);
+  }
+  return buf;
+}
+
+// Other texts a user types: whole numbers, exponents, small and large values.
+constexpr const char* kTypedTexts[] = {"0",     "1",   "5",       "-3",   "12.5",
+                                       "0.001", "1e3", "-2.5E-2", "1E$A", "3.14159",
+                                       "100",   ".5",  "-0.5",    "7e12", "123456.789"};
+
+struct Texts {
+  std::array<std::string, kBlock> text;
+  std::array<std::optional<Real>, kBlock> result;
+};
+
+Texts MakeTexts(bool points) {
+  std::mt19937_64 random(11);
+  Texts t;
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    t.text[i] = points ? PointText(random)
+                       : kTypedTexts[random() % (sizeof kTypedTexts / sizeof kTypedTexts[0])];
+  }
+  return t;
+}
+
+bool Same(const std::optional<Real>& a, const std::optional<Real>& b) {
+  return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+template <bool kPoints> void BM_ParseReal(benchmark::State& state) {
+  static Texts texts = MakeTexts(kPoints);
+  Texts expected = texts;
+  for (std::size_t i = 0; i < kBlock; ++i)
+    expected.result[i] = number_text::ParseReal(expected.text[i]);
+  for (auto _ : state) {
+    Texts* t = Opaque(&texts);
+    for (std::size_t i = 0; i < kBlock; ++i) t->result[i] = number_text::ParseReal(t->text[i]);
+    benchmark::ClobberMemory();
+  }
+  bool same = true;
+  for (std::size_t i = 0; i < kBlock; ++i) same = same && Same(texts.result[i], expected.result[i]);
+  Check(state, same);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBlock));
+}
+BENCHMARK(BM_ParseReal<true>)->Name("BM_ParseRealPoints");
+BENCHMARK(BM_ParseReal<false>)->Name("BM_ParseRealTyped");
+
+struct Values {
+  std::array<Real, kBlock> value;
+  std::array<std::size_t, kBlock> length;
+  std::array<char, kBlock> last;
+};
+
+// The points of a file of problems, and areas over such intervals (up to
+// about 10^6); or any Real from 10^-12 to 10^15, as a user might make.
+Values MakeValues(bool areas) {
+  std::mt19937_64 random(13);
+  Values v;
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    if (areas) {
+      const std::optional<Real> r = number_text::ParseReal(PointText(random));
+      v.value[i] = *r;
+      if (i % 2 == 1) v.value[i].exponent = static_cast<std::uint8_t>(v.value[i].exponent + 12);
+    } else {
+      const int e = 129 - 40 + static_cast<int>(random() % 90);
+      v.value[i] = Real{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
+                        static_cast<std::uint8_t>(e), random() % 2 == 0};
+    }
+  }
+  return v;
+}
+
+template <bool kAreas> void BM_FormatReal(benchmark::State& state) {
+  static Values values = MakeValues(kAreas);
+  Values expected = values;
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    const number_text::FixedText t = number_text::FormatReal(expected.value[i], 10, 2);
+    expected.length[i] = t.length;
+    expected.last[i] = t.chars[t.length - 1];
+  }
+  for (auto _ : state) {
+    Values* v = Opaque(&values);
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      const number_text::FixedText t = number_text::FormatReal(v->value[i], 10, 2);
+      v->length[i] = t.length;
+      v->last[i] = t.chars[t.length - 1];
+    }
+    benchmark::ClobberMemory();
+  }
+  bool same = true;
+  for (std::size_t i = 0; i < kBlock; ++i)
+    same = same && values.length[i] == expected.length[i] && values.last[i] == expected.last[i];
+  Check(state, same);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBlock));
+}
+BENCHMARK(BM_FormatReal<true>)->Name("BM_FormatRealDialogue");
+BENCHMARK(BM_FormatReal<false>)->Name("BM_FormatRealWide");
+
+} // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_failed) std::fputs("a benchmark's result differs from the expected one\n", stderr);
+  return g_failed ? 1 : 0;
+}
