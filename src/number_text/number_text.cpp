@@ -1,5 +1,7 @@
 #include "number_text/number_text.h"
 
+#include "numerics/uint128.h"
+
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -163,77 +165,13 @@ constexpr std::uint64_t kPowersOfTen[20] = {1,
                                             10000000000000000000u};
 constexpr int kLargestPowerOfTen = 19;
 
-struct DoubleWord {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-};
+namespace uint128 = numerics::uint128;
 
-constexpr std::uint64_t kLowHalf = (std::uint64_t{1} << 32) - 1;
-
-// The full product a * b, from the 32-bit halves of both.
-DoubleWord MultiplyFull(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t a0 = a & kLowHalf;
-  const std::uint64_t a1 = a >> 32;
-  const std::uint64_t b0 = b & kLowHalf;
-  const std::uint64_t b1 = b >> 32;
-  const std::uint64_t p00 = a0 * b0;
-  const std::uint64_t p01 = a0 * b1;
-  const std::uint64_t p10 = a1 * b0;
-  const std::uint64_t middle = (p00 >> 32) + (p01 & kLowHalf) + (p10 & kLowHalf);
-  return {a1 * b1 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & kLowHalf)};
-}
-
-// x * 2^n for 0 <= n < 128, bits shifted past the top lost.
-DoubleWord ShiftLeft(std::uint64_t x, int n) {
-  if (n == 0) return {0, x};
-  if (n < 64) return {x >> (64 - n), x << n};
-  return {x << (n - 64), 0};
-}
-
-// The low word of floor(x / 2^n), 0 <= n < 128.
-std::uint64_t ShiftRightLow(DoubleWord x, int n) {
-  if (n == 0) return x.low;
-  if (n < 64) return (x.low >> n) | (x.high << (64 - n));
-  return x.high >> (n - 64);
-}
-
-int BitLength(DoubleWord x) {
-  return x.high != 0 ? 64 + static_cast<int>(std::bit_width(x.high))
-                     : static_cast<int>(std::bit_width(x.low));
-}
-
-// floor(x / d) for x.high < d, so that the quotient fits 64 bits: long
-// division in two 32-bit digits by the divisor shifted until its top bit is
-// set, each digit estimated from the divisor's top half and corrected. The
-// callers divide by powers of ten; a zero divisor gives 0, not a fault.
-std::uint64_t DivideFull(DoubleWord x, std::uint64_t d) {
-  const int shift = std::countl_zero(d) & 63;
-  d <<= shift;
-  std::uint64_t high = x.high;
-  std::uint64_t low = x.low;
-  if (shift != 0) {
-    high = (high << shift) | (low >> (64 - shift));
-    low <<= shift;
-  }
-  const std::uint64_t d1 = d >> 32;
-  const std::uint64_t d0 = d & kLowHalf;
-  if (d1 == 0) return 0; // d was 0
-  // One digit of (rest * 2^32 + next) / d, rest < d; the estimate from d1 is
-  // at most two too large. The new rest goes back in `rest`.
-  const auto digit = [&](std::uint64_t& rest, std::uint64_t next) {
-    std::uint64_t q = rest / d1;
-    std::uint64_t r = rest - q * d1;
-    while (q > kLowHalf || q * d0 > ((r << 32) | next)) {
-      --q;
-      r += d1;
-      if (r > kLowHalf) break;
-    }
-    rest = ((rest << 32) | next) - q * d; // below d, so the wrap is harmless
-    return q;
-  };
-  const std::uint64_t q1 = digit(high, low >> 32);
-  const std::uint64_t q0 = digit(high, low & kLowHalf);
-  return (q1 << 32) | q0;
+// The number of significant bits of x.
+int BitLength(uint128::Uint128 x) {
+  const std::uint64_t high = uint128::High(x);
+  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
+                   : static_cast<int>(std::bit_width(uint128::Low(x)));
 }
 
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
@@ -399,11 +337,12 @@ FastRead FastParseReal(std::string_view text) {
 
   if (scale >= 0) {
     // v = n * 10^s exactly; its top 48 bits, truncated, are the field.
-    const DoubleWord v = MultiplyFull(n, kPowersOfTen[scale]);
+    const uint128::Uint128 v = uint128::Multiply(n, kPowersOfTen[scale]);
     const int length = BitLength(v);
-    const std::uint64_t field = length <= numerics::kFieldBits
-                                    ? v.low << (numerics::kFieldBits - length)
-                                    : ShiftRightLow(v, length - numerics::kFieldBits);
+    const std::uint64_t field =
+        length <= numerics::kFieldBits
+            ? uint128::Low(v) << (numerics::kFieldBits - length)
+            : uint128::Low(uint128::ShiftRight(v, length - numerics::kFieldBits));
     return {true, numerics::RoundField(field, kFieldExponentOffset + length - numerics::kFieldBits,
                                        negative)
                       .value};
@@ -414,8 +353,9 @@ FastRead FastParseReal(std::string_view text) {
   const std::uint64_t d = kPowersOfTen[-scale];
   int k = numerics::kFieldBits - static_cast<int>(std::bit_width(n)) +
           static_cast<int>(std::bit_width(d));
-  const DoubleWord x = k >= 0 ? ShiftLeft(n, k) : DoubleWord{0, n >> -k};
-  std::uint64_t field = DivideFull(x, d);
+  const uint128::Uint128 x =
+      k >= 0 ? uint128::ShiftLeft(uint128::From(n), k) : uint128::From(n >> -k);
+  std::uint64_t field = uint128::Low(uint128::Divide(x, d));
   if (field >= numerics::kFieldLimit) {
     field >>= 1;
     --k;
@@ -463,7 +403,8 @@ bool FastLeadingDigits(Real value, std::uint64_t& digits, int& p) {
   const int j = 11 - low;
   if (e <= 0) { // then j >= 0
     if (j > kLargestPowerOfTen) return false;
-    digits = ShiftRightLow(MultiplyFull(value.significand, kPowersOfTen[j]), -e);
+    digits = uint128::Low(
+        uint128::ShiftRight(uint128::Multiply(value.significand, kPowersOfTen[j]), -e));
   } else { // then j < 0 and, for e <= 24, M * 2^e < 2^64 and -j <= 7
     if (e > 64 - numerics::kSignificandBits) return false;
     digits = (value.significand << e) / kPowersOfTen[-j];
