@@ -27,7 +27,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <initializer_list>
 
 #include "report/runtime_error.h"
 #include "terminal/key_decoder.h"
@@ -60,6 +59,15 @@ volatile std::sig_atomic_t gResumed = 0;
 // The terminal's own settings and the raw ones, fixed at Start.
 termios gSaved{};
 termios gRawSettings{};
+// The signals whose handler restores the terminal before they act, with the
+// action each had at Start, taken over once the terminal is restored.
+constexpr std::size_t kMostEndingSignals = 64;
+struct StartAction {
+  int signal_number;
+  struct sigaction action;
+};
+StartAction gStartActions[kMostEndingSignals]{};
+std::size_t gStartActionCount = 0;
 
 // Everything else the terminal keeps from one call to the next; Start
 // begins afresh with a new one.
@@ -157,13 +165,68 @@ void OnBreakSignal(int, siginfo_t* info, void*) {
   gBreakRequested = info != nullptr && info->si_code == SI_KERNEL ? kBreakTyped : kBreakSent;
 }
 
-// SIGTERM, SIGHUP, SIGQUIT: the terminal restored, then the process ends by
-// the same signal, so that its parent sees what happened.
-void OnEndSignal(int signal_number, siginfo_t*, void*) {
+// The action signal_number had at Start, or null when it was not taken over.
+const struct sigaction* ActionAtStart(int signal_number) {
+  for (std::size_t i = 0; i < gStartActionCount; ++i) {
+    if (gStartActions[i].signal_number == signal_number) {
+      return &gStartActions[i].action;
+    }
+  }
+  return nullptr;
+}
+
+// A signal whose default action ends the process (SIGTERM, SIGHUP, SIGQUIT,
+// a timer, a limit, a crash): the terminal restored, then the action the
+// signal had at Start acts: by default the process ends by the same signal,
+// so that its parent sees what happened; a handler that was there before
+// (a sanitizer's) is called as if it had been reached directly. Should the
+// program go on after that, so do the terminal's settings.
+void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
   int saved = errno;
+  const bool raw = gRaw != 0;
   Restore();
-  ActByDefault(signal_number);
+  const struct sigaction* start = ActionAtStart(signal_number);
+  if (start != nullptr && (start->sa_flags & SA_SIGINFO) != 0) {
+    start->sa_sigaction(signal_number, info, context);
+  } else if (start != nullptr && start->sa_handler != SIG_DFL && start->sa_handler != SIG_IGN) {
+    start->sa_handler(signal_number);
+  } else {
+    ActByDefault(signal_number);
+    Install(signal_number, OnEndSignal);
+  }
+  if (raw) {
+    EnterRaw();
+  }
   errno = saved;
+}
+
+// Takes over every signal whose default action ends the process and that
+// is not ignored, keeping the action it had.
+void TakeOverEndingSignals() {
+  const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
+                       SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                       SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+  // A later Start in the same process keeps the actions of the first.
+  auto take_over = [](int signal_number) {
+    struct sigaction current {};
+    if (ActionAtStart(signal_number) == nullptr) {
+      if (gStartActionCount == kMostEndingSignals ||
+          ::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+        return;
+      }
+      gStartActions[gStartActionCount++] = StartAction{signal_number, current};
+    }
+    Install(signal_number, OnEndSignal);
+  };
+  for (int signal_number : fixed) {
+    take_over(signal_number);
+  }
+#ifdef SIGRTMIN
+  // The real-time signals end the process by default too.
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    take_over(signal_number);
+  }
+#endif
 }
 
 // SIGTSTP (also raised for Ctrl-Z typed in raw mode): the terminal restored,
@@ -404,11 +467,7 @@ void Start() {
   gRawSettings.c_cc[VTIME] = 0;
   gTerminal.quit_ignored = IgnoredAtStart(SIGQUIT);
   gTerminal.suspend_ignored = IgnoredAtStart(SIGTSTP);
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-    if (!IgnoredAtStart(signal_number)) {
-      Install(signal_number, OnEndSignal);
-    }
-  }
+  TakeOverEndingSignals();
   if (!gTerminal.suspend_ignored) {
     Install(SIGTSTP, OnSuspendSignal);
   }

@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -250,14 +251,41 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   EXPECT_EQ(s.End(), Exit(255));
 }
 
-TEST(OnATerminal, EndingSignalsWhileWaitingForAKey) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-    Session s;
-    s.TypeAt(kLeft, {"12"});
-    ASSERT_TRUE(s.WaitFor("12"));
-    s.SignalJob(signal_number);
-    EXPECT_EQ(s.End(), Signal(signal_number)) << strsignal(signal_number);
+// Every signal whose default action ends the process, sent while a key is
+// awaited: a table of how the program ended and whether the terminal's
+// settings after it are those before it.
+TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
+  const int signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+                         SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                         SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+  // A sanitized program's own crash handlers would report and abort; they
+  // are switched off here, so that the program's handling is what is seen.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options != nullptr ? options : "";
+  ::setenv("ASAN_OPTIONS",
+           (saved + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0")
+               .c_str(),
+           1);
+  std::vector<std::string> expected;
+  std::vector<std::string> got;
+  for (const int signal_number : signals) {
+    const std::string name = strsignal(signal_number);
+    expected.push_back(name + ": signal " + std::to_string(signal_number) + ", settings restored");
+    program::Session s(program::Terminal{80, {}});
+    if (!s.WaitFor(kLeft) || !s.WaitRaw() || !s.Type("12") || !s.WaitFor("12")) {
+      got.push_back(name + ": no prompt");
+      continue;
+    }
+    s.Signal(signal_number);
+    const program::Outcome o = s.End();
+    got.push_back(name + ": " +
+                  (o.signal != 0 ? "signal " + std::to_string(o.signal)
+                                 : "exit " + std::to_string(o.exit_code)) +
+                  (o.terminal_restored ? ", settings restored" : ", settings left changed"));
   }
+  ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  if (options == nullptr) ::unsetenv("ASAN_OPTIONS");
+  EXPECT_EQ(got, expected);
 }
 
 TEST(OnATerminal, CtrlBackslashQuits) {
@@ -267,11 +295,12 @@ TEST(OnATerminal, CtrlBackslashQuits) {
 }
 
 TEST(OnATerminal, SignalsIgnoredAtTheStartStayIgnored) {
-  Session s(80, {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP});
+  Session s(80, {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGALRM, SIGUSR1, SIGXFSZ});
   s.TypeAt(kLeft, {"1"});
   ASSERT_TRUE(s.WaitFor("1"));
-  s.SignalJob(SIGTERM);
-  s.SignalJob(SIGHUP);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGXFSZ}) {
+    s.SignalJob(signal_number);
+  }
   s.Type("\x1c\x1a"
          "2\r"); // Ctrl-\ and Ctrl-Z are ignored keys then
   ASSERT_TRUE(s.WaitFor("2\r\n" + kRight));
