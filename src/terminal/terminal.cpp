@@ -2,11 +2,16 @@
 // signals. Lines from a pipe or a file are read as they come; on a terminal
 // they come from the line editor in raw mode.
 //
-// Raw mode lasts only while a line is edited; it is entered and left with
-// TCSADRAIN, so keys typed ahead and pasted lines are kept. Outside it the
-// terminal has its own settings, so a Ctrl-C while the area is computed
-// raises SIGINT, whose handler only sets a flag that the next read or output
-// acts on.
+// On a terminal the program keeps it in one of two settings of its own
+// from Start to the end, entered and left with TCSADRAIN, so that keys typed
+// ahead and pasted lines are kept:
+//   quiet, between lines: no echo and no line editing by the terminal, so a
+//     key typed while the program is busy is shown once, by the line editor
+//     at the prompt that takes it; output processing is the terminal's own,
+//     and Ctrl-C, Ctrl-Z and Ctrl-\ still raise their signals (the SIGINT
+//     handler only sets a flag that the next read or output acts on);
+//   raw, while a line is edited: every key reaches the editor, in order.
+// Every way out puts the terminal's own settings back, and so does a stop.
 //
 // Escape sequences the program sends, all of them from the line editor:
 //   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
@@ -50,15 +55,20 @@ constexpr std::size_t kDefaultWidth = 80;
 constexpr std::sig_atomic_t kBreakSent = 1;
 constexpr std::sig_atomic_t kBreakTyped = 2;
 volatile std::sig_atomic_t gBreakRequested = 0;
-// The raw settings are applied (Restore has something to undo).
-volatile std::sig_atomic_t gRaw = 0;
+// Which settings the terminal has: its own, quiet or raw. Set before they
+// are applied, so that a signal arriving meanwhile restores them.
+constexpr std::sig_atomic_t kOwnSettings = 0;
+constexpr std::sig_atomic_t kQuietSettings = 1;
+constexpr std::sig_atomic_t kRawSettings = 2;
+volatile std::sig_atomic_t gSettings = kOwnSettings;
 // A line is being edited: a stop and continue must bring raw mode back.
 volatile std::sig_atomic_t gEditing = 0;
 // Continued after a stop while editing: the line is to be shown again.
 volatile std::sig_atomic_t gResumed = 0;
-// The terminal's own settings and the raw ones, fixed at Start.
+// The terminal's own settings, the quiet and the raw ones, fixed at Start.
 termios gSaved{};
-termios gRawSettings{};
+termios gQuiet{};
+termios gRaw{};
 // The signals whose handler restores the terminal before they act, with the
 // action each had at Start, taken over once the terminal is restored.
 constexpr std::size_t kMostEndingSignals = 64;
@@ -99,9 +109,10 @@ void ApplySettings(const termios& settings) {
   }
 }
 
-void EnterRaw() {
-  gRaw = 1; // first, so that a signal arriving now restores
-  ApplySettings(gRawSettings);
+// Puts the terminal in the quiet or the raw settings.
+void UseSettings(std::sig_atomic_t settings) {
+  gSettings = settings;
+  ApplySettings(settings == kRawSettings ? gRaw : gQuiet);
 }
 
 // Writes every byte to fd (partial writes, EINTR retried); false when the
@@ -118,7 +129,8 @@ bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data,
   }
   // Ctrl-C typed while the terminal had its own settings: the terminal has
   // echoed "^C" itself, so only the line end is left to write.
-  const bool echoed = gTerminal.interactive && gRaw == 0 && gBreakRequested == kBreakTyped &&
+  const bool echoed = gTerminal.interactive && gSettings == kOwnSettings &&
+                      gBreakRequested == kBreakTyped &&
                       (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
   WriteOut(1, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
   Restore();
@@ -183,7 +195,7 @@ const struct sigaction* ActionAtStart(int signal_number) {
 // program go on after that, so do the terminal's settings.
 void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
   int saved = errno;
-  const bool raw = gRaw != 0;
+  const std::sig_atomic_t settings = gSettings;
   Restore();
   const struct sigaction* start = ActionAtStart(signal_number);
   if (start != nullptr && (start->sa_flags & SA_SIGINFO) != 0) {
@@ -194,8 +206,8 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
     ActByDefault(signal_number);
     Install(signal_number, OnEndSignal);
   }
-  if (raw) {
-    EnterRaw();
+  if (settings != kOwnSettings) {
+    UseSettings(settings);
   }
   errno = saved;
 }
@@ -230,9 +242,11 @@ void TakeOverEndingSignals() {
 }
 
 // SIGTSTP (also raised for Ctrl-Z typed in raw mode): the terminal restored,
-// the process stopped; once continued, raw mode back and the line redrawn.
+// the process stopped; once continued, the program's settings back and a
+// line being edited drawn again.
 void OnSuspendSignal(int, siginfo_t*, void*) {
   int saved = errno;
+  const std::sig_atomic_t settings = gSettings;
   bool editing = gEditing != 0;
   if (editing) {
     if (::write(1, "\r\n", 2) < 0) { // the shell's message goes to a fresh line
@@ -241,8 +255,10 @@ void OnSuspendSignal(int, siginfo_t*, void*) {
   Restore();
   ActByDefault(SIGTSTP); // stops here until SIGCONT
   Install(SIGTSTP, OnSuspendSignal);
+  if (settings != kOwnSettings) {
+    UseSettings(settings);
+  }
   if (editing) {
-    EnterRaw();
     gResumed = 1;
   }
   errno = saved;
@@ -343,7 +359,7 @@ std::size_t ScreenWidth() {
 
 void LeaveRaw() {
   gEditing = 0;
-  Restore();
+  UseSettings(kQuietSettings);
 }
 
 // A typed line from the line editor, in raw mode for as long as it is typed.
@@ -353,7 +369,7 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
   StartEdit(line, gTerminal.prompt_columns);
   gResumed = 0;
   gEditing = 1;
-  EnterRaw();
+  UseSettings(kRawSettings);
   for (;;) {
     if (gResumed != 0) {
       gResumed = 0;
@@ -459,18 +475,21 @@ void Start() {
   if (!gTerminal.interactive) {
     return;
   }
-  gRawSettings = gSaved;
-  gRawSettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-  gRawSettings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  gRawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-  gRawSettings.c_cc[VMIN] = 1;
-  gRawSettings.c_cc[VTIME] = 0;
+  gQuiet = gSaved;
+  gQuiet.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  gQuiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  gQuiet.c_cc[VMIN] = 1;
+  gQuiet.c_cc[VTIME] = 0;
+  gRaw = gQuiet;
+  gRaw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  gRaw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   gTerminal.quit_ignored = IgnoredAtStart(SIGQUIT);
   gTerminal.suspend_ignored = IgnoredAtStart(SIGTSTP);
   TakeOverEndingSignals();
   if (!gTerminal.suspend_ignored) {
     Install(SIGTSTP, OnSuspendSignal);
   }
+  UseSettings(kQuietSettings);
 }
 
 Line ReadLine(char* buf, std::size_t capacity) {
@@ -491,9 +510,9 @@ bool WriteDirect(int fd, const char* data, std::size_t length) {
 }
 
 void Restore() {
-  if (gRaw != 0) {
+  if (gSettings != kOwnSettings) {
     ApplySettings(gSaved);
-    gRaw = 0;
+    gSettings = kOwnSettings;
   }
 }
 

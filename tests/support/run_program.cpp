@@ -211,7 +211,9 @@ bool Session::WaitRaw() {
   const auto deadline = Clock::now() + kDeadline;
   for (;;) {
     termios now{};
-    if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & ICANON) == 0) return true;
+    // Between lines the terminal is already without line editing, but its
+    // signal keys are on until the editor takes every key itself.
+    if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & (ICANON | ISIG)) == 0) return true;
     if (output_ < 0 || Clock::now() >= deadline) return false;
     Pump(2);
   }

@@ -196,6 +196,35 @@ TEST(OnATerminal, KeysTypedAheadSurvive) {
   EXPECT_EQ(s.End(), Exit(0));
 }
 
+// Many problems typed ahead in one go: keys that arrive while the program is
+// between lines must not be echoed by the terminal as well, so each typed
+// answer shows up once, behind the prompt that takes it.
+TEST(OnATerminal, KeysTypedAheadAreShownOnce) {
+  constexpr int kProblems = 400;
+  Session s;
+  // One problem at a time, each sent as soon as the last was taken by the
+  // terminal, so that keys keep arriving while lines are worked on.
+  s.TypeAt(kLeft, {});
+  for (int i = 0; i < kProblems; ++i) {
+    s.Type("+" + std::to_string(1000 + i) + "\r+" + std::to_string(2000 + i) + "\r1\r");
+  }
+  s.Type("0\r1\r0\r");
+  EXPECT_EQ(s.End(), Exit(0));
+  int wrong = 0;
+  for (int i = 0; i < kProblems && wrong < 5; ++i) {
+    for (const int typed : {1000 + i, 2000 + i}) {
+      const std::string text = "+" + std::to_string(typed);
+      std::size_t shown = 0;
+      for (std::size_t at = s.screen().find(text); at != std::string::npos;
+           at = s.screen().find(text, at + 1)) {
+        ++shown;
+      }
+      if (shown != 1) ++wrong;
+      EXPECT_EQ(shown, 1u) << text;
+    }
+  }
+}
+
 TEST(OnATerminal, BreakEndsAtTheCursor) {
   for (bool typed : {true, false}) {
     Session s;
