@@ -121,18 +121,43 @@ bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break);
 
 bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data, length, true); }
 
-// Pending keys discarded, "^C" CR LF written at the cursor, terminal
-// restored, exit code 255 with no report.
+// The terminal on fd has shown a typed Ctrl-C as "^C" itself: the break
+// came from its keyboard (fd is the controlling terminal) while it echoed
+// control keys.
+bool EchoedBreak(int fd) {
+#ifdef ECHOCTL
+  constexpr tcflag_t kEchoControl = ECHO | ECHOCTL;
+#else
+  constexpr tcflag_t kEchoControl = ECHO; // terminals show control keys as ^C by default
+#endif
+  termios now{};
+  return gBreakRequested == kBreakTyped && ::tcgetpgrp(fd) >= 0 && ::tcgetattr(fd, &now) == 0 &&
+         (now.c_lflag & kEchoControl) == kEchoControl;
+}
+
+// The break's note, "^C" CR LF, at the cursor on fd, the "^C" left out
+// where the terminal has shown it; false when fd failed.
+bool WriteBreakNote(int fd) {
+  const bool echoed = EchoedBreak(fd);
+  return WriteOut(fd, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
+}
+
+// Pending keys discarded, the break's note written, terminal restored, exit
+// code 255 with no report. The note goes to standard output, or to standard
+// error when that fails (the pipe's reader may have gone with the same
+// Ctrl-C): SIGPIPE is ignored from here on, so the end is 255 whatever the
+// write does.
 [[noreturn]] void EndByBreak() {
   if (::isatty(0) == 1) {
     ::tcflush(0, TCIFLUSH);
   }
-  // Ctrl-C typed while the terminal had its own settings: the terminal has
-  // echoed "^C" itself, so only the line end is left to write.
-  const bool echoed = gTerminal.interactive && gSettings == kOwnSettings &&
-                      gBreakRequested == kBreakTyped &&
-                      (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
-  WriteOut(1, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  if (!WriteBreakNote(1)) {
+    WriteBreakNote(2);
+  }
   Restore();
   report::EndProgram(255);
 }
@@ -173,8 +198,17 @@ void ActByDefault(int signal_number) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
+// Whether a signal came from the terminal's keyboard rather than from kill.
+bool SentByKernel(const siginfo_t* info) {
+#ifdef SI_KERNEL
+  return info != nullptr && info->si_code == SI_KERNEL;
+#else
+  return info != nullptr && info->si_code != SI_USER;
+#endif
+}
+
 void OnBreakSignal(int, siginfo_t* info, void*) {
-  gBreakRequested = info != nullptr && info->si_code == SI_KERNEL ? kBreakTyped : kBreakSent;
+  gBreakRequested = SentByKernel(info) ? kBreakTyped : kBreakSent;
 }
 
 // The action signal_number had at Start, or null when it was not taken over.
@@ -194,6 +228,9 @@ const struct sigaction* ActionAtStart(int signal_number) {
 // (a sanitizer's) is called as if it had been reached directly. Should the
 // program go on after that, so do the terminal's settings.
 void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
+  if (signal_number == SIGPIPE && gBreakRequested != 0) {
+    return; // the failed write goes on to end by the break
+  }
   int saved = errno;
   const std::sig_atomic_t settings = gSettings;
   Restore();
@@ -213,23 +250,32 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
 }
 
 // Takes over every signal whose default action ends the process and that
-// is not ignored, keeping the action it had.
-void TakeOverEndingSignals() {
+// is not ignored, keeping the action it had; off a terminal only SIGPIPE,
+// which must not cut a break short.
+void TakeOverEndingSignals(bool interactive) {
   const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
                        SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
                        SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
   // A later Start in the same process keeps the actions of the first.
   auto take_over = [](int signal_number) {
-    struct sigaction current {};
     if (ActionAtStart(signal_number) == nullptr) {
-      if (gStartActionCount == kMostEndingSignals ||
-          ::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+      if (gStartActionCount == kMostEndingSignals) {
         return;
       }
-      gStartActions[gStartActionCount++] = StartAction{signal_number, current};
+      StartAction& entry = gStartActions[gStartActionCount];
+      if (::sigaction(signal_number, nullptr, &entry.action) != 0 ||
+          entry.action.sa_handler == SIG_IGN) {
+        return;
+      }
+      entry.signal_number = signal_number;
+      ++gStartActionCount;
     }
     Install(signal_number, OnEndSignal);
   };
+  if (!interactive) {
+    take_over(SIGPIPE);
+    return;
+  }
   for (int signal_number : fixed) {
     take_over(signal_number);
   }
@@ -442,6 +488,9 @@ bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break) {
       continue;
     }
     if (n <= 0) {
+      if (act_on_break) {
+        ActOnBreak(); // a break that came with the failure wins
+      }
       return false;
     }
     data += n;
@@ -473,6 +522,7 @@ void Start() {
     Install(SIGINT, OnBreakSignal);
   }
   if (!gTerminal.interactive) {
+    TakeOverEndingSignals(false);
     return;
   }
   gQuiet = gSaved;
@@ -485,7 +535,7 @@ void Start() {
   gRaw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   gTerminal.quit_ignored = IgnoredAtStart(SIGQUIT);
   gTerminal.suspend_ignored = IgnoredAtStart(SIGTSTP);
-  TakeOverEndingSignals();
+  TakeOverEndingSignals(true);
   if (!gTerminal.suspend_ignored) {
     Install(SIGTSTP, OnSuspendSignal);
   }

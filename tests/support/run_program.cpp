@@ -95,13 +95,16 @@ Session::Session(const Terminal& terminal) {
   size.ws_col = terminal.columns;
   Require(::ioctl(master_, TIOCSWINSZ, &size) == 0, "window size");
   Require(::tcgetattr(master_, &before_) == 0, "tcgetattr");
-  int err[2], report[2];
+  int in[2] = {master_, master_}, err[2], report[2];
+  if (terminal.piped_input) Pipe(in);
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), master_, master_, err[1], report[1]);
+  Spawn(Joined(terminal.ignored).c_str(), in[0], master_, err[1], report[1]);
+  if (terminal.piped_input) ::close(in[0]);
   ::close(err[1]);
   ::close(report[1]);
-  input_ = master_;
+  input_ = in[1];
+  if (terminal.piped_input) NonBlocking(input_);
   output_ = master_;
   error_ = err[0];
   report_ = report[0];
@@ -114,7 +117,7 @@ Session::Session(const Terminal& terminal) {
 void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   const bool on_terminal = OnTerminal();
   char slave[128] = {};
-  if (on_terminal) Require(::ptsname_r(in, slave, sizeof slave) == 0, "ptsname");
+  if (on_terminal) Require(::ptsname_r(master_, slave, sizeof slave) == 0, "ptsname");
   // A test may stop reading from a child that ends early.
   ::signal(SIGPIPE, SIG_IGN);
   char helper[] = RUN_CHILD_BINARY;
@@ -132,7 +135,8 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
     ::setsid();
     const int fd = ::open(slave, O_RDWR | O_CLOEXEC);
     if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
-    in = out = fd;
+    if (in == master_) in = fd;
+    out = fd;
   } else {
     ::setpgid(0, 0); // a group of its own, so that a timeout ends all of it
   }
@@ -231,6 +235,15 @@ bool Session::Type(std::string_view keys) {
 
 void Session::CloseInput() {
   if (!OnTerminal()) Close(input_, master_);
+}
+
+void Session::CloseOutput() {
+  if (!OnTerminal()) Close(output_, master_);
+}
+
+bool Session::TypeOnTerminal(std::string_view keys) {
+  return OnTerminal() &&
+         ::write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
 void Session::Signal(int signal_number) const {

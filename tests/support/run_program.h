@@ -32,10 +32,12 @@ struct Outcome {
 enum class Output { kPipe, kFull, kClosedPipe };
 
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
-// `ignored` signals ignored from its start.
+// `ignored` signals ignored from its start; with `piped_input`, its standard
+// input is a pipe (Type feeds it) and only its output is the terminal.
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
+  bool piped_input = false;
 };
 
 // One run of the program, typed at step by step.
@@ -58,6 +60,11 @@ class Session {
   bool Type(std::string_view keys);
   // Pipes: the end of input.
   void CloseInput();
+  // Pipes: the reader of the output goes away (its end is closed).
+  void CloseOutput();
+  // On a terminal: keys typed at the terminal itself, also when standard
+  // input is a pipe; false when they could not be sent.
+  bool TypeOnTerminal(std::string_view keys);
   // Sends a signal to the program (on a terminal: its foreground job).
   void Signal(int signal_number) const;
   // On a terminal: its settings are those before the program started.

@@ -241,6 +241,33 @@ TEST(OnATerminal, BreakEndsAtTheCursor) {
   }
 }
 
+// A break while the reader of the output has gone (in `trapezoid | tee log`
+// the same Ctrl-C ends the reader): the note goes to standard error, and the
+// break still ends with 255, not by SIGPIPE.
+TEST(BreakRequest, EndsWith255WhenTheOutputsReaderHasGone) {
+  program::Session s(program::Output::kPipe);
+  ASSERT_TRUE(s.Type("0\n"));
+  ASSERT_TRUE(s.WaitFor(kRight));
+  s.CloseOutput();
+  s.Signal(SIGINT);
+  const program::Outcome o = s.End();
+  EXPECT_EQ(o.signal, 0) << program::Describe(o);
+  EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
+  EXPECT_EQ(o.err, "^C\r\n");
+}
+
+// Input from a pipe, output on the terminal: the terminal shows the typed
+// Ctrl-C as "^C" itself, so the program adds only the line end.
+TEST(BreakRequest, TypedCtrlCShownOnceWhenOnlyTheOutputIsTheTerminal) {
+  program::Session s(program::Terminal{80, {}, true});
+  ASSERT_TRUE(s.Type("0\n"));
+  ASSERT_TRUE(s.WaitFor(kRight));
+  ASSERT_TRUE(s.TypeOnTerminal("\x03"));
+  const program::Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
+  EXPECT_EQ(s.Rest(), "^C\r\r\n") << program::Describe(o);
+}
+
 TEST(OnATerminal, CtrlDOnAnEmptyLine) {
   struct Case {
     std::vector<std::string> before; // lines typed at the prompts before Ctrl-D
