@@ -310,10 +310,43 @@ void OnSuspendSignal(int, siginfo_t*, void*) {
   errno = saved;
 }
 
+// SIGCONT: continued, also after a stop the program did not see coming
+// (SIGSTOP; SIGTTIN or SIGTTOU when it was put in the background). The
+// shell may have changed the settings meanwhile, so the program's go back,
+// and a line being edited is shown again. After a Ctrl-Z the handler of
+// SIGTSTP does both (the settings are the terminal's own while it runs).
+void OnContinueSignal(int, siginfo_t*, void*) {
+  int saved = errno;
+  if (gSettings != kOwnSettings) {
+    UseSettings(gSettings);
+  }
+  if (gEditing != 0) {
+    gResumed = 1;
+  }
+  errno = saved;
+}
+
+// Started in the background (`trapezoid &`): stops, as the terminal stops
+// it at its first change of the settings, so that the settings kept as the
+// terminal's own are read once it is in the foreground and not those that
+// a shell's line editor has at its prompt. Goes on at once where a
+// background change is allowed (SIGTTOU ignored or blocked) or where the
+// stop is not possible (an orphaned process group).
+void AwaitForeground() {
+  if (::tcgetpgrp(0) == ::getpgrp() || IgnoredAtStart(SIGTTOU)) {
+    return;
+  }
+  sigset_t blocked;
+  if (::sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTTOU) == 1) {
+    return;
+  }
+  ::kill(0, SIGTTOU);
+}
+
 enum class Wait { Ready, TimedOut, Interrupted };
 
-// Waits until fd 0 has something to read (or ended). SIGINT and SIGTSTP are
-// kept blocked between looking at the flags and sleeping, so one arriving in
+// Waits until fd 0 has something to read (or ended). SIGINT, SIGTSTP and
+// SIGCONT are kept blocked between looking at the flags and sleeping, so one arriving in
 // that gap still wakes the wait instead of being noticed only at the next
 // key. timeout_ms < 0 waits without limit.
 Wait WaitForInput(int timeout_ms) {
@@ -321,6 +354,7 @@ Wait WaitForInput(int timeout_ms) {
   sigemptyset(&watched);
   sigaddset(&watched, SIGINT);
   sigaddset(&watched, SIGTSTP);
+  sigaddset(&watched, SIGCONT);
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &watched, &before);
   if (gBreakRequested != 0) {
@@ -517,7 +551,11 @@ void Start() {
   // input read ahead, ended input, a half-decoded key, the line and prompt.
   gTerminal = TerminalState{};
   gBreakRequested = 0;
-  gTerminal.interactive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
+  gTerminal.interactive = ::isatty(0) == 1 && ::isatty(1) == 1;
+  if (gTerminal.interactive) {
+    AwaitForeground();
+    gTerminal.interactive = ::tcgetattr(0, &gSaved) == 0;
+  }
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
   }
@@ -539,6 +577,7 @@ void Start() {
   if (!gTerminal.suspend_ignored) {
     Install(SIGTSTP, OnSuspendSignal);
   }
+  Install(SIGCONT, OnContinueSignal);
   UseSettings(kQuietSettings);
 }
 

@@ -99,7 +99,7 @@ Session::Session(const Terminal& terminal) {
   if (terminal.piped_input) Pipe(in);
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), in[0], master_, err[1], report[1]);
+  Spawn(Joined(terminal.ignored).c_str(), in[0], master_, err[1], report[1], terminal.background);
   if (terminal.piped_input) ::close(in[0]);
   ::close(err[1]);
   ::close(report[1]);
@@ -112,9 +112,10 @@ Session::Session(const Terminal& terminal) {
 }
 
 // Forks run_child with `in`, `out`, `err` and `report` as its descriptors
-// 0 to 3; on a terminal (`in` its master side) in a session of its own with
-// the terminal as its controlling terminal.
-void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
+// 0 to 3; on a terminal in a session of its own with the terminal as its
+// controlling terminal (each of `in` and `out` that is the master side
+// becomes the terminal), the program a background job with `background`.
+void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool background) {
   const bool on_terminal = OnTerminal();
   char slave[128] = {};
   if (on_terminal) Require(::ptsname_r(master_, slave, sizeof slave) == 0, "ptsname");
@@ -122,7 +123,13 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   ::signal(SIGPIPE, SIG_IGN);
   char helper[] = RUN_CHILD_BINARY;
   char program[] = TRAPEZOID_BINARY;
-  char* argv[] = {helper, const_cast<char*>(ignored), program, nullptr};
+  char flag[] = "--background";
+  char* argv[] = {helper, const_cast<char*>(ignored), program, nullptr, nullptr};
+  if (background) {
+    argv[1] = flag;
+    argv[2] = const_cast<char*>(ignored);
+    argv[3] = program;
+  }
   pid_ = ::fork();
   Require(pid_ >= 0, "fork");
   if (pid_ != 0) {

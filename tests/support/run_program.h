@@ -33,11 +33,13 @@ enum class Output { kPipe, kFull, kClosedPipe };
 
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
 // `ignored` signals ignored from its start; with `piped_input`, its standard
-// input is a pipe (Type feeds it) and only its output is the terminal.
+// input is a pipe (Type feeds it) and only its output is the terminal;
+// with `background`, it starts as a background job.
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
   bool piped_input = false;
+  bool background = false;
 };
 
 // One run of the program, typed at step by step.
@@ -80,7 +82,7 @@ class Session {
   // Collects what is ready within `wait_ms` (and sends what it can of
   // `keys` from `*sent`); false once every output has closed.
   bool Pump(int wait_ms, std::string_view keys = {}, std::size_t* sent = nullptr);
-  void Spawn(const char* ignored, int in, int out, int err, int report);
+  void Spawn(const char* ignored, int in, int out, int err, int report, bool background = false);
   // Whether the program runs on a pseudo-terminal (of which master_ is the
   // master side).
   bool OnTerminal() const { return master_ >= 0; }

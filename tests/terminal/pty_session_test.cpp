@@ -310,6 +310,39 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
 // Every signal whose default action ends the process, sent while a key is
 // awaited: a table of how the program ended and whether the terminal's
 // settings after it are those before it.
+// Started in the background (`trapezoid &`): it stops before it touches
+// the terminal, and once continued in the foreground the prompt comes, with
+// the terminal's own settings kept (not those it had in the background).
+TEST(OnATerminal, StartedInTheBackgroundPromptsOnceInTheForeground) {
+  program::Session s(program::Terminal{80, {}, false, true});
+  ASSERT_TRUE(s.WaitFor("[stopped]\r\n"));
+  EXPECT_EQ(s.out(), "[stopped]\r\n");
+  s.Type("\n"); // the shell continues the job in the foreground
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  ASSERT_TRUE(s.WaitRaw());
+  s.Type("12\x03");
+  const program::Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
+  EXPECT_EQ(s.Rest(), "12^C\r\n");
+}
+
+// Stopped by a signal it cannot see coming (SIGSTOP; or SIGTTIN, SIGTTOU
+// when put in the background), then continued: the terminal has the
+// editor's settings again and the prompt and what was typed are shown again.
+TEST(OnATerminal, ContinuedAfterAStopItDidNotSeeShowsTheLineAgain) {
+  Session s;
+  s.TypeAt(kLeft, {"12"});
+  ASSERT_TRUE(s.WaitFor("12"));
+  s.SignalJob(SIGSTOP);
+  ASSERT_TRUE(s.WaitFor("[stopped]\n"));
+  s.Type("\n"); // the shell continues the job
+  ASSERT_TRUE(s.WaitFor("\r\n" + kLeft + "12"));
+  s.TypeAt("", {"3\x03"});
+  EXPECT_EQ(s.End(), Exit(255));
+  EXPECT_EQ(s.Rest(), "3^C\r\n");
+}
+
 TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
   const int signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
                          SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
