@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -346,9 +347,10 @@ void AwaitForeground() {
 enum class Wait { Ready, TimedOut, Interrupted };
 
 // Waits until fd 0 has something to read (or ended). SIGINT, SIGTSTP and
-// SIGCONT are kept blocked between looking at the flags and sleeping, so one arriving in
-// that gap still wakes the wait instead of being noticed only at the next
-// key. timeout_ms < 0 waits without limit.
+// SIGCONT are kept blocked between looking at the flags and sleeping (the
+// sleep unblocks them), so one arriving in that gap still wakes the wait
+// instead of being noticed only at the next key. timeout_ms < 0 waits
+// without limit.
 Wait WaitForInput(int timeout_ms) {
   sigset_t watched;
   sigemptyset(&watched);
@@ -365,9 +367,11 @@ Wait WaitForInput(int timeout_ms) {
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return Wait::Interrupted;
   }
-  pollfd input{0, POLLIN, 0};
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(0, &readable);
   timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-  int ready = ::ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+  int ready = ::pselect(1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit, &before);
   int saved = errno;
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (ready == 0) {
