@@ -29,10 +29,14 @@
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h> // wcwidth
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstddef>
+#include <cwchar>
+#include <cwctype>
 
 #include "report/runtime_error.h"
 #include "terminal/key_decoder.h"
@@ -441,6 +445,24 @@ std::size_t ScreenWidth() {
   return kDefaultWidth;
 }
 
+// The columns a typed character takes under the user's locale: decoded by
+// mbrtowc, measured by wcwidth. One the locale cannot decode (a UTF-8
+// character under a locale of single bytes) counts as one column, as does a
+// printable one the locale has no width for; a control character is not
+// shown.
+int LocaleColumns(const char* bytes, std::size_t length) {
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  if (std::mbrtowc(&wide, bytes, length, &state) != length) {
+    return 1;
+  }
+  const int columns = ::wcwidth(wide);
+  if (columns >= 0) {
+    return columns;
+  }
+  return std::iswcntrl(static_cast<std::wint_t>(wide)) != 0 ? -1 : 1;
+}
+
 void LeaveRaw() {
   gEditing = 0;
   UseSettings(kQuietSettings);
@@ -450,7 +472,7 @@ void LeaveRaw() {
 Line ReadEditedLine(char* buf, std::size_t capacity) {
   EditLine& line = gTerminal.line;
   Echo& echo = gTerminal.echo;
-  StartEdit(line, gTerminal.prompt_columns);
+  StartEdit(line, gTerminal.prompt_columns, LocaleColumns);
   gResumed = 0;
   gEditing = 1;
   UseSettings(kRawSettings);
@@ -567,6 +589,8 @@ void Start() {
     TakeOverEndingSignals(false);
     return;
   }
+  // Typed characters are measured in the user's locale.
+  std::setlocale(LC_CTYPE, "");
   gQuiet = gSaved;
   gQuiet.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
   gQuiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);

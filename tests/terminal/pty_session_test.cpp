@@ -24,6 +24,7 @@
 
 #include "dialogue_texts.h"
 #include "run_program.h"
+#include "screen_model.h"
 
 namespace {
 
@@ -183,6 +184,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\x7f\x7f"
                   "5\r"},
                  "0000000000 \r5\b \b\r\x1b[1A\x1b[29C\x1b[J5 \r\r\n"}));
+
+// Under a UTF-8 locale a wide character takes two columns in the echo, the
+// erase and the wrap: fifteen of them at 40 columns wrap, fifteen
+// Backspaces erase them all, and the screen shows what Enter reads.
+TEST(OnATerminal, WideCharactersUnderAUtf8Locale) {
+  const char* all = std::getenv("LC_ALL");
+  const std::string saved = all != nullptr ? all : "";
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xe6\xbc\xa2"; // U+6F22
+  Session s(40);
+  s.TypeAt(kLeft, {fifteen, std::string(15, '\x7f') + "5\r"});
+  ASSERT_TRUE(s.WaitFor(kRight));
+  screen_model::Screen screen(40, true, screen_model::WideColumns);
+  EXPECT_TRUE(screen.Play(s.screen())) << screen.fault;
+  EXPECT_EQ(screen.Rows(), (std::vector<std::string>{"", kLeft + "5", " Input Reft Point :"}));
+  s.TypeAt("", {"5\r"}); // equal to the left point 5: both prompts again
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  s.TypeAt("", {"\x03"});
+  EXPECT_EQ(s.End(), Exit(255));
+  if (all != nullptr) {
+    ::setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
 
 TEST(OnATerminal, KeysTypedAheadSurvive) {
   Session s;
