@@ -338,7 +338,9 @@ void OnContinueSignal(int, siginfo_t*, void*) {
 // background change is allowed (SIGTTOU ignored or blocked) or where the
 // stop is not possible (an orphaned process group).
 void AwaitForeground() {
-  if (::tcgetpgrp(0) == ::getpgrp() || IgnoredAtStart(SIGTTOU)) {
+  // Not the controlling terminal (tcgetpgrp fails): nothing stops a change.
+  const pid_t foreground = ::tcgetpgrp(0);
+  if (foreground < 0 || foreground == ::getpgrp() || IgnoredAtStart(SIGTTOU)) {
     return;
   }
   sigset_t blocked;
