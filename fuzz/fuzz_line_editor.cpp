@@ -2,12 +2,15 @@
 // of a terminal screen. After every key the screen must show the prompt and
 // exactly the typed line, blanks behind it, and the cursor just after it,
 // whether the terminal wraps at once or defers the wrap to the next
-// character. Typed characters are single, whole UTF-8 characters; the line
-// never holds more than its limit; no echo is cut short.
+// character, with every character one column wide or with wide characters
+// and combining marks. Typed characters are single, whole UTF-8 characters;
+// the line never holds more than its limit; no echo is cut short.
 //
-// Input: byte 0 the screen width (2..128), byte 1 the prompt and whether a
-// NUL byte stands for a pause (the Esc timeout, or a redraw when nothing is
-// pending) instead of a key; the rest are the bytes the terminal sends.
+// Input: byte 0 the screen width (2..128), byte 1 the prompt, whether a NUL
+// byte stands for a pause (the Esc timeout, or a redraw when nothing is
+// pending) instead of a key, and whether characters have their widths
+// (wide, combining) or one column each; the rest are the bytes the terminal
+// sends.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +28,6 @@
 namespace {
 
 using namespace terminal;
-using screen_model::Glyph;
-using screen_model::kBlank;
-using screen_model::Pack;
 using screen_model::Screen;
 
 [[noreturn]] void Fail(const char* what) {
@@ -49,8 +49,8 @@ void Play(Screen& screen, std::string_view bytes) {
 }
 
 // The characters of a UTF-8 text; `valid` false when it is not valid.
-std::vector<Glyph> Characters(std::string_view text, bool& valid) {
-  std::vector<Glyph> out;
+std::vector<std::string_view> Characters(std::string_view text, bool& valid) {
+  std::vector<std::string_view> out;
   valid = true;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -63,7 +63,7 @@ std::vector<Glyph> Characters(std::string_view text, bool& valid) {
     for (std::size_t k = 1; k < n; ++k) {
       if (!screen_model::IsContinuation(static_cast<unsigned char>(text[i + k]))) valid = false;
     }
-    out.push_back(Pack(text.substr(i, n)));
+    out.push_back(text.substr(i, n));
     i += n;
   }
   return out;
@@ -74,33 +74,51 @@ void CheckKey(const Key& key) {
   Require(key.length >= 1 && key.length <= 4, "a typed character of a wrong length");
   const std::string_view bytes(key.bytes, key.length);
   bool valid = false;
-  const std::vector<Glyph> chars = Characters(bytes, valid);
+  const std::vector<std::string_view> chars = Characters(bytes, valid);
   Require(valid && chars.size() == 1, "a typed character that is not one UTF-8 character");
   const auto lead = static_cast<unsigned char>(bytes[0]);
   Require(key.length > 1 || (lead >= 0x20 && lead < 0x7F), "a control byte typed as a character");
 }
 
-// The screen shows prompt + text, blanks behind, and the cursor right after
-// the text.
+// The screen shows prompt + text laid out in its rows (a wide character
+// that does not fit starts the next row, a mark joins the character before
+// it), blanks behind, and the cursor right after the text.
 void CheckScreen(Screen& screen, std::string_view prompt, const EditLine& line) {
   bool valid = false;
-  std::vector<Glyph> shown = Characters(prompt, valid);
-  const std::vector<Glyph> typed = Characters({line.text, line.length}, valid);
+  std::vector<std::string_view> shown = Characters(prompt, valid);
+  const std::vector<std::string_view> typed = Characters({line.text, line.length}, valid);
   Require(valid, "the line is not valid UTF-8");
-  Require(typed.size() == line.chars, "the line's character count is wrong");
   shown.insert(shown.end(), typed.begin(), typed.end());
   const std::size_t w = screen.width;
-  for (std::size_t k = 0; k < shown.size(); ++k) {
-    Require(screen.Cell(k / w, k % w) == shown[k], "the screen does not show the line");
+  std::vector<std::string> cells; // what each cell must hold, row after row
+  for (const std::string_view ch : shown) {
+    const int columns = screen.columns_of(ch.data(), ch.size());
+    Require(columns >= 0, "a character the terminal does not show is in the line");
+    if (columns == 0) {
+      Require(!cells.empty(), "a mark with no character before it");
+      std::size_t at = cells.size() - 1;
+      while (cells[at].empty()) --at; // the left half of a wide character
+      cells[at] += ch;
+      continue;
+    }
+    const std::size_t c =
+        static_cast<std::size_t>(columns) < w ? static_cast<std::size_t>(columns) : w;
+    if (cells.size() % w + c > w) cells.resize(cells.size() + w - cells.size() % w, " ");
+    cells.emplace_back(ch);
+    cells.resize(cells.size() + c - 1, "");
   }
-  for (std::size_t k = shown.size(); k < screen.rows.size() * w; ++k) {
-    Require(screen.Cell(k / w, k % w) == kBlank, "leftovers behind the line");
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    Require(screen.At(k / w, k % w) == cells[k], "the screen does not show the line");
   }
-  const std::size_t at = shown.size();
+  for (std::size_t k = cells.size(); k < screen.rows.size() * w; ++k) {
+    Require(screen.At(k / w, k % w) == screen_model::kBlank, "leftovers behind the line");
+  }
+  Require(typed.empty() || line.columns == cells.size(), "the line's cursor column is wrong");
+  const std::size_t at = cells.size();
   const bool here = screen.row == at / w && screen.col == at % w && !screen.wrap_pending;
   const bool deferred = at > 0 && at % w == 0 && screen.wrap_pending && screen.row == at / w - 1 &&
                         screen.col == w - 1;
-  Require(here || deferred, "the cursor is not behind the line");
+  Require(here || (typed.empty() && deferred), "the cursor is not behind the line");
 }
 
 } // namespace
@@ -111,13 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t width = std::size_t{data[0]} % 127 + 2;
   const std::string_view prompt = kPrompts[data[1] % 4];
   const bool pauses = (data[1] & 4) != 0;
+  const screen_model::Columns widths =
+      (data[1] & 8) != 0 ? screen_model::WideColumns : screen_model::OneColumn;
   for (const bool deferred : {false, true}) {
-    Screen screen(width, deferred);
+    Screen screen(width, deferred, widths);
     Play(screen, prompt);
     KeyDecoder decoder;
     EditLine line;
     Echo echo;
-    StartEdit(line, prompt.size());
+    StartEdit(line, prompt.size(), widths);
     CheckScreen(screen, prompt, line);
     for (std::size_t i = 2; i <= size; ++i) {
       Key key{KeyKind::None, 0, {}};
@@ -149,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The next line starts on a fresh row behind the prompt again.
         screen.NewLine();
         Play(screen, prompt);
-        StartEdit(line, prompt.size());
+        StartEdit(line, prompt.size(), widths);
       } else {
         Play(screen, {echo.bytes, echo.length});
       }

@@ -29,14 +29,84 @@ void AppendSequence(Echo& echo, std::size_t n, char final_byte) {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
 
-std::size_t CursorColumns(const EditLine& line) { return line.prompt_columns + line.chars; }
+// The bytes of the UTF-8 character that starts at text[i] (the line holds
+// whole characters only).
+std::size_t CharLength(const EditLine& line, std::size_t i) {
+  std::size_t n = 1;
+  while (i + n < line.length && IsContinuation(line.text[i + n])) {
+    ++n;
+  }
+  return n;
+}
 
-// After a character filled the last column of a row, the cursor is taken to
-// the start of the next row, so its place no longer depends on the terminal.
-void SettleWrap(const EditLine& line, std::size_t width, Echo& echo) {
-  if (line.chars > 0 && CursorColumns(line) % width == 0) {
+// The columns a character takes, at most a row's; 0 also for one that is
+// not shown (never stored). One byte is printable ASCII: one column.
+std::size_t Columns(const EditLine& line, const char* bytes, std::size_t n, std::size_t width) {
+  const int w = n == 1 ? 1 : line.columns_of(bytes, n);
+  if (w <= 0) {
+    return 0;
+  }
+  const auto columns = static_cast<std::size_t>(w);
+  return columns < width ? columns : width;
+}
+
+// The column where a character of w columns starts when the cursor is at
+// `column`: the next row's first if it does not fit in what is left.
+std::size_t StartColumn(std::size_t column, std::size_t w, std::size_t width) {
+  const std::size_t left = width - column % width;
+  return w > left ? column + left : column;
+}
+
+// The line's last character that takes columns (its marks follow it): the
+// byte it starts at, and the column behind the character before it.
+struct LastChar {
+  std::size_t start;
+  std::size_t column;
+};
+
+LastChar FindLast(const EditLine& line, std::size_t width) {
+  LastChar last{0, line.prompt_columns};
+  std::size_t column = line.prompt_columns;
+  for (std::size_t i = 0; i < line.length;) {
+    const std::size_t n = CharLength(line, i);
+    const std::size_t w = Columns(line, line.text + i, n, width);
+    if (w > 0) {
+      last = LastChar{i, column};
+      column = StartColumn(column, w, width) + w;
+    }
+    i += n;
+  }
+  return last;
+}
+
+// Sends the line's characters from byte `from` on, the cursor standing at
+// `column`: a wide character that does not fit starts the next row behind
+// blanks, and after a character that fills a row (with its marks) the
+// cursor is taken to the start of the next row, so its place no longer
+// depends on the terminal.
+void EchoFrom(EditLine& line, std::size_t from, std::size_t column, std::size_t width, Echo& echo) {
+  bool row_filled = false;
+  for (std::size_t i = from; i < line.length;) {
+    const std::size_t n = CharLength(line, i);
+    const std::size_t w = Columns(line, line.text + i, n, width);
+    if (w > 0) {
+      if (row_filled) {
+        Append(echo, " \r", 2);
+      }
+      for (const std::size_t start = StartColumn(column, w, width); column < start; ++column) {
+        AppendChar(echo, ' ');
+      }
+      column += w;
+      row_filled = column % width == 0;
+    }
+    Append(echo, line.text + i, n);
+    i += n;
+  }
+  if (row_filled) {
     Append(echo, " \r", 2);
   }
+  line.columns = column;
+  line.behind_last = from < line.length && !row_filled;
 }
 
 // Removes the shown characters from column `to` (counted from the line's
@@ -64,42 +134,53 @@ void Insert(EditLine& line, const Key& key, std::size_t width, Echo& echo) {
   if (line.length + key.length > kLineLimit) {
     return; // at the cap: further keys are ignored, no character is stored half
   }
+  const int w = key.length == 1 ? 1 : line.columns_of(key.bytes, key.length);
+  if (w < 0 || (w == 0 && line.length == 0)) {
+    return; // not shown by the terminal, or a mark with no character to go on
+  }
+  const std::size_t start = line.length;
   for (std::uint8_t i = 0; i < key.length; ++i) {
     line.text[line.length++] = key.bytes[i];
   }
-  ++line.chars;
-  Append(echo, key.bytes, key.length);
-  SettleWrap(line, width, echo);
+  if (w > 0 || line.behind_last) {
+    EchoFrom(line, start, line.columns, width, echo);
+    return;
+  }
+  // A mark where the cursor has moved since its character was sent: the
+  // character is sent again with its marks.
+  const LastChar last = FindLast(line, width);
+  EraseBack(line.columns, last.column, width, echo);
+  EchoFrom(line, last.start, last.column, width, echo);
 }
 
 void EraseLast(EditLine& line, std::size_t width, Echo& echo) {
-  if (line.chars == 0) {
+  if (line.length == 0) {
     return;
   }
-  std::size_t from = CursorColumns(line);
-  while (line.length > 0 && IsContinuation(line.text[line.length - 1])) {
-    --line.length;
-  }
-  if (line.length > 0) {
-    --line.length;
-  }
-  --line.chars;
-  EraseBack(from, CursorColumns(line), width, echo);
+  const LastChar last = FindLast(line, width);
+  EraseBack(line.columns, last.column, width, echo);
+  line.length = last.start;
+  line.columns = last.column;
+  line.behind_last = false;
 }
 
 void EraseAll(EditLine& line, std::size_t width, Echo& echo) {
-  std::size_t from = CursorColumns(line);
+  EraseBack(line.columns, line.prompt_columns, width, echo);
   line.length = 0;
-  line.chars = 0;
-  EraseBack(from, CursorColumns(line), width, echo);
+  line.columns = line.prompt_columns;
+  line.behind_last = false;
 }
 
 } // namespace
 
-void StartEdit(EditLine& line, std::size_t prompt_columns) {
+int OneColumn(const char*, std::size_t) { return 1; }
+
+void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_of) {
   line.length = 0;
-  line.chars = 0;
+  line.columns = prompt_columns;
   line.prompt_columns = prompt_columns;
+  line.columns_of = columns_of != nullptr ? columns_of : OneColumn;
+  line.behind_last = false;
 }
 
 EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, Echo& echo) {
@@ -143,9 +224,8 @@ void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, s
   }
   Append(echo, "\r\n", 2);
   Append(echo, prompt, prompt_length);
-  Append(echo, line.text, line.length);
   line.prompt_columns = AdvanceColumns(0, prompt, prompt_length);
-  SettleWrap(line, width, echo);
+  EchoFrom(line, 0, line.prompt_columns, width, echo);
 }
 
 std::size_t AdvanceColumns(std::size_t columns, const char* data, std::size_t length) {

@@ -4,11 +4,16 @@
 // updated and what the terminal must be sent is appended to an Echo, so that
 // each key is written at once. Pure: no I/O, the screen width is an argument.
 //
-// Every character, ASCII or UTF-8, is taken to fill one screen column. The
-// cursor is kept at a known place when a character fills a row: the editor
-// then moves it to the start of the next row itself (" " CR), whether or not
-// the terminal defers its wrap, so that erasing across a row boundary can go
-// up to the end of the row above.
+// A character takes the columns a width function given to StartEdit says:
+// 1, 2 (East Asian wide) or 0 (a combining mark, shown on the character
+// before it). A wide character that does not fit in what is left of a row
+// starts the next row, behind a blank in the row's last column, as
+// terminals place it. The cursor is kept at a known place when a character
+// fills a row: the editor then moves it to the start of the next row itself
+// (" " CR), whether or not the terminal defers its wrap, so that erasing
+// across a row boundary can go up to the end of the row above. A combining
+// mark is always sent right behind its character: where the cursor has
+// moved since, the character is written again with its marks.
 
 #include <cstddef>
 
@@ -26,11 +31,22 @@ struct Echo {
   std::size_t length;
 };
 
+// The columns one typed character (its UTF-8 bytes) takes on the screen:
+// 0, 1 or 2, or less than 0 when the terminal would not show it at all.
+using CharColumns = int (*)(const char* bytes, std::size_t length);
+
+// Every character one column wide.
+int OneColumn(const char* bytes, std::size_t length);
+
 struct EditLine {
   char text[kLineLimit];
   std::size_t length;         // bytes in text
-  std::size_t chars;          // characters in text, one column each
+  std::size_t columns;        // the cursor's column, from the start of the prompt's row
   std::size_t prompt_columns; // columns before the first typed character
+  CharColumns columns_of;
+  // The last bytes sent were the line's last character or its marks, and
+  // the cursor has not moved since: a combining mark may follow at once.
+  bool behind_last;
 };
 
 enum class EditStep {
@@ -42,8 +58,9 @@ enum class EditStep {
   Quit,       // Ctrl-backslash
 };
 
-// An empty line behind a prompt that takes prompt_columns columns.
-void StartEdit(EditLine& line, std::size_t prompt_columns);
+// An empty line behind a prompt that takes prompt_columns columns, its
+// characters' widths told by columns_of.
+void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_of = OneColumn);
 
 // Applies one key: the line changes and the bytes that show the change are
 // appended to echo (emptied first). width is the terminal's width in columns.

@@ -2,11 +2,16 @@
 // signals. Lines from a pipe or a file are read as they come; on a terminal
 // they come from the line editor in raw mode.
 //
-// Raw mode lasts only while a line is edited; it is entered and left with
-// TCSADRAIN, so keys typed ahead and pasted lines are kept. Outside it the
-// terminal has its own settings, so a Ctrl-C while the area is computed
-// raises SIGINT, whose handler only sets a flag that the next read or output
-// acts on.
+// On a terminal the program keeps it in one of two settings of its own
+// from Start to the end, entered and left with TCSADRAIN, so that keys typed
+// ahead and pasted lines are kept:
+//   quiet, between lines: no echo and no line editing by the terminal, so a
+//     key typed while the program is busy is shown once, by the line editor
+//     at the prompt that takes it; output processing is the terminal's own,
+//     and Ctrl-C, Ctrl-Z and Ctrl-\ still raise their signals (the SIGINT
+//     handler only sets a flag that the next read or output acts on);
+//   raw, while a line is edited: every key reaches the editor, in order.
+// Every way out puts the terminal's own settings back, and so does a stop.
 //
 // Escape sequences the program sends, all of them from the line editor:
 //   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
@@ -21,13 +26,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h> // wcwidth
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <initializer_list>
 
 #include "report/runtime_error.h"
@@ -52,15 +62,29 @@ constexpr std::size_t kDefaultWidth = 80;
 constexpr std::sig_atomic_t kBreakSent = 1;
 constexpr std::sig_atomic_t kBreakTyped = 2;
 volatile std::sig_atomic_t gBreakRequested = 0;
-// The raw settings are applied (Restore has something to undo).
-volatile std::sig_atomic_t gRaw = 0;
+// Which settings the terminal has: its own, quiet or raw. Set before they
+// are applied, so that a signal arriving meanwhile restores them.
+constexpr std::sig_atomic_t kOwnSettings = 0;
+constexpr std::sig_atomic_t kQuietSettings = 1;
+constexpr std::sig_atomic_t kRawSettings = 2;
+volatile std::sig_atomic_t gSettings = kOwnSettings;
 // A line is being edited: a stop and continue must bring raw mode back.
 volatile std::sig_atomic_t gEditing = 0;
 // Continued after a stop while editing: the line is to be shown again.
 volatile std::sig_atomic_t gResumed = 0;
-// The terminal's own settings and the raw ones, fixed at Start.
+// The terminal's own settings, the quiet and the raw ones, fixed at Start.
 termios gSaved{};
-termios gRawSettings{};
+termios gQuiet{};
+termios gRaw{};
+// The signals whose handler restores the terminal before they act, with the
+// action each had at Start, taken over once the terminal is restored.
+constexpr std::size_t kMostEndingSignals = 64;
+struct StartAction {
+  int signal_number;
+  struct sigaction action;
+};
+StartAction gStartActions[kMostEndingSignals]{};
+std::size_t gStartActionCount = 0;
 
 // Everything else the terminal keeps from one call to the next; Start
 // begins afresh with a new one.
@@ -101,9 +125,10 @@ void ApplySettings(const termios& settings) {
   }
 }
 
-void EnterRaw() {
-  gRaw = 1; // first, so that a signal arriving now restores
-  ApplySettings(gRawSettings);
+// Puts the terminal in the quiet or the raw settings.
+void UseSettings(std::sig_atomic_t settings) {
+  gSettings = settings;
+  ApplySettings(settings == kRawSettings ? gRaw : gQuiet);
 }
 
 // Writes every byte to fd (partial writes, EINTR retried); false when the
@@ -145,18 +170,44 @@ bool CollectOutput(const char* data, std::size_t length) {
   return !gTerminal.output_failed;
 }
 
-// Pending keys discarded, "^C" CR LF written at the cursor, terminal
-// restored, exit code 255 with no report.
+// The terminal on fd has shown a typed Ctrl-C as "^C" itself: the break
+// came from its keyboard (fd is the controlling terminal) while it echoed
+// control keys.
+bool EchoedBreak(int fd) {
+#ifdef ECHOCTL
+  constexpr tcflag_t kEchoControl = ECHO | ECHOCTL;
+#else
+  constexpr tcflag_t kEchoControl = ECHO; // terminals show control keys as ^C by default
+#endif
+  termios now{};
+  return gBreakRequested == kBreakTyped && ::tcgetpgrp(fd) >= 0 && ::tcgetattr(fd, &now) == 0 &&
+         (now.c_lflag & kEchoControl) == kEchoControl;
+}
+
+// The break's note, "^C" CR LF, at the cursor on fd, the "^C" left out
+// where the terminal has shown it; false when fd failed.
+bool WriteBreakNote(int fd) {
+  const bool echoed = EchoedBreak(fd);
+  return WriteOut(fd, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
+}
+
+// Pending keys discarded, the break's note written, terminal restored, exit
+// code 255 with no report. The note goes to standard output, or to standard
+// error when that fails (the pipe's reader may have gone with the same
+// Ctrl-C): SIGPIPE is ignored from here on, so the end is 255 whatever the
+// write does.
 [[noreturn]] void EndByBreak() {
   if (::isatty(0) == 1) {
     ::tcflush(0, TCIFLUSH);
   }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
   WriteBlock(false); // what was written before the break comes first
-  // Ctrl-C typed while the terminal had its own settings: the terminal has
-  // echoed "^C" itself, so only the line end is left to write.
-  const bool echoed = gTerminal.interactive && gRaw == 0 && gBreakRequested == kBreakTyped &&
-                      (gSaved.c_lflag & (ECHO | ECHOCTL)) == (ECHO | ECHOCTL);
-  WriteOut(1, echoed ? "\r\n" : "^C\r\n", echoed ? 2 : 4, false);
+  if (!WriteBreakNote(1)) {
+    WriteBreakNote(2);
+  }
   Restore();
   report::EndProgram(255);
 }
@@ -197,23 +248,101 @@ void ActByDefault(int signal_number) {
   ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
-void OnBreakSignal(int, siginfo_t* info, void*) {
-  gBreakRequested = info != nullptr && info->si_code == SI_KERNEL ? kBreakTyped : kBreakSent;
+// Whether a signal came from the terminal's keyboard rather than from kill.
+bool SentByKernel(const siginfo_t* info) {
+#ifdef SI_KERNEL
+  return info != nullptr && info->si_code == SI_KERNEL;
+#else
+  return info != nullptr && info->si_code != SI_USER;
+#endif
 }
 
-// SIGTERM, SIGHUP, SIGQUIT: the terminal restored, then the process ends by
-// the same signal, so that its parent sees what happened.
-void OnEndSignal(int signal_number, siginfo_t*, void*) {
+void OnBreakSignal(int, siginfo_t* info, void*) {
+  gBreakRequested = SentByKernel(info) ? kBreakTyped : kBreakSent;
+}
+
+// The action signal_number had at Start, or null when it was not taken over.
+const struct sigaction* ActionAtStart(int signal_number) {
+  for (std::size_t i = 0; i < gStartActionCount; ++i) {
+    if (gStartActions[i].signal_number == signal_number) {
+      return &gStartActions[i].action;
+    }
+  }
+  return nullptr;
+}
+
+// A signal whose default action ends the process (SIGTERM, SIGHUP, SIGQUIT,
+// a timer, a limit, a crash): the terminal restored, then the action the
+// signal had at Start acts: by default the process ends by the same signal,
+// so that its parent sees what happened; a handler that was there before
+// (a sanitizer's) is called as if it had been reached directly. Should the
+// program go on after that, so do the terminal's settings.
+void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
+  if (signal_number == SIGPIPE && gBreakRequested != 0) {
+    return; // the failed write goes on to end by the break
+  }
   int saved = errno;
+  const std::sig_atomic_t settings = gSettings;
   Restore();
-  ActByDefault(signal_number);
+  const struct sigaction* start = ActionAtStart(signal_number);
+  if (start != nullptr && (start->sa_flags & SA_SIGINFO) != 0) {
+    start->sa_sigaction(signal_number, info, context);
+  } else if (start != nullptr && start->sa_handler != SIG_DFL && start->sa_handler != SIG_IGN) {
+    start->sa_handler(signal_number);
+  } else {
+    ActByDefault(signal_number);
+    Install(signal_number, OnEndSignal);
+  }
+  if (settings != kOwnSettings) {
+    UseSettings(settings);
+  }
   errno = saved;
 }
 
+// Takes over every signal whose default action ends the process and that
+// is not ignored, keeping the action it had; off a terminal only SIGPIPE,
+// which must not cut a break short.
+void TakeOverEndingSignals(bool interactive) {
+  const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
+                       SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                       SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+  // A later Start in the same process keeps the actions of the first.
+  auto take_over = [](int signal_number) {
+    if (ActionAtStart(signal_number) == nullptr) {
+      if (gStartActionCount == kMostEndingSignals) {
+        return;
+      }
+      StartAction& entry = gStartActions[gStartActionCount];
+      if (::sigaction(signal_number, nullptr, &entry.action) != 0 ||
+          entry.action.sa_handler == SIG_IGN) {
+        return;
+      }
+      entry.signal_number = signal_number;
+      ++gStartActionCount;
+    }
+    Install(signal_number, OnEndSignal);
+  };
+  if (!interactive) {
+    take_over(SIGPIPE);
+    return;
+  }
+  for (int signal_number : fixed) {
+    take_over(signal_number);
+  }
+#ifdef SIGRTMIN
+  // The real-time signals end the process by default too.
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    take_over(signal_number);
+  }
+#endif
+}
+
 // SIGTSTP (also raised for Ctrl-Z typed in raw mode): the terminal restored,
-// the process stopped; once continued, raw mode back and the line redrawn.
+// the process stopped; once continued, the program's settings back and a
+// line being edited drawn again.
 void OnSuspendSignal(int, siginfo_t*, void*) {
   int saved = errno;
+  const std::sig_atomic_t settings = gSettings;
   bool editing = gEditing != 0;
   if (editing) {
     if (::write(1, "\r\n", 2) < 0) { // the shell's message goes to a fresh line
@@ -222,24 +351,63 @@ void OnSuspendSignal(int, siginfo_t*, void*) {
   Restore();
   ActByDefault(SIGTSTP); // stops here until SIGCONT
   Install(SIGTSTP, OnSuspendSignal);
+  if (settings != kOwnSettings) {
+    UseSettings(settings);
+  }
   if (editing) {
-    EnterRaw();
     gResumed = 1;
   }
   errno = saved;
 }
 
+// SIGCONT: continued, also after a stop the program did not see coming
+// (SIGSTOP; SIGTTIN or SIGTTOU when it was put in the background). The
+// shell may have changed the settings meanwhile, so the program's go back,
+// and a line being edited is shown again. After a Ctrl-Z the handler of
+// SIGTSTP does both (the settings are the terminal's own while it runs).
+void OnContinueSignal(int, siginfo_t*, void*) {
+  int saved = errno;
+  if (gSettings != kOwnSettings) {
+    UseSettings(gSettings);
+  }
+  if (gEditing != 0) {
+    gResumed = 1;
+  }
+  errno = saved;
+}
+
+// Started in the background (`trapezoid &`): stops, as the terminal stops
+// it at its first change of the settings, so that the settings kept as the
+// terminal's own are read once it is in the foreground and not those that
+// a shell's line editor has at its prompt. Goes on at once where a
+// background change is allowed (SIGTTOU ignored or blocked) or where the
+// stop is not possible (an orphaned process group).
+void AwaitForeground() {
+  // Not the controlling terminal (tcgetpgrp fails): nothing stops a change.
+  const pid_t foreground = ::tcgetpgrp(0);
+  if (foreground < 0 || foreground == ::getpgrp() || IgnoredAtStart(SIGTTOU)) {
+    return;
+  }
+  sigset_t blocked;
+  if (::sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTTOU) == 1) {
+    return;
+  }
+  ::kill(0, SIGTTOU);
+}
+
 enum class Wait { Ready, TimedOut, Interrupted };
 
-// Waits until fd 0 has something to read (or ended). SIGINT and SIGTSTP are
-// kept blocked between looking at the flags and sleeping, so one arriving in
-// that gap still wakes the wait instead of being noticed only at the next
-// key. timeout_ms < 0 waits without limit.
+// Waits until fd 0 has something to read (or ended). SIGINT, SIGTSTP and
+// SIGCONT are kept blocked between looking at the flags and sleeping (the
+// sleep unblocks them), so one arriving in that gap still wakes the wait
+// instead of being noticed only at the next key. timeout_ms < 0 waits
+// without limit.
 Wait WaitForInput(int timeout_ms) {
   sigset_t watched;
   sigemptyset(&watched);
   sigaddset(&watched, SIGINT);
   sigaddset(&watched, SIGTSTP);
+  sigaddset(&watched, SIGCONT);
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &watched, &before);
   if (gBreakRequested != 0) {
@@ -250,9 +418,11 @@ Wait WaitForInput(int timeout_ms) {
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return Wait::Interrupted;
   }
-  pollfd input{0, POLLIN, 0};
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(0, &readable);
   timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-  int ready = ::ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+  int ready = ::pselect(1, &readable, nullptr, nullptr, timeout_ms < 0 ? nullptr : &limit, &before);
   int saved = errno;
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (ready == 0) {
@@ -346,19 +516,37 @@ std::size_t ScreenWidth() {
   return kDefaultWidth;
 }
 
+// The columns a typed character takes under the user's locale: decoded by
+// mbrtowc, measured by wcwidth. One the locale cannot decode (a UTF-8
+// character under a locale of single bytes) counts as one column, as does a
+// printable one the locale has no width for; a control character is not
+// shown.
+int LocaleColumns(const char* bytes, std::size_t length) {
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  if (std::mbrtowc(&wide, bytes, length, &state) != length) {
+    return 1;
+  }
+  const int columns = ::wcwidth(wide);
+  if (columns >= 0) {
+    return columns;
+  }
+  return std::iswcntrl(static_cast<std::wint_t>(wide)) != 0 ? -1 : 1;
+}
+
 void LeaveRaw() {
   gEditing = 0;
-  Restore();
+  UseSettings(kQuietSettings);
 }
 
 // A typed line from the line editor, in raw mode for as long as it is typed.
 Line ReadEditedLine(char* buf, std::size_t capacity) {
   EditLine& line = gTerminal.line;
   Echo& echo = gTerminal.echo;
-  StartEdit(line, gTerminal.prompt_columns);
+  StartEdit(line, gTerminal.prompt_columns, LocaleColumns);
   gResumed = 0;
   gEditing = 1;
-  EnterRaw();
+  UseSettings(kRawSettings);
   for (;;) {
     if (gResumed != 0) {
       gResumed = 0;
@@ -431,6 +619,9 @@ bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break) {
       continue;
     }
     if (n <= 0) {
+      if (act_on_break) {
+        ActOnBreak(); // a break that came with the failure wins
+      }
       return false;
     }
     data += n;
@@ -457,30 +648,37 @@ void Start() {
   // input read ahead, ended input, a half-decoded key, the line and prompt.
   gTerminal = TerminalState{};
   gBreakRequested = 0;
-  gTerminal.interactive = ::isatty(0) == 1 && ::isatty(1) == 1 && ::tcgetattr(0, &gSaved) == 0;
+  gTerminal.interactive = ::isatty(0) == 1 && ::isatty(1) == 1;
+  if (gTerminal.interactive) {
+    AwaitForeground();
+    gTerminal.interactive = ::tcgetattr(0, &gSaved) == 0;
+  }
   gTerminal.collect_output = ::isatty(1) != 1;
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
   }
   if (!gTerminal.interactive) {
+    TakeOverEndingSignals(false);
     return;
   }
-  gRawSettings = gSaved;
-  gRawSettings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-  gRawSettings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  gRawSettings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-  gRawSettings.c_cc[VMIN] = 1;
-  gRawSettings.c_cc[VTIME] = 0;
+  // Typed characters are measured in the user's locale.
+  std::setlocale(LC_CTYPE, "");
+  gQuiet = gSaved;
+  gQuiet.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  gQuiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  gQuiet.c_cc[VMIN] = 1;
+  gQuiet.c_cc[VTIME] = 0;
+  gRaw = gQuiet;
+  gRaw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  gRaw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   gTerminal.quit_ignored = IgnoredAtStart(SIGQUIT);
   gTerminal.suspend_ignored = IgnoredAtStart(SIGTSTP);
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-    if (!IgnoredAtStart(signal_number)) {
-      Install(signal_number, OnEndSignal);
-    }
-  }
+  TakeOverEndingSignals(true);
   if (!gTerminal.suspend_ignored) {
     Install(SIGTSTP, OnSuspendSignal);
   }
+  Install(SIGCONT, OnContinueSignal);
+  UseSettings(kQuietSettings);
 }
 
 Line ReadLine(char* buf, std::size_t capacity) {
@@ -508,9 +706,9 @@ bool WriteDirect(int fd, const char* data, std::size_t length) {
 }
 
 void Restore() {
-  if (gRaw != 0) {
+  if (gSettings != kOwnSettings) {
     ApplySettings(gSaved);
-    gRaw = 0;
+    gSettings = kOwnSettings;
   }
 }
 

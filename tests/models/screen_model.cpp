@@ -1,18 +1,74 @@
 #include "screen_model.h"
 
+#include <cstdint>
+
 namespace screen_model {
 namespace {
 
-void Put(Screen& s, Glyph ch) {
+// The code point of one whole UTF-8 character.
+std::uint32_t CodePoint(const char* bytes, std::size_t length) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  std::uint32_t cp = length == 1   ? lead
+                     : length == 2 ? lead & 0x1Fu
+                     : length == 3 ? lead & 0x0Fu
+                                   : lead & 0x07u;
+  for (std::size_t i = 1; i < length; ++i) {
+    cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3Fu);
+  }
+  return cp;
+}
+
+// Makes a cell blank, and the other half of a wide character it was part of.
+void Clear(Screen& s, std::size_t r, std::size_t c) {
+  Cell& cell = s.At(r, c);
+  if (cell.empty() && c > 0) {
+    s.At(r, c - 1) = kBlank;
+  } else if (!cell.empty() && c + 1 < s.width && s.At(r, c + 1).empty()) {
+    s.At(r, c + 1) = kBlank;
+  }
+  s.At(r, c) = kBlank;
+}
+
+void Moved(Screen& s) {
+  s.written = false;
+  s.wrap_pending = false;
+}
+
+void Put(Screen& s, std::string_view ch) {
+  int w = s.columns_of(ch.data(), ch.size());
+  if (w < 0) {
+    s.fault = "a character the terminal does not show";
+    return;
+  }
+  if (w == 0) {
+    if (!s.written) {
+      s.fault = "a combining mark not right behind its character";
+      return;
+    }
+    s.At(s.written_row, s.written_col) += ch;
+    return;
+  }
+  const auto columns =
+      static_cast<std::size_t>(w) < s.width ? static_cast<std::size_t>(w) : s.width;
   if (s.wrap_pending) {
     s.wrap_pending = false;
     ++s.row;
     s.col = 0;
   }
-  s.Cell(s.row, s.col) = ch;
-  if (s.col + 1 < s.width) {
-    ++s.col;
+  if (s.col + columns > s.width) {
+    s.fault = "a wide character where it does not fit in the row";
+    return;
+  }
+  for (std::size_t k = 0; k < columns; ++k) Clear(s, s.row, s.col + k);
+  s.At(s.row, s.col) = std::string(ch);
+  for (std::size_t k = 1; k < columns; ++k) s.At(s.row, s.col + k).clear();
+  s.written = true;
+  s.written_row = s.row;
+  s.written_col = s.col;
+  if (s.col + columns < s.width) {
+    s.col += columns;
   } else if (s.deferred_wrap) {
+    s.col = s.width - 1;
     s.wrap_pending = true;
   } else {
     ++s.row;
@@ -39,7 +95,7 @@ std::size_t Sequence(Screen& s, std::string_view bytes, std::size_t i) {
     return j;
   }
   if (!digits) n = 1;
-  s.wrap_pending = false;
+  Moved(s);
   switch (bytes[j]) {
   case 'A':
     if (n > s.row) {
@@ -56,7 +112,7 @@ std::size_t Sequence(Screen& s, std::string_view bytes, std::size_t i) {
       s.fault = "an erase other than to the end of the screen";
       break;
     }
-    for (std::size_t c = s.col; c < s.width; ++c) s.Cell(s.row, c) = kBlank;
+    for (std::size_t c = s.col; c < s.width; ++c) Clear(s, s.row, c);
     for (std::size_t r = s.row + 1; r < s.rows.size(); ++r) s.rows[r].assign(s.width, kBlank);
     break;
   default:
@@ -67,13 +123,27 @@ std::size_t Sequence(Screen& s, std::string_view bytes, std::size_t i) {
 
 } // namespace
 
-Glyph Pack(std::string_view bytes) {
-  Glyph g = 0;
-  for (const char c : bytes) g = (g << 8) | static_cast<unsigned char>(c);
-  return g;
+int OneColumn(const char*, std::size_t) { return 1; }
+
+int WideColumns(const char* bytes, std::size_t length) {
+  const std::uint32_t cp = CodePoint(bytes, length);
+  struct Range {
+    std::uint32_t first, last;
+    int columns;
+  };
+  static constexpr Range kRanges[] = {
+      {0x0080, 0x009F, -1}, {0x0300, 0x036F, 0},   {0x1AB0, 0x1AFF, 0},   {0x20D0, 0x20FF, 0},
+      {0xFE20, 0xFE2F, 0},  {0x1100, 0x115F, 2},   {0x2E80, 0x303E, 2},   {0x3041, 0xA4CF, 2},
+      {0xAC00, 0xD7A3, 2},  {0xF900, 0xFAFF, 2},   {0xFE30, 0xFE4F, 2},   {0xFF00, 0xFF60, 2},
+      {0xFFE0, 0xFFE6, 2},  {0x1F300, 0x1F64F, 2}, {0x1F900, 0x1F9FF, 2}, {0x20000, 0x3FFFD, 2},
+  };
+  for (const Range& r : kRanges) {
+    if (cp >= r.first && cp <= r.last) return r.columns;
+  }
+  return 1;
 }
 
-Glyph& Screen::Cell(std::size_t r, std::size_t c) {
+Cell& Screen::At(std::size_t r, std::size_t c) {
   while (rows.size() <= r) rows.emplace_back(width, kBlank);
   return rows[r][c];
 }
@@ -83,6 +153,7 @@ void Screen::NewLine() {
   row = 0;
   col = 0;
   wrap_pending = false;
+  written = false;
 }
 
 bool Screen::Play(std::string_view bytes) {
@@ -90,29 +161,31 @@ bool Screen::Play(std::string_view bytes) {
   while (i < bytes.size() && fault == nullptr) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c == '\r') {
+      Moved(*this);
       col = 0;
-      wrap_pending = false;
       ++i;
     } else if (c == '\n') {
+      Moved(*this);
       ++row;
-      wrap_pending = false;
       ++i;
     } else if (c == '\b') {
       // Terminals differ on where a backspace goes while a wrap is pending.
       if (wrap_pending) fault = "a backspace while a wrap is pending";
+      Moved(*this);
       if (col > 0) --col;
+      if (At(row, col).empty()) fault = "a backspace into the middle of a wide character";
       ++i;
     } else if (c == 0x1B) {
       i = Sequence(*this, bytes, i);
     } else if (c >= 0x20 && c < 0x7F) {
-      Put(*this, c);
+      Put(*this, bytes.substr(i, 1));
       ++i;
     } else if (c >= 0xC0) {
       std::size_t end = i + 1;
       while (end < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[end]))) {
         ++end;
       }
-      Put(*this, Pack(bytes.substr(i, end - i)));
+      Put(*this, bytes.substr(i, end - i));
       i = end;
     } else {
       fault = "a byte a terminal would not show";
@@ -125,15 +198,7 @@ std::vector<std::string> Screen::Rows(std::size_t first) const {
   std::vector<std::string> text;
   for (std::size_t r = first; r < rows.size(); ++r) {
     std::string line;
-    for (Glyph g : rows[r]) {
-      char bytes[4];
-      std::size_t n = 0;
-      do {
-        bytes[n++] = static_cast<char>(g & 0xFFu);
-        g >>= 8;
-      } while (g != 0 && n < 4);
-      while (n > 0) line += bytes[--n];
-    }
+    for (const Cell& cell : rows[r]) line += cell;
     line.erase(line.find_last_not_of(' ') + 1);
     text.push_back(line);
   }

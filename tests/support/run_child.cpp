@@ -2,22 +2,28 @@
 // to file descriptor 3 once it has ended. The child is forked from this small
 // process, so its peak resident set is its own and not that of the test that
 // started this one.
-//   run_child IGNORED PROGRAM [ARGS...]
+//   run_child [--background] IGNORED PROGRAM [ARGS...]
 // IGNORED is a comma-separated list of signal numbers the program starts
 // with ignored (may be empty); all others start with their defaults.
 //
 // On a terminal this is a tiny job-control shell: the program runs as the
 // foreground job, so that Ctrl-Z really stops it; then "[stopped]" is shown,
-// and the job is continued once a line has been read.
+// and the job is continued in the foreground once a line has been read.
+// With --background the job starts in the background, as after `&`, while
+// this shell has the terminal in settings of its own line editor (no echo,
+// no line editing), as a shell back at its prompt has; its own settings go
+// back when it gives the terminal to the job.
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -47,6 +53,11 @@ long PeakKilobytes(const rusage& usage) {
 } // namespace
 
 int main(int argc, char** argv) {
+  const bool background = argc > 1 && std::strcmp(argv[1], "--background") == 0;
+  if (background) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) return 2;
   const bool job_control = ::isatty(0) == 1;
   rlimit no_core{0, 0};
@@ -57,12 +68,20 @@ int main(int argc, char** argv) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
+  termios own{};
+  const bool editing_prompt = background && job_control && ::tcgetattr(0, &own) == 0;
+  if (editing_prompt) {
+    termios prompt = own;
+    prompt.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    ::tcsetattr(0, TCSANOW, &prompt);
+  }
+
   const pid_t job = ::fork();
   if (job < 0) return 2;
   if (job == 0) {
     if (job_control) {
       ::setpgid(0, 0);
-      ::tcsetpgrp(0, ::getpid());
+      if (!background) ::tcsetpgrp(0, ::getpid());
     }
     ::close(3);
     for (const int s : kSurvived) ::signal(s, SIG_DFL);
@@ -73,7 +92,7 @@ int main(int argc, char** argv) {
   }
   if (job_control) {
     ::setpgid(job, job);
-    ::tcsetpgrp(0, job);
+    if (!background) ::tcsetpgrp(0, job);
   }
   int status = 0;
   rusage usage{};
@@ -89,6 +108,7 @@ int main(int argc, char** argv) {
     char c = 0;
     while (::read(0, &c, 1) == 1 && c != '\n') {
     }
+    if (editing_prompt) ::tcsetattr(0, TCSANOW, &own);
     ::tcsetpgrp(0, job);
     ::kill(-job, SIGCONT);
   }

@@ -131,13 +131,16 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
   size.ws_col = terminal.columns;
   Require(::ioctl(master_, TIOCSWINSZ, &size) == 0, "window size");
   Require(::tcgetattr(master_, &before_) == 0, "tcgetattr");
-  int err[2], report[2];
+  int in[2] = {master_, master_}, err[2], report[2];
+  if (terminal.piped_input) Pipe(in);
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), master_, master_, err[1], report[1]);
+  Spawn(Joined(terminal.ignored).c_str(), in[0], master_, err[1], report[1], terminal.background);
+  if (terminal.piped_input) ::close(in[0]);
   ::close(err[1]);
   ::close(report[1]);
-  input_ = master_;
+  input_ = in[1];
+  if (terminal.piped_input) NonBlocking(input_);
   output_ = master_;
   error_ = err[0];
   report_ = report[0];
@@ -145,14 +148,15 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
 }
 
 // Forks run_child with `in`, `out`, `err` and `report` as its descriptors
-// 0 to 3; on a terminal (`in` its master side) in a session of its own with
-// the terminal as its controlling terminal.
-void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
+// 0 to 3; on a terminal in a session of its own with the terminal as its
+// controlling terminal (each of `in` and `out` that is the master side
+// becomes the terminal), the program a background job with `background`.
+void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool background) {
   const bool on_terminal = OnTerminal();
   char slave[128] = {};
   if (on_terminal) {
     // Copied at once: the name lives in storage the next call reuses.
-    const char* name = ::ptsname(in);
+    const char* name = ::ptsname(master_);
     Require(name != nullptr && std::strlen(name) < sizeof slave, "ptsname");
     std::strcpy(slave, name);
   }
@@ -160,8 +164,9 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
   ::signal(SIGPIPE, SIG_IGN);
   char helper[] = RUN_CHILD_BINARY;
   char program[] = TRAPEZOID_BINARY;
-  // run_child IGNORED PROGRAM ARGUMENTS..., each of the two programs behind
-  // the emulator's words.
+  // run_child [--background] IGNORED PROGRAM ARGUMENTS..., each of the two
+  // programs behind the emulator's words.
+  char flag[] = "--background";
   std::vector<char*> argv;
   const auto start = [&](char* path) {
     for (std::size_t k = 0; k < kEmulatorWords; ++k)
@@ -169,6 +174,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
     argv.push_back(path);
   };
   start(helper);
+  if (background) argv.push_back(flag);
   argv.push_back(const_cast<char*>(ignored));
   start(program);
   for (std::string& argument : arguments_) argv.push_back(argument.data());
@@ -185,7 +191,8 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report) {
     ::setsid();
     const int fd = ::open(slave, O_RDWR | O_CLOEXEC);
     if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
-    in = out = fd;
+    if (in == master_) in = fd;
+    out = fd;
   } else {
     ::setpgid(0, 0); // a group of its own, so that a timeout ends all of it
   }
@@ -264,7 +271,9 @@ bool Session::WaitRaw() {
   const auto deadline = Clock::now() + kDeadline;
   for (;;) {
     termios now{};
-    if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & ICANON) == 0) return true;
+    // Between lines the terminal is already without line editing, but its
+    // signal keys are on until the editor takes every key itself.
+    if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & (ICANON | ISIG)) == 0) return true;
     if (output_ < 0 || Clock::now() >= deadline) return false;
     Pump(2);
   }
@@ -282,6 +291,15 @@ bool Session::Type(std::string_view keys) {
 
 void Session::CloseInput() {
   if (!OnTerminal()) Close(input_, master_);
+}
+
+void Session::CloseOutput() {
+  if (!OnTerminal()) Close(output_, master_);
+}
+
+bool Session::TypeOnTerminal(std::string_view keys) {
+  return OnTerminal() &&
+         ::write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
 void Session::Signal(int signal_number) const {

@@ -32,10 +32,14 @@ struct Outcome {
 enum class Output { kPipe, kFull, kClosedPipe };
 
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
-// `ignored` signals ignored from its start.
+// `ignored` signals ignored from its start; with `piped_input`, its standard
+// input is a pipe (Type feeds it) and only its output is the terminal;
+// with `background`, it starts as a background job.
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
+  bool piped_input = false;
+  bool background = false;
 };
 
 // One run of the program, typed at step by step.
@@ -59,6 +63,11 @@ class Session {
   bool Type(std::string_view keys);
   // Pipes: the end of input.
   void CloseInput();
+  // Pipes: the reader of the output goes away (its end is closed).
+  void CloseOutput();
+  // On a terminal: keys typed at the terminal itself, also when standard
+  // input is a pipe; false when they could not be sent.
+  bool TypeOnTerminal(std::string_view keys);
   // Sends a signal to the program (on a terminal: its foreground job).
   void Signal(int signal_number) const;
   // On a terminal: its settings are those before the program started.
@@ -74,7 +83,7 @@ class Session {
   // Collects what is ready within `wait_ms` (and sends what it can of
   // `keys` from `*sent`); false once every output has closed.
   bool Pump(int wait_ms, std::string_view keys = {}, std::size_t* sent = nullptr);
-  void Spawn(const char* ignored, int in, int out, int err, int report);
+  void Spawn(const char* ignored, int in, int out, int err, int report, bool background = false);
   // Whether the program runs on a pseudo-terminal (of which master_ is the
   // master side).
   bool OnTerminal() const { return master_ >= 0; }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,32 +20,57 @@
 namespace terminal {
 namespace {
 
-// The prompt and the line as the screen must show them, folded at width.
-std::vector<std::string> Folded(const std::string& prompt, const std::string& text,
-                                std::size_t width) {
-  std::vector<std::string> rows(1);
-  std::size_t cols = 0;
-  std::string all = prompt + text;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (!screen_model::IsContinuation(static_cast<unsigned char>(all[i]))) {
-      if (cols == width) {
-        rows.emplace_back();
-        cols = 0;
+// The prompt and the line as the screen must show them, folded at width,
+// and where the cursor must stand behind them.
+struct Shown {
+  std::vector<std::string> rows;
+  std::size_t row;
+  std::size_t col;
+};
+
+Shown Folded(const std::string& prompt, const std::string& text, std::size_t width,
+             screen_model::Columns columns_of) {
+  Shown shown{std::vector<std::string>(1), 0, 0};
+  std::size_t last_row = 0;
+  const std::string all = prompt + text;
+  for (std::size_t i = 0; i < all.size();) {
+    std::size_t n = 1;
+    while (i + n < all.size() &&
+           screen_model::IsContinuation(static_cast<unsigned char>(all[i + n])))
+      ++n;
+    const int w = n == 1 ? 1 : columns_of(all.data() + i, n);
+    if (w == 0) {
+      shown.rows[last_row] += all.substr(i, n); // a mark joins its character
+    } else {
+      const std::size_t columns =
+          static_cast<std::size_t>(w) < width ? static_cast<std::size_t>(w) : width;
+      if (shown.col + columns > width) { // the next row, a blank left in this one
+        shown.rows.emplace_back();
+        shown.col = 0;
       }
-      ++cols;
+      shown.rows.back() += all.substr(i, n);
+      last_row = shown.rows.size() - 1;
+      shown.col += columns;
     }
-    rows.back() += all[i];
+    i += n;
   }
-  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1); // as Rows shows them
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
+  shown.row = shown.rows.size() - 1;
+  if (shown.col == width) { // the editor takes the cursor to the next row
+    ++shown.row;
+    shown.col = 0;
+  }
+  for (std::string& row : shown.rows)
+    row.erase(row.find_last_not_of(' ') + 1); // as Rows shows them
+  while (!shown.rows.empty() && shown.rows.back().empty()) shown.rows.pop_back();
+  return shown;
 }
 
 struct Session {
-  Session(std::string prompt_text, std::size_t screen_width, bool deferred)
-      : prompt(std::move(prompt_text)), screen(screen_width, deferred) {
+  Session(std::string prompt_text, std::size_t screen_width, bool deferred,
+          screen_model::Columns widths = screen_model::OneColumn)
+      : prompt(std::move(prompt_text)), columns_of(widths), screen(screen_width, deferred, widths) {
     Show(prompt);
-    StartEdit(line, AdvanceColumns(0, prompt.data(), prompt.size()));
+    StartEdit(line, AdvanceColumns(0, prompt.data(), prompt.size()), widths);
   }
 
   // Feeds the keys; a pause after the chunk lets a pending Esc count.
@@ -75,16 +101,17 @@ struct Session {
   // The screen from `first_row` shows the prompt and the line, and the cursor
   // stands where the next character goes.
   void ExpectShown(const std::string& context, std::size_t first_row = 0) const {
-    std::size_t cols = AdvanceColumns(0, prompt.data(), prompt.size()) + line.chars;
-    EXPECT_EQ(screen.Rows(first_row), Folded(prompt, Text(), screen.width)) << context;
-    if (line.chars > 0) {
+    const Shown shown = Folded(prompt, Text(), screen.width, columns_of);
+    EXPECT_EQ(screen.Rows(first_row), shown.rows) << context;
+    if (line.length > 0) {
       EXPECT_FALSE(screen.wrap_pending) << context;
-      EXPECT_EQ(screen.row, first_row + cols / screen.width) << context;
-      EXPECT_EQ(screen.col, cols % screen.width) << context;
+      EXPECT_EQ(screen.row, first_row + shown.row) << context;
+      EXPECT_EQ(screen.col, shown.col) << context;
     }
   }
 
   std::string prompt;
+  screen_model::Columns columns_of;
   screen_model::Screen screen;
   KeyDecoder decoder;
   EditLine line{};
@@ -192,6 +219,56 @@ TEST(LineEditor, WrappedLinesStayInStepWithTheScreen) {
         }
       }
     }
+  }
+}
+
+// Wide and combining characters: typed, erased one by one and all at once,
+// across row ends (where a wide character that does not fit starts the next
+// row), and marks typed where the cursor has moved since their character.
+TEST(LineEditor, WideAndCombiningCharactersStayInStepWithTheScreen) {
+  const std::string han = "\xe6\xbc\xa2";       // U+6F22, two columns
+  const std::string smile = "\xf0\x9f\x98\x80"; // U+1F600, two columns
+  const std::string acute = "\xcc\x81";         // U+0301, a combining mark
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += han;
+  const std::vector<std::string> scripts = {
+      fifteen + std::string(15, '\x7f') + "5",
+      "a" + han + "b" + han + han + "c" + smile + "\x7f\x7f" + han + "\x7f\x7f\x7f" + "d",
+      "e" + acute + acute + "x" + han + acute + "\x7f\x7f" + "y",
+      "ab\x7f" + acute + "c" + acute, // a mark after an erase goes with its character again
+      han + "\x7f" + acute + "1",     // a mark with nothing before it is not taken
+      "1234" + han + acute + "e" + acute + han + han + "\x15" + han,
+      std::string("1\xc2\x85") + "2", // a character the terminal does not show is not taken
+  };
+  const std::string prompts[] = {"> ", "0123456789", kPrompt};
+  for (std::size_t width : {5u, 10u, 11u, 21u, 40u}) {
+    for (bool deferred : {true, false}) {
+      for (const std::string& prompt : prompts) {
+        for (const std::string& script : scripts) {
+          Session s(prompt, width, deferred, screen_model::WideColumns);
+          for (std::size_t i = 0; i < script.size(); ++i) {
+            s.Type(script.substr(i, 1));
+            if (s.decoder.state != DecoderState::Ground) continue; // inside a character
+            s.ExpectShown("width " + std::to_string(width) + (deferred ? " deferred" : " at once") +
+                          ", prompt '" + prompt + "', after " + std::to_string(i + 1) + " of '" +
+                          script + "'");
+            if (HasFailure()) return; // the first faulty step tells enough
+          }
+        }
+      }
+    }
+  }
+  Session s(kPrompt, 40, true, screen_model::WideColumns);
+  s.Type(fifteen + std::string(15, '\x7f') + "5");
+  EXPECT_EQ(s.Text(), "5");
+  for (const auto& [keys, line] :
+       std::vector<std::pair<std::string, std::string>>{{"e" + acute + "\x7f", ""},
+                                                        {"ab\x7f" + acute, "a" + acute},
+                                                        {han + "\x7f" + acute + "1", "1"},
+                                                        {std::string("1\xc2\x85") + "2", "12"}}) {
+    Session t(kPrompt, 40, true, screen_model::WideColumns);
+    t.Type(keys);
+    EXPECT_EQ(t.Text(), line) << keys;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "dialogue_texts.h"
 #include "run_program.h"
+#include "screen_model.h"
 
 namespace {
 
@@ -183,6 +185,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\r"},
                  "0000000000 \r5\b \b\r\x1b[1A\x1b[29C\x1b[J5 \r\r\n"}));
 
+// Under a UTF-8 locale a wide character takes two columns in the echo, the
+// erase and the wrap: fifteen of them at 40 columns wrap, fifteen
+// Backspaces erase them all, and the screen shows what Enter reads.
+TEST(OnATerminal, WideCharactersUnderAUtf8Locale) {
+  const char* all = std::getenv("LC_ALL");
+  const std::string saved = all != nullptr ? all : "";
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += "\xe6\xbc\xa2"; // U+6F22
+  Session s(40);
+  s.TypeAt(kLeft, {fifteen, std::string(15, '\x7f') + "5\r"});
+  ASSERT_TRUE(s.WaitFor(kRight));
+  screen_model::Screen screen(40, true, screen_model::WideColumns);
+  EXPECT_TRUE(screen.Play(s.screen())) << screen.fault;
+  EXPECT_EQ(screen.Rows(), (std::vector<std::string>{"", kLeft + "5", " Input Reft Point :"}));
+  s.TypeAt("", {"5\r"}); // equal to the left point 5: both prompts again
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  s.TypeAt("", {"\x03"});
+  EXPECT_EQ(s.End(), Exit(255));
+  if (all != nullptr) {
+    ::setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
+}
+
 TEST(OnATerminal, KeysTypedAheadSurvive) {
   Session s;
   // Typed before the program runs, so the terminal holds them while the
@@ -193,6 +221,35 @@ TEST(OnATerminal, KeysTypedAheadSurvive) {
   ASSERT_TRUE(s.WaitFor(kArea + "     12.50"));
   s.TypeAt(kLeft, {"\x04"});
   EXPECT_EQ(s.End(), Exit(0));
+}
+
+// Many problems typed ahead in one go: keys that arrive while the program is
+// between lines must not be echoed by the terminal as well, so each typed
+// answer shows up once, behind the prompt that takes it.
+TEST(OnATerminal, KeysTypedAheadAreShownOnce) {
+  constexpr int kProblems = 400;
+  Session s;
+  // One problem at a time, each sent as soon as the last was taken by the
+  // terminal, so that keys keep arriving while lines are worked on.
+  s.TypeAt(kLeft, {});
+  for (int i = 0; i < kProblems; ++i) {
+    s.Type("+" + std::to_string(1000 + i) + "\r+" + std::to_string(2000 + i) + "\r1\r");
+  }
+  s.Type("0\r1\r0\r");
+  EXPECT_EQ(s.End(), Exit(0));
+  int wrong = 0;
+  for (int i = 0; i < kProblems && wrong < 5; ++i) {
+    for (const int typed : {1000 + i, 2000 + i}) {
+      const std::string text = "+" + std::to_string(typed);
+      std::size_t shown = 0;
+      for (std::size_t at = s.screen().find(text); at != std::string::npos;
+           at = s.screen().find(text, at + 1)) {
+        ++shown;
+      }
+      if (shown != 1) ++wrong;
+      EXPECT_EQ(shown, 1u) << text;
+    }
+  }
 }
 
 TEST(OnATerminal, BreakEndsAtTheCursor) {
@@ -209,6 +266,33 @@ TEST(OnATerminal, BreakEndsAtTheCursor) {
     EXPECT_EQ(s.End(), Exit(255)) << (typed ? "Ctrl-C" : "SIGINT");
     EXPECT_EQ(s.Rest(), "^C\r\n") << (typed ? "Ctrl-C" : "SIGINT");
   }
+}
+
+// A break while the reader of the output has gone (in `trapezoid | tee log`
+// the same Ctrl-C ends the reader): the note goes to standard error, and the
+// break still ends with 255, not by SIGPIPE.
+TEST(BreakRequest, EndsWith255WhenTheOutputsReaderHasGone) {
+  program::Session s(program::Output::kPipe);
+  ASSERT_TRUE(s.Type("0\n"));
+  ASSERT_TRUE(s.WaitFor(kRight));
+  s.CloseOutput();
+  s.Signal(SIGINT);
+  const program::Outcome o = s.End();
+  EXPECT_EQ(o.signal, 0) << program::Describe(o);
+  EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
+  EXPECT_EQ(o.err, "^C\r\n");
+}
+
+// Input from a pipe, output on the terminal: the terminal shows the typed
+// Ctrl-C as "^C" itself, so the program adds only the line end.
+TEST(BreakRequest, TypedCtrlCShownOnceWhenOnlyTheOutputIsTheTerminal) {
+  program::Session s(program::Terminal{80, {}, true});
+  ASSERT_TRUE(s.Type("0\n"));
+  ASSERT_TRUE(s.WaitFor(kRight));
+  ASSERT_TRUE(s.TypeOnTerminal("\x03"));
+  const program::Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
+  EXPECT_EQ(s.Rest(), "^C\r\r\n") << program::Describe(o);
 }
 
 TEST(OnATerminal, CtrlDOnAnEmptyLine) {
@@ -250,14 +334,74 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   EXPECT_EQ(s.End(), Exit(255));
 }
 
-TEST(OnATerminal, EndingSignalsWhileWaitingForAKey) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-    Session s;
-    s.TypeAt(kLeft, {"12"});
-    ASSERT_TRUE(s.WaitFor("12"));
-    s.SignalJob(signal_number);
-    EXPECT_EQ(s.End(), Signal(signal_number)) << strsignal(signal_number);
+// Every signal whose default action ends the process, sent while a key is
+// awaited: a table of how the program ended and whether the terminal's
+// settings after it are those before it.
+// Started in the background (`trapezoid &`): it stops before it touches
+// the terminal, and once continued in the foreground the prompt comes, with
+// the terminal's own settings kept (not those it had in the background).
+TEST(OnATerminal, StartedInTheBackgroundPromptsOnceInTheForeground) {
+  program::Session s(program::Terminal{80, {}, false, true});
+  ASSERT_TRUE(s.WaitFor("[stopped]\r\n"));
+  EXPECT_EQ(s.out(), "[stopped]\r\n");
+  s.Type("\n"); // the shell continues the job in the foreground
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  ASSERT_TRUE(s.WaitRaw());
+  s.Type("12\x03");
+  const program::Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
+  EXPECT_EQ(s.Rest(), "12^C\r\n");
+}
+
+// Stopped by a signal it cannot see coming (SIGSTOP; or SIGTTIN, SIGTTOU
+// when put in the background), then continued: the terminal has the
+// editor's settings again and the prompt and what was typed are shown again.
+TEST(OnATerminal, ContinuedAfterAStopItDidNotSeeShowsTheLineAgain) {
+  Session s;
+  s.TypeAt(kLeft, {"12"});
+  ASSERT_TRUE(s.WaitFor("12"));
+  s.SignalJob(SIGSTOP);
+  ASSERT_TRUE(s.WaitFor("[stopped]\n"));
+  s.Type("\n"); // the shell continues the job
+  ASSERT_TRUE(s.WaitFor("\r\n" + kLeft + "12"));
+  s.TypeAt("", {"3\x03"});
+  EXPECT_EQ(s.End(), Exit(255));
+  EXPECT_EQ(s.Rest(), "3^C\r\n");
+}
+
+TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
+  const int signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+                         SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                         SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+  // A sanitized program's own crash handlers would report and abort; they
+  // are switched off here, so that the program's handling is what is seen.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options != nullptr ? options : "";
+  ::setenv("ASAN_OPTIONS",
+           (saved + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0")
+               .c_str(),
+           1);
+  std::vector<std::string> expected;
+  std::vector<std::string> got;
+  for (const int signal_number : signals) {
+    const std::string name = strsignal(signal_number);
+    expected.push_back(name + ": signal " + std::to_string(signal_number) + ", settings restored");
+    program::Session s(program::Terminal{80, {}});
+    if (!s.WaitFor(kLeft) || !s.WaitRaw() || !s.Type("12") || !s.WaitFor("12")) {
+      got.push_back(name + ": no prompt");
+      continue;
+    }
+    s.Signal(signal_number);
+    const program::Outcome o = s.End();
+    got.push_back(name + ": " +
+                  (o.signal != 0 ? "signal " + std::to_string(o.signal)
+                                 : "exit " + std::to_string(o.exit_code)) +
+                  (o.terminal_restored ? ", settings restored" : ", settings left changed"));
   }
+  ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  if (options == nullptr) ::unsetenv("ASAN_OPTIONS");
+  EXPECT_EQ(got, expected);
 }
 
 TEST(OnATerminal, CtrlBackslashQuits) {
@@ -267,11 +411,12 @@ TEST(OnATerminal, CtrlBackslashQuits) {
 }
 
 TEST(OnATerminal, SignalsIgnoredAtTheStartStayIgnored) {
-  Session s(80, {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP});
+  Session s(80, {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGALRM, SIGUSR1, SIGXFSZ});
   s.TypeAt(kLeft, {"1"});
   ASSERT_TRUE(s.WaitFor("1"));
-  s.SignalJob(SIGTERM);
-  s.SignalJob(SIGHUP);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGALRM, SIGUSR1, SIGXFSZ}) {
+    s.SignalJob(signal_number);
+  }
   s.Type("\x1c\x1a"
          "2\r"); // Ctrl-\ and Ctrl-Z are ignored keys then
   ASSERT_TRUE(s.WaitFor("2\r\n" + kRight));
