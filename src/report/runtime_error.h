@@ -16,7 +16,7 @@ struct Location {
 };
 
 // Error numbers of the runtime error report.
-inline constexpr int kErrorInputEnded = 100;   // input ended in the middle of a problem
+inline constexpr int kErrorInputEnded = 100;   // input ended in a problem, or could not be read
 inline constexpr int kErrorOutputFailed = 101; // output could not be written
 inline constexpr int kErrorBadNumber = 106;    // a typed number of the wrong form
 inline constexpr int kErrorRealOverflow = 205; // a Real result of 2^127 or more
