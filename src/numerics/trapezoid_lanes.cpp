@@ -99,7 +99,7 @@ typedef std::int32_t LaneHalves __attribute__((vector_size(32)));
 
 constexpr int kLanes = 4;
 // Blocks of four sections whose terms are added to the running sum at once.
-constexpr int kBlocksAtOnce = 4;
+constexpr int kBlocksAtOnce = 8;
 
 // A double's 13 significand bits below a Real's 40, and half of their unit.
 constexpr std::int64_t kBelowReal = (std::int64_t{1} << 13) - 1;
@@ -129,9 +129,21 @@ NUMERICS_LANES Lanes Fma(Lanes a, Lanes b, Lanes c) {
   return r;
 }
 
-// Each with a comparison of its own, so that each is one instruction.
-template <typename V> NUMERICS_LANES V Max(V a, V b) { return a < b ? b : a; }
-template <typename V> NUMERICS_LANES V Min(V a, V b) { return b < a ? b : a; }
+// The larger and the smaller of two values that are not NaN, lane by lane (a
+// whole-vector choice is taken apart into single values by some compilers);
+// each with a comparison of its own, so that each is one instruction.
+NUMERICS_LANES Lanes Max(Lanes a, Lanes b) {
+  Lanes r;
+  for (int k = 0; k < kLanes; ++k) r[k] = a[k] < b[k] ? b[k] : a[k];
+  return r;
+}
+NUMERICS_LANES Lanes Min(Lanes a, Lanes b) {
+  Lanes r;
+  for (int k = 0; k < kLanes; ++k) r[k] = b[k] < a[k] ? b[k] : a[k];
+  return r;
+}
+NUMERICS_LANES LaneHalves Max(LaneHalves a, LaneHalves b) { return a < b ? b : a; }
+NUMERICS_LANES LaneHalves Min(LaneHalves a, LaneHalves b) { return b < a ? b : a; }
 
 // Whether any lane of a mask is set.
 NUMERICS_LANES bool Any(LaneBits mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
