@@ -37,15 +37,20 @@
 //    it is fused, and check that once before they are first used.
 // 5. No Real overflow is met inside a block whose abscissae all lie below
 //    2^62 and whose i * h stay below 2^62 (checked once, at i = n): then every
-//    square, curve value and sum of two is at most about 2^125. A block with a
-//    larger abscissa, and the block after it, are computed again by the Real
-//    operations, which raise runtime error 205 at the right operation. Below
-//    the range, an abscissa or square that the Real operations make +0 keeps
-//    a tiny value here, but then it is below 2^-128 and 1 plus it rounds to
-//    exactly 1 either way.
+//    square, curve value and sum of two is at most about 2^125. A stretch of
+//    blocks with a larger abscissa, and the stretch after it (whose first
+//    left end it holds), are computed again by the Real operations, which
+//    raise runtime error 205 at the right operation. Where |left| and n * h
+//    are below 2^60, every abscissa is below 2^61 and the check is left out.
+//    Below the range, an abscissa or square that the Real operations make +0
+//    keeps a tiny value here, but then it is below 2^-128 and 1 plus it
+//    rounds to exactly 1 either way.
 // 6. The left end of section i is formed as (i - 1) * h + left, by the same
 //    operations as the right end of section i - 1: the same bits. So each
 //    abscissa and its curve value are formed once and serve both sections.
+//    With left >= 0 (and h >= 0) the abscissae do not decrease, each step
+//    being monotone, so neither do the curve values: the right end's is the
+//    larger operand of their sum.
 // 7. The running sum term + sum stays one operation after the other, in
 //    section order, on the sum's significand S (exponent fixed). While the
 //    sum keeps its exponent and is the larger operand, item 2 with the field
@@ -88,6 +93,14 @@ bool StepsFitLanes(Real h, std::uint16_t n) {
   const Rounded last = RoundedMul(RealFromWhole(n), h);
   constexpr int kLimitExponent = kExponentBias + 62; // the exponent byte of 2^62
   return !last.overflow && last.value.exponent < kLimitExponent;
+}
+
+// Whether every abscissa stays below 2^61, so that none leaves the range of
+// item 5: |left| and n * h (the largest i * h) both below 2^60.
+bool AbscissaeStayInside(Real left, Real h, std::uint16_t n) {
+  constexpr int kBoundExponent = kExponentBias + 60; // the exponent byte of 2^60
+  return left.exponent < kBoundExponent &&
+         RoundedMul(RealFromWhole(n), h).value.exponent < kBoundExponent;
 }
 
 #define NUMERICS_LANES [[gnu::always_inline]] inline NUMERICS_FMA_TARGET
@@ -161,15 +174,17 @@ NUMERICS_LANES Lanes Product(Lanes a, Lanes b) {
   return Round(p, e < Lanes{});
 }
 
-// The Real sum of two values that are not negative.
-NUMERICS_LANES Lanes PositiveSum(Lanes a, Lanes b) {
-  const Lanes s = a + b;
-  const Lanes larger = Max(a, b);
-  const Lanes smaller = Min(a, b);
+// The Real sum of two values that are not negative, `larger` not below
+// `smaller`.
+NUMERICS_LANES Lanes OrderedSum(Lanes larger, Lanes smaller) {
+  const Lanes s = larger + smaller;
   // s - larger is exact, and the exact error smaller - (s - larger) is
   // negative where the double sum is above the exact one.
   return Round(s, smaller < s - larger);
 }
+
+// The Real sum of two values that are not negative.
+NUMERICS_LANES Lanes PositiveSum(Lanes a, Lanes b) { return OrderedSum(Max(a, b), Min(a, b)); }
 
 // The mask that cuts a value to the working field of one `distance` binary
 // exponents above it (nothing cut but the 5 bits below a Real where the
@@ -211,7 +226,7 @@ struct Curve {
 
 #define NUMERICS_EACH_BLOCK _Pragma("GCC unroll 8") for (int b = 0; b < kBlocks; ++b)
 
-template <int kBlocks, bool kNegativeLeft>
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
 NUMERICS_LANES void CurveAt(const Lanes (&index)[kBlocks], Lanes h, Lanes left,
                             Curve (&curve)[kBlocks]) {
   Lanes x[kBlocks];
@@ -223,14 +238,20 @@ NUMERICS_LANES void CurveAt(const Lanes (&index)[kBlocks], Lanes h, Lanes left,
   }
   Lanes square[kBlocks];
   NUMERICS_EACH_BLOCK square[b] = Product(x[b], x[b]);
-  NUMERICS_EACH_BLOCK curve[b] = {PositiveSum(square[b], Lanes{} + 1.0), Outside(x[b])};
+  NUMERICS_EACH_BLOCK {
+    curve[b].y = PositiveSum(square[b], Lanes{} + 1.0);
+    curve[b].outside = kMayLeave ? Outside(x[b]) : LaneBits{};
+  }
 }
 
 // The mean heights of four sections, from the curve at their right ends and
 // at the four abscissae before those (only the last of which is a left end).
-NUMERICS_LANES Lanes MeanHeights(Lanes y_before, Lanes y_right) {
+// With a left end that is not negative, the right end's curve value is the
+// larger (item 6).
+template <bool kNegativeLeft> NUMERICS_LANES Lanes MeanHeights(Lanes y_before, Lanes y_right) {
   const Lanes y_left = __builtin_shufflevector(y_before, y_right, 3, 4, 5, 6);
-  return PositiveSum(y_left, y_right) * 0.5;
+  if constexpr (kNegativeLeft) return PositiveSum(y_left, y_right) * 0.5;
+  return OrderedSum(y_right, y_left) * 0.5;
 }
 
 // The running sum by its significand (item 7).
@@ -319,17 +340,17 @@ NUMERICS_LANES void AddTerms(RunningSum& sum, const Lanes (&terms)[kBlocks]) {
 // holds the first block's right-end indices and `before` the curve at the
 // four abscissae before them (only the last of which is a left end); both
 // move on past the last block.
-template <int kBlocks, bool kNegativeLeft>
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
 NUMERICS_LANES void AddBlocks(RunningSum& sum, Curve& before, Lanes& index, Lanes h_lanes,
                               Lanes left_lanes, int first, Real h, Real left) {
   Lanes indices[kBlocks];
   NUMERICS_EACH_BLOCK indices[b] = index + static_cast<double>(b * kLanes);
   Curve right[kBlocks];
-  CurveAt<kBlocks, kNegativeLeft>(indices, h_lanes, left_lanes, right);
+  CurveAt<kBlocks, kNegativeLeft, kMayLeave>(indices, h_lanes, left_lanes, right);
   Lanes terms[kBlocks];
   LaneBits outside = before.outside;
   NUMERICS_EACH_BLOCK {
-    terms[b] = MeanHeights(b == 0 ? before.y : right[b - 1].y, right[b].y);
+    terms[b] = MeanHeights<kNegativeLeft>(b == 0 ? before.y : right[b - 1].y, right[b].y);
     outside |= right[b].outside;
   }
   before = right[kBlocks - 1];
@@ -342,22 +363,25 @@ NUMERICS_LANES void AddBlocks(RunningSum& sum, Curve& before, Lanes& index, Lane
   AddTerms(sum, terms);
 }
 
-template <bool kNegativeLeft>
+// `kMayLeave` where an abscissa may leave the range (item 5), so that each
+// block checks them.
+template <bool kNegativeLeft, bool kMayLeave>
 NUMERICS_FMA_TARGET Real LanesSectionSumFma(Real left, Real h, std::uint16_t n) {
   const Lanes h_lanes = Lanes{} + ToDouble(h);
   const Lanes left_lanes = Lanes{} + ToDouble(left);
   // The curve at abscissa 0, the first section's left end.
   Curve before[1];
-  CurveAt<1, kNegativeLeft>({Lanes{}}, h_lanes, left_lanes, before);
+  CurveAt<1, kNegativeLeft, kMayLeave>({Lanes{}}, h_lanes, left_lanes, before);
   Lanes index = {1.0, 2.0, 3.0, 4.0};
   RunningSum sum = Running(Real{});
   int first = 1; // the first section not yet added
   constexpr int kAtOnce = kBlocksAtOnce * kLanes;
   for (; first + kAtOnce - 1 <= int{n}; first += kAtOnce)
-    AddBlocks<kBlocksAtOnce, kNegativeLeft>(sum, before[0], index, h_lanes, left_lanes, first, h,
-                                            left);
+    AddBlocks<kBlocksAtOnce, kNegativeLeft, kMayLeave>(sum, before[0], index, h_lanes, left_lanes,
+                                                       first, h, left);
   for (; first + kLanes - 1 <= int{n}; first += kLanes)
-    AddBlocks<1, kNegativeLeft>(sum, before[0], index, h_lanes, left_lanes, first, h, left);
+    AddBlocks<1, kNegativeLeft, kMayLeave>(sum, before[0], index, h_lanes, left_lanes, first, h,
+                                           left);
   if (first <= int{n})
     sum = Running(SectionSum(Value(sum), static_cast<std::uint16_t>(first), n, h, left));
   return Value(sum);
@@ -367,9 +391,9 @@ template <bool kNegativeLeft>
 NUMERICS_LANES bool BlockTerms(Lanes index, Lanes h_lanes, Lanes left_lanes, double terms[]) {
   // The block of right ends before this one, and this one.
   Curve curve[2];
-  CurveAt<2, kNegativeLeft>({index - double{kLanes}, index}, h_lanes, left_lanes, curve);
+  CurveAt<2, kNegativeLeft, true>({index - double{kLanes}, index}, h_lanes, left_lanes, curve);
   if (curve[0].outside[kLanes - 1] != 0 || Any(curve[1].outside)) return false;
-  const Lanes block = MeanHeights(curve[0].y, curve[1].y);
+  const Lanes block = MeanHeights<kNegativeLeft>(curve[0].y, curve[1].y);
   for (int k = 0; k < kLanes; ++k) terms[k] = block[k];
   return true;
 }
@@ -428,9 +452,14 @@ bool LanesBlockTerms([[maybe_unused]] Real left, [[maybe_unused]] Real h,
 
 Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
 #if NUMERICS_LANES_BUILT
-  if (n >= kLanes && LanesSupported() && StepsFitLanes(h, n))
-    return Negative(left) ? LanesSectionSumFma<true>(left, h, n)
-                          : LanesSectionSumFma<false>(left, h, n);
+  if (n >= kLanes && LanesSupported() && StepsFitLanes(h, n)) {
+    const bool inside = AbscissaeStayInside(left, h, n);
+    if (Negative(left))
+      return inside ? LanesSectionSumFma<true, false>(left, h, n)
+                    : LanesSectionSumFma<true, true>(left, h, n);
+    return inside ? LanesSectionSumFma<false, false>(left, h, n)
+                  : LanesSectionSumFma<false, true>(left, h, n);
+  }
 #endif
   return SectionSum(Real{}, 1, n, h, left);
 }
