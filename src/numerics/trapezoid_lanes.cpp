@@ -55,15 +55,16 @@
 //    section order, on the sum's significand S (exponent fixed). While the
 //    sum keeps its exponent and is the larger operand, item 2 with the field
 //    a multiple of 2^8 gives the new significand S + floor(w + 1/2), w the
-//    term in units of S's last bit. That step is never negative, so a stretch
-//    of terms whose steps keep S below 2^40 met no carry, and its steps are
-//    added at once. The lanes form floor(w + 1/2) as the double
-//    v = RN(w + 1/2), which has the same floor (w has at most 40 significant
-//    bits: v is exact from w >= 2^-14 on, and below that both floors are 0),
-//    then that floor as v rounded to a whole number by adding 2^52, less one
-//    where the whole number lies above v. Anything else (the first term, a
-//    carry into the next exponent, a term with a larger exponent, an
-//    overflow) goes through the Real addition.
+//    term in units of S's last bit. That step is never negative, and it is
+//    2^40 or more for a term with a larger exponent: so a stretch of terms
+//    whose steps keep S below 2^40 met neither a carry nor a larger term, and
+//    its steps are added at once. The lanes form floor(w + 1/2) from the
+//    double v = RN(w + 1/2), which has the same floor (w has at most 40
+//    significant bits: v is exact from w >= 2^-14 on, and below that both
+//    floors are 0), capped at 2^41 (beyond S either way): v rounded to a
+//    whole number by adding 2^52, less one where that lies above v. Anything
+//    else (the first term, a carry into the next exponent, a term with a
+//    larger exponent, an overflow) goes through the Real addition.
 
 // The lanes need a fused multiply-add in hardware: on x86 the AVX2 and FMA
 // instructions, chosen at run time; elsewhere what the compiler targets.
@@ -224,6 +225,7 @@ struct Curve {
   LaneBits outside;
 };
 
+// Each block of a group in turn, the loop unrolled.
 #define NUMERICS_EACH_BLOCK _Pragma("GCC unroll 8") for (int b = 0; b < kBlocks; ++b)
 
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
@@ -327,8 +329,9 @@ NUMERICS_LANES void AddTerms(RunningSum& sum, const Lanes (&terms)[kBlocks]) {
   LaneWords steps = {};
   NUMERICS_EACH_BLOCK steps += BiasedSteps(terms[b], scale);
   const std::uint64_t total =
-      steps[0] + steps[1] + steps[2] + steps[3] - std::uint64_t{kBlocks * kLanes} * kWholeBiasBits;
-  // Each step is below 2^42, so the total cannot wrap.
+      steps[0] + steps[1] + steps[2] + steps[3] - kWholeBiasBits * kBlocks * kLanes;
+  // The sum wraps around by the biases alone: the steps are at most 2^41
+  // each, so the total and the new significand stay far below 2^64.
   if (sum.significand + total < kSignificandLimit) [[likely]] {
     sum.significand += total;
     return;
