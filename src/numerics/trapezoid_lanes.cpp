@@ -18,11 +18,11 @@
 //    with the smaller exponent cut toward zero to a multiple of 2^(E - 47), E
 //    the larger operand's binary exponent: that is the aligned field, and the
 //    rest is exact in the field. a + t is a multiple of 2^(E - 47) below
-//    2^(E + 2), at most 49 bits: the double sum is exact. A cut of 59 bits or
-//    more leaves t below a quarter of a's last double bit, so that the double
-//    sum drops it just as the field does; the lanes clamp the cut to 63 (the
-//    hardware does not agree on larger shift counts), which leaves at most
-//    the sign of t.
+//    2^(E + 2), at most 49 bits: the double sum is exact. A cut of 53 bits or
+//    more (the field drops all of t) clears t's whole fraction and leaves at
+//    most a value below |t|, so below a's field unit: far from a's rounding
+//    ties, so that RHA40 of the double sum is a, as the field gives. The
+//    lanes clamp the cut to 63, as processors differ on larger shift counts.
 // 3. RHA40 of a double p is (bits(p) + 2^12) & ~(2^13 - 1): the 13 bits below
 //    the 40th are rounded away on the bit pattern, a carry moving into the
 //    exponent by itself.
