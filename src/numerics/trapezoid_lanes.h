@@ -18,8 +18,9 @@ Real LanesSectionSum(Real left, Real h, std::uint16_t n);
 // false where the lanes leave these sections to the Real operations.
 bool LanesBlockTerms(Real left, Real h, std::uint16_t first, double terms[4]);
 
-// Whether this processor runs the several-at-a-time evaluation (otherwise
-// LanesSectionSum is the plain loop).
+// Whether this build and processor run the several-at-a-time evaluation,
+// which needs a fused multiply-add in hardware (otherwise LanesSectionSum is
+// the plain loop and LanesBlockTerms gives false).
 bool LanesSupported();
 
 } // namespace numerics

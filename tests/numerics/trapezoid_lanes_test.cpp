@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
@@ -222,6 +223,60 @@ TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
         ADD_FAILURE() << Text(p.left) << " .. " << Text(p.right) << ", " << p.sections
                       << " sections, section " << i << ": got " << std::hexfloat << terms[j]
                       << ", Real operations " << Text(expected);
+      }
+    }
+  }
+}
+
+// Every count near the edges of the lanes' blocks of four and of their
+// stretches of several blocks (each curve value serves the section on either
+// side of an edge, and the last few sections go the Real way), on intervals
+// that take each way through the abscissae: from zero, across zero, far from
+// zero, and a left end so small beside the steps that cutting it to their
+// working field takes shift counts of 64 and more (which the lanes clamp, as
+// processors differ there). The areas, and every block's mean heights,
+// against the Real operations.
+TEST(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
+  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+  struct Interval {
+    double left;
+    double right;
+  };
+  const Interval intervals[] = {
+      {0, 1}, {-1, 1}, {1000, 1001}, {-0x1.8p-100, 3}, {-0x1p-128, 0x1p-3},
+  };
+  std::vector<int> counts;
+  for (int n = 1; n <= 80; ++n) counts.push_back(n);
+  for (int n = 65500; n <= 65535; ++n) counts.push_back(n);
+  int failures = 0;
+  for (const Interval& c : intervals) {
+    const Real left = numerics::RealFromDouble(c.left);
+    const Real right = numerics::RealFromDouble(c.right);
+    for (const int count : counts) {
+      if (failures >= 10) return;
+      const auto n = static_cast<std::uint16_t>(count);
+      const Real expected = numerics::TrapezoidAreaReference(left, right, n);
+      const Real got = numerics::TrapezoidArea(left, right, n);
+      const std::string what = Text(left) + " .. " + Text(right) + ", " + std::to_string(n);
+      if (!Identical(got, expected)) {
+        ++failures;
+        ADD_FAILURE() << what << " sections: got " << Text(got) << ", plain loop "
+                      << Text(expected);
+      }
+      if (n > 80) continue; // the long loops' blocks are sampled elsewhere
+      const Real h = numerics::steps::Step(left, right, n);
+      for (int first = 1; first + 3 <= n; ++first) {
+        double terms[4];
+        ASSERT_TRUE(numerics::LanesBlockTerms(left, h, static_cast<std::uint16_t>(first), terms))
+            << what;
+        for (int j = 0; j < 4; ++j) {
+          const auto i = static_cast<std::uint16_t>(first + j);
+          const Real term = numerics::steps::SectionTerm(i, h, left);
+          if (terms[j] == numerics::ToDouble(term)) continue;
+          ++failures;
+          ADD_FAILURE() << what << " sections, section " << i << ": got " << std::hexfloat
+                        << terms[j] << ", Real operations " << Text(term);
+        }
       }
     }
   }
