@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "checked_run.h"
 #include "number_text/number_text.h"
 #include "numerics/real.h"
 
@@ -21,18 +22,8 @@ namespace {
 
 using numerics::Real;
 
-bool g_failed = false;
-
-void Check(benchmark::State& state, bool same) {
-  if (same) return;
-  g_failed = true;
-  state.SkipWithError("the timed result differs from the one computed outside the timing");
-}
-
-template <typename T> T* Opaque(T* p) {
-  benchmark::DoNotOptimize(p);
-  return p;
-}
+using bench::Check;
+using bench::Opaque;
 
 constexpr std::size_t kBlock = 1024;
 
@@ -150,11 +141,4 @@ BENCHMARK(BM_FormatReal<false>)->Name("BM_FormatRealWide");
 
 } // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_failed) std::fputs("a benchmark's result differs from the expected one\n", stderr);
-  return g_failed ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::RunChecked(argc, argv); }

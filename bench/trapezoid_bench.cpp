@@ -6,9 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 
+#include "checked_run.h"
 #include "numerics/area_operations.h"
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
@@ -18,13 +18,8 @@ namespace {
 
 using numerics::Real;
 
-bool g_failed = false;
-
-void Check(benchmark::State& state, bool same) {
-  if (same) return;
-  g_failed = true;
-  state.SkipWithError("the timed result differs from the one computed outside the timing");
-}
+using bench::Check;
+using bench::Opaque;
 
 // Inputs are read through a pointer the compiler cannot see through, and the
 // result is stored through one, followed by a memory clobber: so neither the
@@ -45,11 +40,6 @@ Problem<double> g_double_far{1000.0, 1001.0};
 Problem<Real> g_real_far{numerics::RealFromWhole(1000), numerics::RealFromWhole(1001)};
 double g_double_result;
 Real g_real_result;
-
-template <typename T> T* Opaque(T* p) {
-  benchmark::DoNotOptimize(p);
-  return p;
-}
 
 // The area loop in double, the same operations in the same order.
 [[gnu::noinline]] double TrapezoidDouble(double left, double right, std::uint16_t n) {
@@ -160,11 +150,4 @@ BENCHMARK(BM_Operation<numerics::Div, true>)->Name("BM_RealDivByTwo");
 
 } // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_failed) std::fputs("a benchmark's result differs from the expected one\n", stderr);
-  return g_failed ? 1 : 0;
-}
+int main(int argc, char** argv) { return bench::RunChecked(argc, argv); }

@@ -7,6 +7,7 @@
 #include "terminal/line_editor.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,32 @@ TEST(LineEditor, EchoOfEnterAndTheEndingKeys) {
   EXPECT_EQ(plain.last_echo, "\b \b");
 }
 
+// Types each script a byte at a time, at each width, deferred and at once,
+// after each prompt, and compares the screen with the line after every whole
+// character; the first faulty step tells enough.
+void ExpectInStepAfterEveryKey(const std::vector<std::string>& scripts,
+                               std::initializer_list<std::size_t> widths,
+                               screen_model::Columns columns) {
+  const std::string prompts[] = {"> ", "0123456789", kPrompt};
+  for (std::size_t width : widths) {
+    for (bool deferred : {true, false}) {
+      for (const std::string& prompt : prompts) {
+        for (const std::string& script : scripts) {
+          Session s(prompt, width, deferred, columns);
+          for (std::size_t i = 0; i < script.size(); ++i) {
+            s.Type(script.substr(i, 1));
+            if (s.decoder.state != DecoderState::Ground) continue; // inside a character
+            s.ExpectShown("width " + std::to_string(width) + (deferred ? " deferred" : " at once") +
+                          ", prompt '" + prompt + "', after " + std::to_string(i + 1) + " of '" +
+                          script + "'");
+            if (testing::Test::HasFailure()) return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Typing and erasing across row ends, for narrow screens, prompts that end
 // in or exactly at a row's last column, and both ways of wrapping.
 TEST(LineEditor, WrappedLinesStayInStepWithTheScreen) {
@@ -202,24 +229,7 @@ TEST(LineEditor, WrappedLinesStayInStepWithTheScreen) {
       "k",
       "\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\xe2\x82\xac\xc3\xa9\x7f\x7f\x7f",
   };
-  const std::string prompts[] = {"> ", "0123456789", kPrompt};
-  for (std::size_t width : {5u, 10u, 11u, 80u}) {
-    for (bool deferred : {true, false}) {
-      for (const std::string& prompt : prompts) {
-        for (const std::string& script : scripts) {
-          Session s(prompt, width, deferred);
-          for (std::size_t i = 0; i < script.size(); ++i) {
-            s.Type(script.substr(i, 1));
-            if (s.decoder.state != DecoderState::Ground) continue; // inside a character
-            s.ExpectShown("width " + std::to_string(width) + (deferred ? " deferred" : " at once") +
-                          ", prompt '" + prompt + "', after " + std::to_string(i + 1) + " of '" +
-                          script + "'");
-            if (HasFailure()) return; // the first faulty step tells enough
-          }
-        }
-      }
-    }
-  }
+  ExpectInStepAfterEveryKey(scripts, {5u, 10u, 11u, 80u}, screen_model::OneColumn);
 }
 
 // Wide and combining characters: typed, erased one by one and all at once,
@@ -240,24 +250,8 @@ TEST(LineEditor, WideAndCombiningCharactersStayInStepWithTheScreen) {
       "1234" + han + acute + "e" + acute + han + han + "\x15" + han,
       std::string("1\xc2\x85") + "2", // a character the terminal does not show is not taken
   };
-  const std::string prompts[] = {"> ", "0123456789", kPrompt};
-  for (std::size_t width : {5u, 10u, 11u, 21u, 40u}) {
-    for (bool deferred : {true, false}) {
-      for (const std::string& prompt : prompts) {
-        for (const std::string& script : scripts) {
-          Session s(prompt, width, deferred, screen_model::WideColumns);
-          for (std::size_t i = 0; i < script.size(); ++i) {
-            s.Type(script.substr(i, 1));
-            if (s.decoder.state != DecoderState::Ground) continue; // inside a character
-            s.ExpectShown("width " + std::to_string(width) + (deferred ? " deferred" : " at once") +
-                          ", prompt '" + prompt + "', after " + std::to_string(i + 1) + " of '" +
-                          script + "'");
-            if (HasFailure()) return; // the first faulty step tells enough
-          }
-        }
-      }
-    }
-  }
+  ExpectInStepAfterEveryKey(scripts, {5u, 10u, 11u, 21u, 40u}, screen_model::WideColumns);
+  if (testing::Test::HasFailure()) return;
   Session s(kPrompt, 40, true, screen_model::WideColumns);
   s.Type(fifteen + std::string(15, '\x7f') + "5");
   EXPECT_EQ(s.Text(), "5");
