@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,8 @@ Redirected RunRedirected(Stdin stdin_as, const std::string& input, rlim_t out_li
   const std::string base = testing::TempDir() + "batch_test_" + std::to_string(::getpid());
   const std::string in_path = base + "_in", out_path = base + "_out";
   std::ofstream(in_path, std::ios::binary) << input;
+  std::vector<char*> argv = ProgramCommand();
+  argv.push_back(nullptr);
   int err[2];
   if (::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
@@ -123,9 +126,7 @@ Redirected RunRedirected(Stdin stdin_as, const std::string& input, rlim_t out_li
     const rlimit limit{out_limit, out_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::alarm(60); // a hang ends by SIGALRM instead of stalling the test
-    char program[] = TRAPEZOID_BINARY;
-    char* argv[] = {program, nullptr};
-    ::execv(program, argv);
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(err[1]);

@@ -163,20 +163,16 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   // A test may stop reading from a child that ends early.
   ::signal(SIGPIPE, SIG_IGN);
   char helper[] = RUN_CHILD_BINARY;
-  char program[] = TRAPEZOID_BINARY;
   // run_child [--background] IGNORED PROGRAM ARGUMENTS..., each of the two
   // programs behind the emulator's words.
   char flag[] = "--background";
   std::vector<char*> argv;
-  const auto start = [&](char* path) {
-    for (std::size_t k = 0; k < kEmulatorWords; ++k)
-      argv.push_back(const_cast<char*>(kEmulator[k]));
-    argv.push_back(path);
-  };
-  start(helper);
+  for (std::size_t k = 0; k < kEmulatorWords; ++k) argv.push_back(const_cast<char*>(kEmulator[k]));
+  argv.push_back(helper);
   if (background) argv.push_back(flag);
   argv.push_back(const_cast<char*>(ignored));
-  start(program);
+  const std::vector<char*>& program = ProgramCommand();
+  argv.insert(argv.end(), program.begin(), program.end());
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_ = ::fork();
@@ -205,6 +201,17 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   }
   ::execv(argv[0], argv.data());
   ::_exit(127);
+}
+
+const std::vector<char*>& ProgramCommand() {
+  static char program[] = TRAPEZOID_BINARY;
+  static const std::vector<char*> words = [] {
+    std::vector<char*> w;
+    for (std::size_t k = 0; k < kEmulatorWords; ++k) w.push_back(const_cast<char*>(kEmulator[k]));
+    w.push_back(program);
+    return w;
+  }();
+  return words;
 }
 
 void Session::KillAll(int* status) {

@@ -121,6 +121,11 @@ struct Step {
 // The program on a pseudo-terminal of `columns` columns, typed at by steps.
 Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns = 80);
 
+// The words that start the built program: the emulator's in a cross build,
+// then the program's path. Built on the first call, so call it before a fork;
+// the words last as long as the test process.
+const std::vector<char*>& ProgramCommand();
+
 // What a run's peak memory holds beyond the program's own: nothing natively;
 // where the programs run under an emulator (a cross build), the emulator's
 // own footprint, measured once as the peak of a run on empty input. A bound
