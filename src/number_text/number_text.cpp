@@ -83,9 +83,7 @@ bool IsZero(const Uint384& x) {
 
 int BitLength(const Uint384& x) {
   for (int i = Uint384::kLimbs - 1; i >= 0; --i) {
-    for (int b = 31; b >= 0; --b) {
-      if ((x.limb[i] >> b) & 1u) return i * 32 + b + 1;
-    }
+    if (x.limb[i] != 0) return i * 32 + static_cast<int>(std::bit_width(x.limb[i]));
   }
   return 0;
 }
@@ -114,14 +112,10 @@ std::uint64_t Quotient(Uint384 x, const Uint384& y, int bits) {
 }
 
 // The largest Real, (2^40 - 1) * 2^87 = 2^127 - 2^87.
-Uint384 LargestReal() {
-  return ShiftLeft(Uint384From((std::uint64_t{1} << numerics::kSignificandBits) - 1), 87);
-}
+Uint384 LargestReal() { return ShiftLeft(Uint384From(numerics::kSignificandLimit - 1), 87); }
 
-// Value M * 2^(e - 168) of a Real: the unit of its significand is 2^(e - 168).
-constexpr int kUnitOffset = numerics::kExponentBias + numerics::kSignificandBits - 1;
 // A working field W at exponent e stands for W * 2^(e - 176).
-constexpr int kFieldExponentOffset = kUnitOffset + numerics::kGuardBits;
+constexpr int kFieldExponentOffset = numerics::kUnitExponent + numerics::kGuardBits;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -167,28 +161,17 @@ constexpr int kLargestPowerOfTen = 19;
 
 namespace uint128 = numerics::uint128;
 
-// The number of significant bits of x.
-int BitLength(uint128::Uint128 x) {
-  const std::uint64_t high = uint128::High(x);
-  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
-                   : static_cast<int>(std::bit_width(uint128::Low(x)));
-}
-
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
 // 2^-128), ties away from zero: the working field floor(a / b * 2^u), 48
 // bits, handed to RoundField like every other result.
 Real NearestReal(const Uint384& a, const Uint384& b, bool negative) {
   // Choose u so that a * 2^u / b lies in (2^47, 2^49).
-  int u = numerics::kFieldBits - (BitLength(a) - BitLength(b));
+  const int u = numerics::kFieldBits - (BitLength(a) - BitLength(b));
   const Uint384 x = u >= 0 ? ShiftLeft(a, u) : a;
   const Uint384 y = u >= 0 ? b : ShiftLeft(b, -u);
-  std::uint64_t field = Quotient(x, y, numerics::kFieldBits + 1);
-  if (field >= numerics::kFieldLimit) {
-    field >>= 1; // floor(floor(z) / 2) = floor(z / 2): still the floor
-    --u;
-  }
+  const std::uint64_t field = Quotient(x, y, numerics::kFieldBits + 1);
   // v ~ field * 2^-u, and a field at exponent e stands for field * 2^(e - 176).
-  return numerics::RoundField(field, kFieldExponentOffset - u, negative).value;
+  return numerics::RoundWideField(field, kFieldExponentOffset - u, negative).value;
 }
 
 } // namespace
@@ -281,13 +264,6 @@ std::optional<Real> ExactParseReal(std::string_view text) {
   return NearestReal(a, b, negative);
 }
 
-// What the fast reader found: a result it vouches for, or none (the exact
-// reader decides).
-struct FastRead {
-  bool vouched = false;
-  std::optional<Real> value;
-};
-
 // ParseReal for the common texts, in 64-bit words and pairs of them: a
 // decimal or "$" exponent, at most 19 significant digits (N < 10^19) and a
 // scale s in -19..19, so that N * 10^s < 10^38 is never above the largest
@@ -295,9 +271,10 @@ struct FastRead {
 // the exact path's own: the working field is the floor of v * 2^k in 48
 // bits, rounded half up on the magnitude, that is ties away from zero; the
 // floor is exact, and so is the rounding, since rounding half up only looks
-// at the bits of the floor. Anything else, refusals too, is not vouched for.
-FastRead FastParseReal(std::string_view text) {
-  const FastRead cannot_vouch;
+// at the bits of the floor. Anything else, refusals too, is not vouched for:
+// no value, and the exact reader decides.
+std::optional<Real> FastParseReal(std::string_view text) {
+  const std::optional<Real> cannot_vouch;
   if (text.size() > kRealTextLimit) return cannot_vouch;
   std::size_t i = 0;
   const bool negative = TakeSign(text, i);
@@ -332,35 +309,31 @@ FastRead FastParseReal(std::string_view text) {
   }
   const int scale = exponent - fraction_digits;
   if (scale > 38 || scale < -74) return cannot_vouch;
-  if (n == 0) return {true, Real{}};
+  if (n == 0) return Real{};
   if (scale > kLargestPowerOfTen || scale < -kLargestPowerOfTen) return cannot_vouch;
 
   if (scale >= 0) {
     // v = n * 10^s exactly; its top 48 bits, truncated, are the field.
     const uint128::Uint128 v = uint128::Multiply(n, kPowersOfTen[scale]);
-    const int length = BitLength(v);
+    const int length = uint128::BitWidth(v);
     const std::uint64_t field =
         length <= numerics::kFieldBits
             ? uint128::Low(v) << (numerics::kFieldBits - length)
             : uint128::Low(uint128::ShiftRight(v, length - numerics::kFieldBits));
-    return {true, numerics::RoundField(field, kFieldExponentOffset + length - numerics::kFieldBits,
-                                       negative)
-                      .value};
+    return numerics::RoundField(field, kFieldExponentOffset + length - numerics::kFieldBits,
+                                negative)
+        .value;
   }
   // v = n / d; k is chosen so that n * 2^k / d lies in (2^47, 2^49), and
   // n * 2^k (n / 2^-k, truncated, for k < 0: the floor of the quotient is
   // the same) is below d * 2^49, so its high word is below d.
   const std::uint64_t d = kPowersOfTen[-scale];
-  int k = numerics::kFieldBits - static_cast<int>(std::bit_width(n)) +
-          static_cast<int>(std::bit_width(d));
+  const int k = numerics::kFieldBits - static_cast<int>(std::bit_width(n)) +
+                static_cast<int>(std::bit_width(d));
   const uint128::Uint128 x =
       k >= 0 ? uint128::ShiftLeft(uint128::From(n), k) : uint128::From(n >> -k);
-  std::uint64_t field = uint128::Low(uint128::Divide(x, d));
-  if (field >= numerics::kFieldLimit) {
-    field >>= 1;
-    --k;
-  }
-  return {true, numerics::RoundField(field, kFieldExponentOffset - k, negative).value};
+  const std::uint64_t field = uint128::Low(uint128::Divide(x, d));
+  return numerics::RoundWideField(field, kFieldExponentOffset - k, negative).value;
 }
 
 } // namespace
@@ -381,8 +354,7 @@ FastRead FastParseReal(std::string_view text) {
 // Otherwise v is rounded once to the nearest Real, ties away from zero; an
 // exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
 std::optional<Real> ParseReal(std::string_view text) {
-  const FastRead fast = FastParseReal(text);
-  if (fast.vouched) return fast.value;
+  if (const std::optional<Real> fast = FastParseReal(text)) return fast;
   return ExactParseReal(text);
 }
 
@@ -390,13 +362,13 @@ namespace {
 
 // The twelve leading significant digits of |value| (nonzero), truncated, as
 // an integer into `digits`, and p with |value| = digits * 10^(p - 11),
-// truncated; for the
-// Reals from about 10^-8 to 2^64, in 64-bit words and pairs of them. False,
-// and nothing written, for the others, a significand without its top bit too.
+// truncated; for the Reals from about 10^-8 to 2^64, in 64-bit words and
+// pairs of them. False, and nothing written, for the others, a significand
+// without its top bit too.
 bool FastLeadingDigits(Real value, std::uint64_t& digits, int& p) {
   if ((value.significand >> (numerics::kSignificandBits - 1)) != 1) return false;
-  const int e = value.exponent - kUnitOffset;         // |value| = M * 2^e
-  const int top = e + numerics::kSignificandBits - 1; // 2^top <= |value| < 2^(top + 1)
+  const int e = value.exponent - numerics::kUnitExponent; // |value| = M * 2^e
+  const int top = e + numerics::kSignificandBits - 1;     // 2^top <= |value| < 2^(top + 1)
   const int low = (top * 78913) >> 18; // floor(top * log10 2), exact for |top| < 1651
   // 10^low <= |value| < 2 * 10^(low + 1), so |value| * 10^(11 - low) lies in
   // [10^11, 2 * 10^12): twelve or thirteen digits, their floor exact.

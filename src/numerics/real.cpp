@@ -17,7 +17,7 @@ Real RealFromDouble(double d) {
 
 double ToDouble(Real x) {
   if (x.exponent == 0) return 0.0;
-  const double m = std::ldexp(static_cast<double>(x.significand), x.exponent - kExponentBias - 39);
+  const double m = std::ldexp(static_cast<double>(x.significand), x.exponent - kUnitExponent);
   return x.negative ? -m : m;
 }
 
@@ -49,9 +49,8 @@ Rounded RoundedQuotient(Real a, Real b) {
   const uint128::Uint128 quotient = uint128::Divide(
       uint128::ShiftLeft(uint128::From(a.significand & kSignificandMask), kFieldBits), divisor);
   if (uint128::IsZero(quotient)) return {Real{}, false};
-  const std::uint64_t high = uint128::High(quotient);
   const std::uint64_t low = uint128::Low(quotient);
-  const int width = static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(low));
+  const int width = uint128::BitWidth(quotient);
   const int excess = width - kFieldBits; // 0 or 1 for two significands
   const std::uint64_t field =
       excess >= 0 ? uint128::Low(uint128::ShiftRight(quotient, excess)) : low << -excess;

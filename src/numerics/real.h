@@ -19,6 +19,8 @@ struct Real {
 inline constexpr int kExponentBias = 129;
 inline constexpr int kSignificandBits = 40;
 inline constexpr std::uint64_t kSignificandTop = std::uint64_t{1} << 39;
+// The unit of a significand at exponent byte e is 2^(e - kUnitExponent).
+inline constexpr int kUnitExponent = kExponentBias + kSignificandBits - 1; // 168
 
 // Exact conversions.
 inline Real RealFromWhole(std::uint16_t n);
@@ -50,6 +52,9 @@ inline Rounded RoundedDiv(Real a, Real b);
 // for W * 2^(exponent - 176), 2^47 <= W < 2^48) rounded to the nearest Real,
 // exact ties away from zero, with the same limits.
 inline Rounded RoundField(std::uint64_t field, int exponent, bool negative);
+// The same for a field that may have one bit more (2^47 <= W < 2^49): a field
+// of 2^48 or more first loses its lowest bit and moves up one exponent.
+inline Rounded RoundWideField(std::uint64_t field, int exponent, bool negative);
 
 } // namespace numerics
 

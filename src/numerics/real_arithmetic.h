@@ -58,6 +58,12 @@ NUMERICS_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negat
   return {Real{rounded, static_cast<std::uint8_t>(exponent), negative}, false};
 }
 
+NUMERICS_INLINE Rounded RoundWideField(std::uint64_t field, int exponent, bool negative) {
+  // floor(floor(z) / 2) = floor(z / 2): the halved field is still the floor.
+  if (field >= kFieldLimit) return RoundField(field >> 1, exponent + 1, negative);
+  return RoundField(field, exponent, negative);
+}
+
 // Orders magnitudes: exponent first, then significand.
 NUMERICS_INLINE std::uint64_t MagnitudeKey(Real x) {
   return (std::uint64_t{x.exponent} << kSignificandBits) + x.significand;
@@ -72,9 +78,7 @@ NUMERICS_INLINE Rounded AddOrdered(Real large, Real small) {
   const std::uint64_t aligned = distance < kFieldBits ? FieldOf(small) >> distance : 0;
   if (large.negative == small.negative) {
     // A sum of 2^48 or more loses its lowest bit to fit the field.
-    const std::uint64_t sum = field + aligned;
-    if (sum >= kFieldLimit) return RoundField(sum >> 1, large.exponent + 1, large.negative);
-    return RoundField(sum, large.exponent, large.negative);
+    return RoundWideField(field + aligned, large.exponent, large.negative);
   }
   // The smaller magnitude from the larger, whose sign the result takes; only
   // at equal exponents can the aligned one be the larger.
@@ -115,8 +119,7 @@ NUMERICS_INLINE Rounded RoundedMul(Real a, Real b) {
       uint128::Low(uint128::ShiftRight(product, 2 * kSignificandBits - 1 - kFieldBits));
   const int exponent = a.exponent + b.exponent - kExponentBias;
   const bool negative = a.negative != b.negative;
-  if (top >= kFieldLimit) return RoundField(top >> 1, exponent + 1, negative);
-  return RoundField(top, exponent, negative);
+  return RoundWideField(top, exponent, negative);
 }
 
 // Division by a significand other than 2^39, in real.cpp.

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "numerics/trapezoid_steps.h"
 
@@ -34,7 +35,8 @@
 //    toward zero lies between the same ties as x. So RHA40(x) is RHA40 of p,
 //    or of p one step toward zero when e points toward zero. A multiply-add
 //    that is not fused gives e = 0 and wrong ties: the lanes run only where
-//    it is fused, and check that once before they are first used.
+//    it is fused, and check that once before they are first used; and no
+//    product written on its own is fused into a sum (-ffp-contract=off).
 // 5. No Real overflow is met inside a block whose abscissae all lie below
 //    2^62 and whose i * h stay below 2^62 (checked once, at i = n): then every
 //    square, curve value and sum of two is at most about 2^125. A stretch of
@@ -88,20 +90,21 @@ using namespace steps;
 
 bool Negative(Real x) { return x.exponent != 0 && x.negative; }
 
-// Whether every i * h (i <= n) stays below 2^62 and h is not negative.
-bool StepsFitLanes(Real h, std::uint16_t n) {
-  if (Negative(h)) return false;
+// n * h, the largest i * h (i <= n), when the lanes can take every i * h:
+// h not negative and n * h below 2^62; none otherwise.
+std::optional<Real> LastStep(Real h, std::uint16_t n) {
+  if (Negative(h)) return std::nullopt;
   const Rounded last = RoundedMul(RealFromWhole(n), h);
   constexpr int kLimitExponent = kExponentBias + 62; // the exponent byte of 2^62
-  return !last.overflow && last.value.exponent < kLimitExponent;
+  if (last.overflow || last.value.exponent >= kLimitExponent) return std::nullopt;
+  return last.value;
 }
 
 // Whether every abscissa stays below 2^61, so that none leaves the range of
-// item 5: |left| and n * h (the largest i * h) both below 2^60.
-bool AbscissaeStayInside(Real left, Real h, std::uint16_t n) {
+// item 5: |left| and the last step n * h both below 2^60.
+bool AbscissaeStayInside(Real left, Real last_step) {
   constexpr int kBoundExponent = kExponentBias + 60; // the exponent byte of 2^60
-  return left.exponent < kBoundExponent &&
-         RoundedMul(RealFromWhole(n), h).value.exponent < kBoundExponent;
+  return left.exponent < kBoundExponent && last_step.exponent < kBoundExponent;
 }
 
 #define NUMERICS_LANES [[gnu::always_inline]] inline NUMERICS_FMA_TARGET
@@ -262,9 +265,6 @@ struct RunningSum {
   int exponent;              // exponent byte; 0 while the sum is 0
   double scale;              // 2^(168 - exponent): a term times this is in units of the last bit
 };
-
-// A Real's value is its significand times 2^(exponent - 168).
-constexpr int kUnitExponent = kExponentBias + kSignificandBits - 1;
 
 RunningSum Running(Real sum) {
   if (sum.exponent == 0) return {kSignificandLimit, 0, 0.0};
@@ -447,7 +447,7 @@ bool LanesBlockTerms([[maybe_unused]] Real left, [[maybe_unused]] Real h,
 #if NUMERICS_LANES_BUILT
   if (first < 1 || first > 65535 - (kLanes - 1)) return false;
   const auto last = static_cast<std::uint16_t>(first + kLanes - 1);
-  return LanesSupported() && StepsFitLanes(h, last) && LanesBlockTermsFma(left, h, first, terms);
+  return LanesSupported() && LastStep(h, last) && LanesBlockTermsFma(left, h, first, terms);
 #else
   return false;
 #endif
@@ -455,8 +455,10 @@ bool LanesBlockTerms([[maybe_unused]] Real left, [[maybe_unused]] Real h,
 
 Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
 #if NUMERICS_LANES_BUILT
-  if (n >= kLanes && LanesSupported() && StepsFitLanes(h, n)) {
-    const bool inside = AbscissaeStayInside(left, h, n);
+  const std::optional<Real> last_step =
+      n >= kLanes && LanesSupported() ? LastStep(h, n) : std::nullopt;
+  if (last_step) {
+    const bool inside = AbscissaeStayInside(left, *last_step);
     if (Negative(left))
       return inside ? LanesSectionSumFma<true, false>(left, h, n)
                     : LanesSectionSumFma<true, true>(left, h, n);

@@ -9,6 +9,7 @@
 // NUMERICS_PORTABLE_UINT128 chooses the halves even where the compiler's
 // type exists.
 
+#include <bit>
 #include <cstdint>
 
 namespace numerics {
@@ -28,6 +29,12 @@ constexpr std::uint64_t High(Uint128 x) { return x.high; }
 constexpr std::uint64_t Low(Uint128 x) { return x.low; }
 
 constexpr bool IsZero(Uint128 x) { return (x.high | x.low) == 0; }
+
+// The number of significant bits, 0 for 0.
+constexpr int BitWidth(Uint128 x) {
+  return x.high != 0 ? 64 + static_cast<int>(std::bit_width(x.high))
+                     : static_cast<int>(std::bit_width(x.low));
+}
 
 // x + y modulo 2^128.
 constexpr Uint128 Add(Uint128 x, Uint128 y) {
@@ -89,6 +96,10 @@ constexpr Uint128 From(std::uint64_t n) { return n; }
 constexpr std::uint64_t High(Uint128 x) { return static_cast<std::uint64_t>(x >> 64); }
 constexpr std::uint64_t Low(Uint128 x) { return static_cast<std::uint64_t>(x); }
 constexpr bool IsZero(Uint128 x) { return x == 0; }
+constexpr int BitWidth(Uint128 x) {
+  return High(x) != 0 ? 64 + static_cast<int>(std::bit_width(High(x)))
+                      : static_cast<int>(std::bit_width(Low(x)));
+}
 constexpr Uint128 Add(Uint128 x, Uint128 y) { return x + y; }
 constexpr Uint128 Multiply(std::uint64_t a, std::uint64_t b) { return Uint128{a} * b; }
 constexpr Uint128 ShiftLeft(Uint128 x, int n) { return x << n; }

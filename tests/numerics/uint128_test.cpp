@@ -83,6 +83,17 @@ TEST(Uint128Halves, AsTheCompilersType) {
 }
 #endif
 
+TEST(Uint128Halves, BitWidthCountsFromTheTopBit) {
+  EXPECT_EQ(halves::BitWidth(Pair(0, 0)), 0);
+  for (int n = 0; n < 128; ++n) {
+    const halves::Uint128 top = halves::ShiftRight(Pair(~std::uint64_t{0}, 0), n);
+    EXPECT_EQ(halves::BitWidth(top), 128 - n) << n;
+#if defined(__SIZEOF_INT128__)
+    EXPECT_EQ(native::BitWidth(Native(top)), 128 - n) << n;
+#endif
+  }
+}
+
 // What holds without a reference type: a product plus a smaller remainder
 // divides back exactly, a carry crosses the halves, and shifts undo each other.
 TEST(Uint128Halves, OperationsUndoEachOther) {
