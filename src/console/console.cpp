@@ -37,8 +37,6 @@ struct ConsoleState {
 };
 ConsoleState gConsole;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 // Shows the collected characters; a failed write makes error 101 pending.
 void ShowOutput() {
   if (gConsole.output_length == 0) return;
@@ -82,7 +80,7 @@ bool HaveInput() {
 // ended before any other character, or failed (an error pending).
 bool SkipBlanks() {
   while (HaveInput()) {
-    if (!IsBlank(gConsole.input[gConsole.input_next])) return true;
+    if (!terminal::IsBlank(gConsole.input[gConsole.input_next])) return true;
     ++gConsole.input_next;
   }
   return false;
@@ -99,7 +97,7 @@ std::string_view TakeNumberText(std::size_t limit) {
   }
   const std::size_t start = gConsole.input_next;
   while (gConsole.input_next < gConsole.input_length &&
-         !IsBlank(gConsole.input[gConsole.input_next]))
+         !terminal::IsBlank(gConsole.input[gConsole.input_next]))
     ++gConsole.input_next;
   const std::size_t length = gConsole.input_next - start;
   return {gConsole.input + start, length < limit ? length : limit};

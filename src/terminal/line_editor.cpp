@@ -39,10 +39,17 @@ std::size_t CharLength(const EditLine& line, std::size_t i) {
   return n;
 }
 
+// The columns a character takes by the line's width function, less than 0
+// for one the terminal would not show. One byte is printable ASCII: one
+// column.
+int CharWidth(const EditLine& line, const char* bytes, std::size_t n) {
+  return n == 1 ? 1 : line.columns_of(bytes, n);
+}
+
 // The columns a character takes, at most a row's; 0 also for one that is
-// not shown (never stored). One byte is printable ASCII: one column.
+// not shown (never stored).
 std::size_t Columns(const EditLine& line, const char* bytes, std::size_t n, std::size_t width) {
-  const int w = n == 1 ? 1 : line.columns_of(bytes, n);
+  const int w = CharWidth(line, bytes, n);
   if (w <= 0) {
     return 0;
   }
@@ -134,7 +141,7 @@ void Insert(EditLine& line, const Key& key, std::size_t width, Echo& echo) {
   if (line.length + key.length > kLineLimit) {
     return; // at the cap: further keys are ignored, no character is stored half
   }
-  const int w = key.length == 1 ? 1 : line.columns_of(key.bytes, key.length);
+  const int w = CharWidth(line, key.bytes, key.length);
   if (w < 0 || (w == 0 && line.length == 0)) {
     return; // not shown by the terminal, or a mark with no character to go on
   }
@@ -173,13 +180,11 @@ void EraseAll(EditLine& line, std::size_t width, Echo& echo) {
 
 } // namespace
 
-int OneColumn(const char*, std::size_t) { return 1; }
-
 void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_of) {
   line.length = 0;
   line.columns = prompt_columns;
   line.prompt_columns = prompt_columns;
-  line.columns_of = columns_of != nullptr ? columns_of : OneColumn;
+  line.columns_of = columns_of;
   line.behind_last = false;
 }
 

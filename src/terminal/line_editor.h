@@ -35,9 +35,6 @@ struct Echo {
 // 0, 1 or 2, or less than 0 when the terminal would not show it at all.
 using CharColumns = int (*)(const char* bytes, std::size_t length);
 
-// Every character one column wide.
-int OneColumn(const char* bytes, std::size_t length);
-
 struct EditLine {
   char text[kLineLimit];
   std::size_t length;         // bytes in text
@@ -60,7 +57,7 @@ enum class EditStep {
 
 // An empty line behind a prompt that takes prompt_columns columns, its
 // characters' widths told by columns_of.
-void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_of = OneColumn);
+void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_of);
 
 // Applies one key: the line changes and the bytes that show the change are
 // appended to echo (emptied first). width is the terminal's width in columns.

@@ -38,7 +38,6 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
-#include <initializer_list>
 
 #include "report/runtime_error.h"
 #include "terminal/key_decoder.h"
@@ -489,7 +488,7 @@ Line ReadPlainLine(char* buf, std::size_t capacity) {
     const char* from = gTerminal.input + gTerminal.input_start;
     const char* end = gTerminal.input + gTerminal.input_end;
     if (length == 0) {
-      while (from < end && *from != '\n' && static_cast<unsigned char>(*from) <= 32) {
+      while (from < end && *from != '\n' && IsBlank(*from)) {
         ++from;
       }
     }
@@ -706,10 +705,21 @@ bool WriteDirect(int fd, const char* data, std::size_t length) {
 }
 
 void Restore() {
+  // The check, the change and the mark as one step: a stop or continue
+  // signal handled between the change and the mark would put the program's
+  // settings back, and the mark would then hide them. SIGTTOU stays
+  // deliverable, so that a program in the background still waits here for
+  // the foreground.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigdelset(&all, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
   if (gSettings != kOwnSettings) {
     ApplySettings(gSaved);
     gSettings = kOwnSettings;
   }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace terminal

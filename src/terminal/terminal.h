@@ -28,10 +28,13 @@ struct Line {
   Fault fault = Fault::kNone;
 };
 
+// A blank: any character of code 32 or less.
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
 // Delivers the next typed line into buf, at most capacity characters. On
 // the line editor (kLineLimit characters at most) the keys are echoed and
 // Enter echoes CR LF. From a pipe or a file a line may be of any length: the
-// characters of code 32 or less before its first other one are passed over
+// blanks before its first other character are passed over
 // (every read skips them), the first capacity characters from there are kept
 // and the rest up to LF dropped. Output still collected is written before the
 // wait for more input. A break request noticed here ends the program ("^C",
