@@ -23,6 +23,7 @@ const std::string kBadCount = Report("106 at 0001:0060");
 const std::string kEndedAtRight = Report("100 at 0001:0038");
 const std::string kEndedAtCount = Report("100 at 0001:0060");
 
+using program::Repeat; // and one of single characters:
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
@@ -110,6 +111,42 @@ const Case kLongNumbers[] = {
 };
 INSTANTIATE_TEST_SUITE_P(LongNumbers, HostileInput, testing::ValuesIn(kLongNumbers), CaseName);
 
+// Lines of any length from a pipe: the typed line's 126 characters are the
+// line editor's limit alone. The number after any number of blanks is read,
+// and the later lines fill the prompts they belong to.
+// Several lines of the input buffer (4096 bytes) and of the line editor's
+// limit (126), so that blanks and numbers straddle both.
+const Case kLongPipedLines[] = {
+    {"number_after_130_blanks", Repeat(' ', 130) + "2\n3\n1\n", 0,
+     kProblem + Area("      7.50") + kEndOfInput},
+    {"every_answer_after_10000_blanks",
+     Repeat(' ', 10000) + "2\n" + std::string(10000, '\t') + "3\n" + Repeat(' ', 10000) + "1\n", 0,
+     kProblem + Area("      7.50") + kEndOfInput},
+    // A number that would have been cut at the line's 126th character.
+    {"number_across_character_126", Repeat(' ', 121) + "1.5e12\n-1\n0\n", 0,
+     "\r\n" + kLeft + kRight + "\a Swap value \r\n Left Point =      -1.00\r\n" +
+         " Right Point = 1500000000000.00\r\n" + kCount},
+    {"number_across_a_refill", Repeat(' ', 4094) + "2.5\n3\n1\n", 0,
+     kProblem + Area("      4.31") + kEndOfInput},
+    // Any code of 32 or less before the number is passed over, and a line of
+    // nothing else is passed over whole.
+    {"control_codes_before_a_number", Repeat(std::string("\t\r\0\x1f ", 5), 3000) + "2\n3\n1\n", 0,
+     kProblem + Area("      7.50") + kEndOfInput},
+    {"long_line_of_blanks_passed_over",
+     Repeat(' ', 10000) + "\n" + Repeat(' ', 300) + "\n2\n3\n1\n", 0,
+     kProblem + Area("      7.50") + kEndOfInput},
+    // The 64 and 32 character cut of a number's text applies behind the
+    // blanks as before: this left point is 1, equal to the right one.
+    {"point_text_cut_at_64_after_blanks",
+     Repeat(' ', 10000) + std::string(63, '0') + "15\n1\n0\n1\n1\n", 0,
+     "\r\n" + kLeft + kRight + kLeft + kRight + kCount + Area("      1.50") + kEndOfInput},
+    {"count_text_cut_at_32_after_blanks",
+     "0\n1\n" + Repeat(' ', 10000) + std::string(31, '0') + "1zz" + Repeat(' ', 5000) + "7\n", 0,
+     kProblem + Area("      1.50") + kEndOfInput},
+};
+INSTANTIATE_TEST_SUITE_P(LongPipedLines, HostileInput, testing::ValuesIn(kLongPipedLines),
+                         CaseName);
+
 const Case kInputEnds[] = {
     {"nothing", "", 0, kEndOfInput},
     // A number cut by the end of input is read as it stands.
@@ -130,8 +167,11 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
   const Outcome small = RunProgram("2\n3\n1\n");
   ASSERT_EQ(small.exit_code, 0) << Describe(small);
   constexpr std::size_t kSize = 32 * kMegabyte;
+  // A long line after a number, many empty lines, and blanks before a number
+  // (passed over as they come, never kept).
   for (const std::string& input :
-       {"2 " + Repeat('x', kSize) + "\n3\n1\n", Repeat('\n', kSize) + "2\n3\n1\n"}) {
+       {"2 " + Repeat('x', kSize) + "\n3\n1\n", Repeat('\n', kSize) + "2\n3\n1\n",
+        Repeat(' ', kSize / 2) + "2\n" + Repeat(' ', kSize / 2) + "3\n1\n"}) {
     const Outcome big = RunProgram(input);
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);

@@ -92,6 +92,7 @@ TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
 }
 
 TEST(Options, UnwritableOutputEndsWithTheOutputErrorCode) {
+  if (!HaveFullDevice()) GTEST_SKIP() << "no /dev/full on this system";
   for (const char* option : {"--help", "--version"}) {
     const Outcome got = RunWith({option}, Output::kFull);
     EXPECT_EQ(got.exit_code, 101) << option << "\n" << Describe(got);

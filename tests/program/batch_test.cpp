@@ -24,12 +24,6 @@ namespace {
 
 using namespace program; // the runner and the dialogue's texts
 
-std::string Repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
-}
-
 const std::string kOneOne = kProblem + Area("      1.50"); // left 0, right 1, 1 section
 
 // A driver that writes each answer only once it has read the prompt (an
@@ -70,15 +64,15 @@ TEST(PromptDriver, AnswersEachPromptAfterSeeingItWithoutStalling) {
 
 // Several blocks of output, and the report behind all of them.
 TEST(OutputBlocks, ManyBlocksNothingLostAndTheReportLast) {
-  const Outcome ended = RunProgram(Repeated("0\n1\n1\n", 3000));
+  const Outcome ended = RunProgram(Repeat("0\n1\n1\n", 3000));
   EXPECT_EQ(ended.exit_code, 0) << Describe(ended);
-  EXPECT_EQ(ended.out, Repeated(kOneOne, 3000) + kEndOfInput);
-  const Outcome refused = RunProgram(Repeated("0\n1\n1\n", 3000) + "0\n1\nx\n");
+  EXPECT_EQ(ended.out, Repeat(kOneOne, 3000) + kEndOfInput);
+  const Outcome refused = RunProgram(Repeat("0\n1\n1\n", 3000) + "0\n1\nx\n");
   EXPECT_EQ(refused.exit_code, 106) << Describe(refused);
-  EXPECT_EQ(refused.out, Repeated(kOneOne, 3000) + kProblem + Report("106 at 0001:0060"));
-  const Outcome overflow = RunProgram(Repeated("0\n1\n1\n", 3000) + "0\n7e12\n1\n");
+  EXPECT_EQ(refused.out, Repeat(kOneOne, 3000) + kProblem + Report("106 at 0001:0060"));
+  const Outcome overflow = RunProgram(Repeat("0\n1\n1\n", 3000) + "0\n7e12\n1\n");
   EXPECT_EQ(overflow.exit_code, 205) << Describe(overflow);
-  EXPECT_EQ(overflow.out, Repeated(kOneOne, 3000) + kProblem + kArea + Report("205 at 0002:0058"));
+  EXPECT_EQ(overflow.out, Repeat(kOneOne, 3000) + kProblem + kArea + Report("205 at 0002:0058"));
 }
 
 // The program run by hand with its standard descriptors set up here:
@@ -195,7 +189,7 @@ TEST_P(FailingOutputs, AreError101AtTheStatementThatWroteTheBlock) {
 
 // The first block, the opening of the first problem, is 22 bytes. From a
 // file, the input is read 4096 bytes at a time, so the second block of the
-// third case fills up in the right prompt of its 586th problem (each
+// fourth case fills up in the right prompt of its 586th problem (each
 // problem after the first prompt is 112 bytes; 585 of them are 65520).
 INSTANTIATE_TEST_SUITE_P(
     Redirected, FailingOutputs,
@@ -205,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "101 at 0001:0020"},
                     FailingOutput{"AtACountOfZero", "0\n1\n1\n0\n1\n0\n", 134, kOneOne + kProblem,
                                   "101 at 0001:0060"},
-                    FailingOutput{"WhenTheBlockFills", Repeated("0\n1\n1\n", 600), 1000,
-                                  Repeated(kOneOne, 600), "101 at 0001:0030"}),
+                    FailingOutput{"WhenTheBlockFills", Repeat("0\n1\n1\n", 600), 1000,
+                                  Repeat(kOneOne, 600), "101 at 0001:0030"}),
     [](const testing::TestParamInfo<FailingOutput>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,7 +2,6 @@
 // writes, its standard error and its exit status compared exactly.
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -132,7 +131,7 @@ TEST(BreakRequest, EndsWithCaretCAndCode255) {
 // Output that is not a terminal is written in blocks: the first block, the
 // opening of the first problem, goes out before the left point is read.
 TEST(FailedOutput, FullDeviceIsError101OnStandardError) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  if (!HaveFullDevice()) GTEST_SKIP() << "no /dev/full on this system";
   const Outcome got = RunProgram("0\n1\n2\n", Output::kFull);
   ASSERT_FALSE(got.timed_out);
   EXPECT_EQ(got.signal, 0) << Describe(got);

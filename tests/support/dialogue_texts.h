@@ -2,6 +2,7 @@
 
 // The dialogue's own texts as the end-to-end tests expect to see them.
 
+#include <cstddef>
 #include <string>
 
 namespace program {
@@ -22,6 +23,14 @@ inline std::string Area(const std::string& ten) { return kArea + ten + "\r\n"; }
 // The runtime error report, e.g. Report("106 at 0001:0028").
 inline std::string Report(const char* number_and_place) {
   return std::string("Runtime error ") + number_and_place + ".\r\n";
+}
+
+// `piece`, `times` over: many problems, or their transcript.
+inline std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string all;
+  all.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) all += piece;
+  return all;
 }
 
 } // namespace program

@@ -372,6 +372,23 @@ Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns) {
   return s.End();
 }
 
+bool HaveFullDevice() { return ::access("/dev/full", W_OK) == 0; }
+
+ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
+  const char* before = std::getenv(name);
+  was_set_ = before != nullptr;
+  before_ = was_set_ ? before : "";
+  ::setenv(name, value.c_str(), 1);
+}
+
+ScopedVariable::~ScopedVariable() {
+  if (was_set_) {
+    ::setenv(name_, before_.c_str(), 1);
+  } else {
+    ::unsetenv(name_);
+  }
+}
+
 std::string Describe(const Outcome& o) {
   std::string s = "exit " + std::to_string(o.exit_code);
   if (o.signal != 0) s += ", signal " + std::to_string(o.signal);

@@ -132,6 +132,25 @@ const std::vector<char*>& ProgramCommand();
 // on the program's memory is this plus the program's own share.
 long EmulatorFootprintKb();
 
+// Whether this system has /dev/full, the device every write to fails on
+// (Output::kFull); a test that needs it is skipped where it is absent.
+bool HaveFullDevice();
+
+// An environment variable set for the programs started while it lives; what
+// it was before comes back at its end, also when an assertion returns early.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool was_set_;
+  std::string before_;
+};
+
 // How an outcome is shown in a failing assertion.
 std::string Describe(const Outcome& o);
 

@@ -189,9 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 // erase and the wrap: fifteen of them at 40 columns wrap, fifteen
 // Backspaces erase them all, and the screen shows what Enter reads.
 TEST(OnATerminal, WideCharactersUnderAUtf8Locale) {
-  const char* all = std::getenv("LC_ALL");
-  const std::string saved = all != nullptr ? all : "";
-  ::setenv("LC_ALL", "C.UTF-8", 1);
+  const program::ScopedVariable locale("LC_ALL", "C.UTF-8");
   std::string fifteen;
   for (int i = 0; i < 15; ++i) fifteen += "\xe6\xbc\xa2"; // U+6F22
   Session s(40);
@@ -204,11 +202,6 @@ TEST(OnATerminal, WideCharactersUnderAUtf8Locale) {
   ASSERT_TRUE(s.WaitFor(kLeft));
   s.TypeAt("", {"\x03"});
   EXPECT_EQ(s.End(), Exit(255));
-  if (all != nullptr) {
-    ::setenv("LC_ALL", saved.c_str(), 1);
-  } else {
-    ::unsetenv("LC_ALL");
-  }
 }
 
 TEST(OnATerminal, KeysTypedAheadSurvive) {
@@ -334,9 +327,6 @@ TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   EXPECT_EQ(s.End(), Exit(255));
 }
 
-// Every signal whose default action ends the process, sent while a key is
-// awaited: a table of how the program ended and whether the terminal's
-// settings after it are those before it.
 // Started in the background (`trapezoid &`): it stops before it touches
 // the terminal, and once continued in the foreground the prompt comes, with
 // the terminal's own settings kept (not those it had in the background).
@@ -370,6 +360,9 @@ TEST(OnATerminal, ContinuedAfterAStopItDidNotSeeShowsTheLineAgain) {
   EXPECT_EQ(s.Rest(), "3^C\r\n");
 }
 
+// Every signal whose default action ends the process, sent while a key is
+// awaited: a table of how the program ended and whether the terminal's
+// settings after it are those before it.
 TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
   const int signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
                          SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
@@ -377,11 +370,10 @@ TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
   // A sanitized program's own crash handlers would report and abort; they
   // are switched off here, so that the program's handling is what is seen.
   const char* options = std::getenv("ASAN_OPTIONS");
-  const std::string saved = options != nullptr ? options : "";
-  ::setenv("ASAN_OPTIONS",
-           (saved + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0")
-               .c_str(),
-           1);
+  const program::ScopedVariable sanitizer(
+      "ASAN_OPTIONS",
+      std::string(options != nullptr ? options : "") +
+          ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
   std::vector<std::string> expected;
   std::vector<std::string> got;
   for (const int signal_number : signals) {
@@ -399,8 +391,6 @@ TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
                                  : "exit " + std::to_string(o.exit_code)) +
                   (o.terminal_restored ? ", settings restored" : ", settings left changed"));
   }
-  ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
-  if (options == nullptr) ::unsetenv("ASAN_OPTIONS");
   EXPECT_EQ(got, expected);
 }
 
