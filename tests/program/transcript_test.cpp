@@ -44,12 +44,6 @@ TEST_P(Transcripts, ShowExactlyTheseBytesAndEndWithThisCode) {
   EXPECT_EQ(got.exit_code, t.code);
 }
 
-std::string Repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Dialogue, Transcripts,
     testing::Values(
@@ -89,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         Transcript{"OnlyBlankLines", "\n \n\n", kEndOfInput, 0},
         Transcript{"EndBetweenProblems", "0\n1\n2\n", kProblem + Area("      1.38") + kEndOfInput,
                    0},
-        Transcript{"ManyProblemsNothingLost", Repeated("0\n1\n2\n", 500),
-                   Repeated(kProblem + Area("      1.38"), 500) + kEndOfInput, 0},
+        Transcript{"ManyProblemsNothingLost", Repeat("0\n1\n2\n", 500),
+                   Repeat(kProblem + Area("      1.38"), 500) + kEndOfInput, 0},
 
         // End of input inside a problem.
         Transcript{"EndAtRightPoint", "0\n",
