@@ -16,6 +16,7 @@
 
 #include "dialogue_texts.h"
 #include "screen_model.h"
+#include "terminal/escape_echo.h"
 #include "terminal/key_decoder.h"
 
 namespace terminal {
@@ -87,6 +88,7 @@ struct Session {
   }
 
   EditStep Apply(const Key& key) {
+    echo.Clear();
     EditStep step = ApplyKey(line, key, screen.width, echo);
     last_echo.assign(echo.bytes, echo.length);
     Show(last_echo);
@@ -116,7 +118,7 @@ struct Session {
   screen_model::Screen screen;
   KeyDecoder decoder;
   EditLine line{};
-  Echo echo{};
+  Echo echo;
   std::string last_echo;
 };
 
@@ -270,6 +272,7 @@ TEST(LineEditor, RedrawShowsPromptAndLineOnAFreshLine) {
   for (std::size_t width : {7u, 80u}) {
     Session s(kPrompt, width, true);
     s.Type("123456789");
+    s.echo.Clear();
     RedrawLine(s.line, s.prompt.data(), s.prompt.size(), width, s.echo);
     std::size_t before = s.screen.row;
     s.Show(std::string(s.echo.bytes, s.echo.length));
