@@ -20,7 +20,7 @@
 namespace terminal {
 
 class Echo final : public ScreenOps {
-public:
+ public:
   static constexpr std::size_t kCapacity = 512;
 
   void Write(const char* data, std::size_t count) override;
@@ -38,7 +38,7 @@ public:
   char bytes[kCapacity];
   std::size_t length = 0;
 
-private:
+ private:
   void Append(const char* data, std::size_t count);
   // ESC [ n final, n in decimal.
   void AppendSequence(std::size_t n, char final_byte);

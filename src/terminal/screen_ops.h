@@ -11,7 +11,7 @@
 namespace terminal {
 
 class ScreenOps {
-public:
+ public:
   // Shows text at the cursor (typed characters in UTF-8, blanks, a prompt);
   // the cursor goes on behind it, into the next row where a row is full,
   // however the terminal wraps.
@@ -30,7 +30,7 @@ public:
   // Ends the line: the cursor to the start of a fresh row below it.
   virtual void EndLine() = 0;
 
-protected:
+ protected:
   ScreenOps() = default;
   ScreenOps(const ScreenOps&) = default;
   ScreenOps& operator=(const ScreenOps&) = default;
