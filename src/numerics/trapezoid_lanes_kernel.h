@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <utility>
 
+#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 #include "numerics/real.h"
 #include "numerics/trapezoid_lanes_fallback.h"
 
@@ -143,8 +147,15 @@ NUMERICS_LANES Lanes Fma(Lanes a, Lanes b, Lanes c) {
   return r;
 }
 
-// The larger and the smaller of two values that are not NaN, lane by lane (a
-// whole-vector choice is taken apart into single values by some compilers);
+// The larger and the smaller of two values that are not NaN, lane by lane.
+#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
+// Written as the instructions (in every lane of a mask, which asks nothing
+// of the lanes outside it): the compiler otherwise merges a choice with the
+// rounding before it into three instructions under masks.
+NUMERICS_LANES Lanes Max(Lanes a, Lanes b) { return _mm512_mask_max_pd(a, 0xFF, a, b); }
+NUMERICS_LANES Lanes Min(Lanes a, Lanes b) { return _mm512_mask_min_pd(a, 0xFF, a, b); }
+#else
+// A whole-vector choice is taken apart into single values by some compilers;
 // each with a comparison of its own, so that each is one instruction.
 NUMERICS_LANES Lanes Max(Lanes a, Lanes b) {
   Lanes r;
@@ -156,6 +167,7 @@ NUMERICS_LANES Lanes Min(Lanes a, Lanes b) {
   for (int k = 0; k < kLanes; ++k) r[k] = b[k] < a[k] ? b[k] : a[k];
   return r;
 }
+#endif
 NUMERICS_LANES LaneHalves Max(LaneHalves a, LaneHalves b) { return a < b ? b : a; }
 NUMERICS_LANES LaneHalves Min(LaneHalves a, LaneHalves b) { return b < a ? b : a; }
 
@@ -180,17 +192,39 @@ NUMERICS_LANES Lanes FirstIndices() {
   return index;
 }
 
-// RHA40 of p, or of p one step toward zero where `toward_zero` is all ones.
-NUMERICS_LANES Lanes Round(Lanes p, LaneBits toward_zero) {
+// The lanes where a < b, and a bit pattern less one in those lanes: with the
+// 512-bit instructions a mask register and one subtraction under it (a
+// vector of all ones for the mask takes two more instructions), elsewhere a
+// vector of all ones and an addition of it.
+#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
+using Lower = __mmask8;
+NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) {
+  const __m512i x = As<__m512i>(bits);
+  return As<LaneBits>(_mm512_mask_sub_epi64(x, lower, x, _mm512_set1_epi64(1)));
+}
+#else
+using Lower = LaneBits;
+NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return a < b; }
+NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) { return bits + lower; }
+#endif
+
+// RHA40 of p, or of p one step toward zero in the lanes of `toward_zero`.
+NUMERICS_LANES Lanes Round(Lanes p, Lower toward_zero) {
   // The half added first: only the step toward zero waits for the error.
-  return As<Lanes>(((As<LaneBits>(p) + kHalfReal) + toward_zero) & ~kBelowReal);
+  return As<Lanes>(LessOne(As<LaneBits>(p) + kHalfReal, toward_zero) & ~kBelowReal);
+}
+
+// RHA40 of p.
+NUMERICS_LANES Lanes Round(Lanes p) {
+  return As<Lanes>((As<LaneBits>(p) + kHalfReal) & ~kBelowReal);
 }
 
 // The Real product of two values whose product is not negative.
 NUMERICS_LANES Lanes Product(Lanes a, Lanes b) {
   const Lanes p = a * b;
   const Lanes e = Fma(a, b, -p);
-  return Round(p, e < Lanes{});
+  return Round(p, Less(e, Lanes{}));
 }
 
 // The Real sum of two values that are not negative, `larger` not below
@@ -199,7 +233,7 @@ NUMERICS_LANES Lanes OrderedSum(Lanes larger, Lanes smaller) {
   const Lanes s = larger + smaller;
   // s - larger is exact, and the exact error smaller - (s - larger) is
   // negative where the double sum is above the exact one.
-  return Round(s, smaller < s - larger);
+  return Round(s, Less(smaller, s - larger));
 }
 
 // The Real sum of two values that are not negative.
@@ -226,7 +260,7 @@ NUMERICS_LANES Lanes AlignedSum(Lanes a, Lanes b) {
       As<LaneBits>(As<LaneWords>(As<LaneBits>(b) & kMagnitude) >> kDoubleFractionBits);
   const LaneWords aligned_a = As<LaneWords>(a) & FieldCut(exponent_b - exponent_a);
   const LaneWords aligned_b = As<LaneWords>(b) & FieldCut(exponent_a - exponent_b);
-  return Round(As<Lanes>(aligned_a) + As<Lanes>(aligned_b), LaneBits{});
+  return Round(As<Lanes>(aligned_a) + As<Lanes>(aligned_b));
 }
 
 // All ones where |x| is 2^62 or more.
