@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <utility>
 
-#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
@@ -148,12 +148,16 @@ NUMERICS_LANES Lanes Fma(Lanes a, Lanes b, Lanes c) {
 }
 
 // The larger and the smaller of two values that are not NaN, lane by lane.
+// On x86 written as the instructions: the compiler otherwise merges a choice
+// with the rounding before it into several instructions under masks or
+// blends. (The 512-bit ones in every lane of a mask, which asks nothing of
+// the lanes outside it.)
 #if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
-// Written as the instructions (in every lane of a mask, which asks nothing
-// of the lanes outside it): the compiler otherwise merges a choice with the
-// rounding before it into three instructions under masks.
 NUMERICS_LANES Lanes Max(Lanes a, Lanes b) { return _mm512_mask_max_pd(a, 0xFF, a, b); }
 NUMERICS_LANES Lanes Min(Lanes a, Lanes b) { return _mm512_mask_min_pd(a, 0xFF, a, b); }
+#elif defined(__x86_64__) || defined(__i386__)
+NUMERICS_LANES Lanes Max(Lanes a, Lanes b) { return _mm256_max_pd(a, b); }
+NUMERICS_LANES Lanes Min(Lanes a, Lanes b) { return _mm256_min_pd(a, b); }
 #else
 // A whole-vector choice is taken apart into single values by some compilers;
 // each with a comparison of its own, so that each is one instruction.
