@@ -97,46 +97,33 @@ template <numerics::LaneKernel kKernel> Real AreaBy(Real left, Real right, std::
   return numerics::Mul(numerics::LanesSectionSum(left, h, n, kernel), h, numerics::steps::kAtArea);
 }
 
-// Each area benchmark runs a while before it is timed, so that no repetition
-// is the one that meets a cold processor (clock, caches, branch history).
-constexpr double kWarmUpSeconds = 0.1;
-
 BENCHMARK(BM_Double<&g_double_problem>)
     ->Name("BM_TrapezoidDouble")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem>)
     ->Name("BM_TrapezoidReal")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem, numerics::TrapezoidAreaReference>)
     ->Name("BM_TrapezoidRealPlainLoop")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kFour>>)
     ->Name("BM_TrapezoidRealFourLanes")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kEight>>)
     ->Name("BM_TrapezoidRealEightLanes")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Double<&g_double_across_zero>)
     ->Name("BM_TrapezoidDoubleAcrossZero")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Real<&g_real_across_zero>)
     ->Name("BM_TrapezoidRealAcrossZero")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Double<&g_double_far>)
     ->Name("BM_TrapezoidDoubleFarFromZero")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 BENCHMARK(BM_Real<&g_real_far>)
     ->Name("BM_TrapezoidRealFarFromZero")
-    ->Arg(65535)
-    ->MinWarmUpTime(kWarmUpSeconds);
+    ->Arg(65535);
 
 // The single operations, each over a block of independent operand pairs
 // (throughput, as the area loop uses most of them). The operands are
