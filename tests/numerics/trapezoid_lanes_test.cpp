@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@
 #include "numerics/trapezoid_steps.h"
 
 #include "real_text.h"
+
+namespace numerics {
+
+// The kernels by name in the tests' output.
+void PrintTo(LaneKernel kernel, std::ostream* out) {
+  *out << (kernel == LaneKernel::kEight ? "eight lanes"
+           : kernel == LaneKernel::kFour ? "four lanes"
+                                         : "the plain loop");
+}
+
+} // namespace numerics
 
 namespace {
 
