@@ -97,12 +97,8 @@ template <numerics::LaneKernel kKernel> Real AreaBy(Real left, Real right, std::
   return numerics::Mul(numerics::LanesSectionSum(left, h, n, kernel), h, numerics::steps::kAtArea);
 }
 
-BENCHMARK(BM_Double<&g_double_problem>)
-    ->Name("BM_TrapezoidDouble")
-    ->Arg(65535);
-BENCHMARK(BM_Real<&g_real_problem>)
-    ->Name("BM_TrapezoidReal")
-    ->Arg(65535);
+BENCHMARK(BM_Double<&g_double_problem>)->Name("BM_TrapezoidDouble")->Arg(65535);
+BENCHMARK(BM_Real<&g_real_problem>)->Name("BM_TrapezoidReal")->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem, numerics::TrapezoidAreaReference>)
     ->Name("BM_TrapezoidRealPlainLoop")
     ->Arg(65535);
@@ -112,18 +108,10 @@ BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kFour>>)
 BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kEight>>)
     ->Name("BM_TrapezoidRealEightLanes")
     ->Arg(65535);
-BENCHMARK(BM_Double<&g_double_across_zero>)
-    ->Name("BM_TrapezoidDoubleAcrossZero")
-    ->Arg(65535);
-BENCHMARK(BM_Real<&g_real_across_zero>)
-    ->Name("BM_TrapezoidRealAcrossZero")
-    ->Arg(65535);
-BENCHMARK(BM_Double<&g_double_far>)
-    ->Name("BM_TrapezoidDoubleFarFromZero")
-    ->Arg(65535);
-BENCHMARK(BM_Real<&g_real_far>)
-    ->Name("BM_TrapezoidRealFarFromZero")
-    ->Arg(65535);
+BENCHMARK(BM_Double<&g_double_across_zero>)->Name("BM_TrapezoidDoubleAcrossZero")->Arg(65535);
+BENCHMARK(BM_Real<&g_real_across_zero>)->Name("BM_TrapezoidRealAcrossZero")->Arg(65535);
+BENCHMARK(BM_Double<&g_double_far>)->Name("BM_TrapezoidDoubleFarFromZero")->Arg(65535);
+BENCHMARK(BM_Real<&g_real_far>)->Name("BM_TrapezoidRealFarFromZero")->Arg(65535);
 
 // The single operations, each over a block of independent operand pairs
 // (throughput, as the area loop uses most of them). The operands are

@@ -345,7 +345,8 @@ void AddByReal(RunningSum& sum, double term) { sum = Running(TermAddedByReal(ter
 // whole number in the low bits.
 constexpr double kWholeBias = 0x1p52;
 // What each step carries beyond its value.
-constexpr std::uint64_t kStepBias = kDirectConversion ? 0 : std::bit_cast<std::uint64_t>(kWholeBias);
+constexpr std::uint64_t kStepBias =
+    kDirectConversion ? 0 : std::bit_cast<std::uint64_t>(kWholeBias);
 // Steps from 2^41 on are all beyond the significand: capped there.
 constexpr double kStepCap = 0x1p41;
 

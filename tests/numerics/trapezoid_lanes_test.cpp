@@ -26,7 +26,7 @@ namespace numerics {
 
 // The kernels by name in the tests' output.
 void PrintTo(LaneKernel kernel, std::ostream* out) {
-  *out << (kernel == LaneKernel::kEight ? "eight lanes"
+  *out << (kernel == LaneKernel::kEight  ? "eight lanes"
            : kernel == LaneKernel::kFour ? "four lanes"
                                          : "the plain loop");
 }
