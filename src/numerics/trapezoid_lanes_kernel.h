@@ -92,6 +92,9 @@
 //    below 2^64, in section order either way. A wider block only makes the
 //    stretches that items 5 and 7 hand to the Real operations longer.
 
+// Each width's file takes its own copy of all that follows, in its own
+// anonymous namespace: the definitions here are no shared header's.
+// NOLINTBEGIN(misc-definitions-in-headers)
 namespace numerics {
 
 namespace {
@@ -505,3 +508,4 @@ NUMERICS_LANES_TARGET bool KernelFusedMultiplyAdd() {
 } // namespace
 
 } // namespace numerics
+// NOLINTEND(misc-definitions-in-headers)
