@@ -398,8 +398,9 @@ NUMERICS_LANES void AddTerms(RunningSum& sum, const Lanes (&heights)[kBlocks]) {
   LaneWords steps = {};
   NUMERICS_EACH_BLOCK steps += Steps(heights[b], half_scale);
   const std::uint64_t total = Total(steps) - kStepBias * kBlocks * kLanes;
-  // The sum wraps around by the biases alone: the steps are at most 2^41
-  // each, so the total and the new significand stay far below 2^64.
+  // Where the steps carry biases, the sum wraps around by them alone: the
+  // steps are at most 2^41 each, so the total and the new significand stay
+  // far below 2^64.
   if (sum.significand + total < kSignificandLimit) [[likely]] {
     sum.significand += total;
     return;
