@@ -78,19 +78,19 @@
 //    its steps are added at once. The lanes form floor(w + 1/2) from the
 //    double v = RN(w + 1/2), which has the same floor (w has at most 40
 //    significant bits: v is exact from w >= 2^-14 on, and below that both
-//    floors are 0), capped at 2^41 (beyond S either way): v converted to a
-//    whole number toward zero, or, where no instruction converts a vector so,
-//    v rounded to a whole number by adding 2^52, less one where that lies
-//    above v. The term is half the sum of two curve values, exactly (a
+//    floors are 0), capped at 2^41 (beyond S either way), and add the floors
+//    as doubles: whole numbers whose sums stay below 2^53 are exact in any
+//    order. The term is half the sum of two curve values, exactly (a
 //    halving drops no bit), so w is that sum times half the scale. Anything
 //    else (the first term, a carry into the next exponent, a term with a
 //    larger exponent, an overflow) goes through the Real addition.
 // 8. The width of the vectors (four or eight lanes) changes none of this:
 //    items 1 to 4 hold lane by lane, item 6 takes the abscissa before a
 //    block from the last lane of the block before, whatever its width, and
-//    item 7 adds a stretch of at most 64 steps of at most 2^41 each, far
-//    below 2^64, in section order either way. A wider block only makes the
-//    stretches that items 5 and 7 hand to the Real operations longer.
+//    item 7 adds a stretch of at most 64 steps of at most 2^41 each (below
+//    2^47 together), whole numbers whose sum is the same in any order. A
+//    wider block only makes the stretches that items 5 and 7 hand to the
+//    Real operations longer.
 
 // Each width's file takes its own copy of all that follows, in its own
 // anonymous namespace: the definitions here are no shared header's.
@@ -111,14 +111,6 @@ typedef std::int32_t LaneHalves __attribute__((vector_size(8 * NUMERICS_LANE_COU
 constexpr int kLanes = NUMERICS_LANE_COUNT;
 // Blocks of kLanes sections whose terms are added to the running sum at once.
 constexpr int kBlocksAtOnce = NUMERICS_BLOCKS_AT_ONCE;
-
-// Whether a vector of doubles becomes one of whole numbers in one
-// instruction (x86 has it only with the 512-bit instructions).
-#if (defined(__x86_64__) || defined(__i386__)) && NUMERICS_LANE_COUNT == 4
-constexpr bool kDirectConversion = false;
-#else
-constexpr bool kDirectConversion = true;
-#endif
 
 bool Negative(Real x) { return x.exponent != 0 && x.negative; }
 
@@ -185,11 +177,26 @@ NUMERICS_LANES bool Any(LaneBits mask) {
   return any != 0;
 }
 
-// The sum of a vector's lanes.
-NUMERICS_LANES std::uint64_t Total(LaneWords words) {
-  std::uint64_t total = 0;
-  for (int k = 0; k < kLanes; ++k) total += words[k];
-  return total;
+// The sum of a vector's lanes, whole numbers whose sum is below 2^53 (so
+// exact in any order).
+NUMERICS_LANES std::uint64_t WholeTotal(Lanes wholes) {
+  double total = 0;
+  for (int k = 0; k < kLanes; ++k) total += wholes[k];
+  return static_cast<std::uint64_t>(total);
+}
+
+// The largest whole number not above x, lane by lane: one instruction (on
+// x86 written as such, as the compiler takes the lanes apart otherwise).
+NUMERICS_LANES Lanes Floor(Lanes x) {
+#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
+  return _mm512_mask_roundscale_pd(x, 0xFF, x, _MM_FROUND_FLOOR);
+#elif defined(__x86_64__) || defined(__i386__)
+  return _mm256_floor_pd(x);
+#else
+  Lanes r;
+  for (int k = 0; k < kLanes; ++k) r[k] = __builtin_floor(x[k]);
+  return r;
+#endif
 }
 
 // 1, 2, ..., kLanes.
@@ -344,26 +351,13 @@ Real Value(const RunningSum& sum) {
 // One term added the Real way, for whatever the significand does not cover.
 void AddByReal(RunningSum& sum, double term) { sum = Running(TermAddedByReal(term, Value(sum))); }
 
-// 2^52, whose last bit is 1: a value below 2^51 added to it is rounded to a
-// whole number in the low bits.
-constexpr double kWholeBias = 0x1p52;
-// What each step carries beyond its value.
-constexpr std::uint64_t kStepBias =
-    kDirectConversion ? 0 : std::bit_cast<std::uint64_t>(kWholeBias);
 // Steps from 2^41 on are all beyond the significand: capped there.
 constexpr double kStepCap = 0x1p41;
 
-// Each section's step floor(w + 1/2) in units of the sum's last bit, plus
-// kStepBias (item 7), from the sums of its two curve values and half the
-// scale.
-NUMERICS_LANES LaneWords Steps(Lanes heights, Lanes half_scale) {
-  const Lanes v = Min(Fma(heights, half_scale, Lanes{} + 0.5), Lanes{} + kStepCap);
-  if constexpr (kDirectConversion) {
-    return __builtin_convertvector(v, LaneWords);
-  } else {
-    const Lanes biased = v + kWholeBias;
-    return As<LaneWords>(biased) + As<LaneWords>(biased - kWholeBias > v);
-  }
+// Each section's step floor(w + 1/2) in units of the sum's last bit (item
+// 7), from the sums of its two curve values and half the scale.
+NUMERICS_LANES Lanes Steps(Lanes heights, Lanes half_scale) {
+  return Floor(Min(Fma(heights, half_scale, Lanes{} + 0.5), Lanes{} + kStepCap));
 }
 
 // The significand's limit 2^40 as a double.
@@ -395,12 +389,10 @@ void AddEach(RunningSum& sum, const Lanes heights[], int blocks) {
 template <int kBlocks>
 NUMERICS_LANES void AddTerms(RunningSum& sum, const Lanes (&heights)[kBlocks]) {
   const Lanes half_scale = Lanes{} + sum.scale * 0.5;
-  LaneWords steps = {};
+  // At most 64 steps of at most 2^41: their sums are exact.
+  Lanes steps = {};
   NUMERICS_EACH_BLOCK steps += Steps(heights[b], half_scale);
-  const std::uint64_t total = Total(steps) - kStepBias * kBlocks * kLanes;
-  // Where the steps carry biases, the sum wraps around by them alone: the
-  // steps are at most 2^41 each, so the total and the new significand stay
-  // far below 2^64.
+  const std::uint64_t total = WholeTotal(steps);
   if (sum.significand + total < kSignificandLimit) [[likely]] {
     sum.significand += total;
     return;
