@@ -142,20 +142,38 @@ NUMERICS_LANES Lanes Fma(Lanes a, Lanes b, Lanes c) {
   return r;
 }
 
-// The larger and the smaller of two values that are not NaN, lane by lane.
-// On x86 written as the instructions: the compiler otherwise merges a choice
-// with the rounding before it into several instructions under masks or
-// blends. (The 512-bit ones in every lane of a mask, which asks nothing of
-// the lanes outside it.)
+// The operations that x86 has as single instructions are written as such:
+// the compiler otherwise merges a choice with the rounding before it into
+// several instructions under masks or blends, and takes a vector's floors
+// apart into single values. (The 512-bit ones work in every lane of a mask,
+// which asks nothing of the lanes outside it.)
+//   Max, Min  the larger and the smaller of two values that are not NaN
+//   Floor     the largest whole number not above x
+//   Less      the lanes where a < b: with the 512-bit instructions a mask
+//             register, elsewhere a vector of all ones there
+//   LessOne   a bit pattern less one in those lanes: one subtraction under
+//             the mask (a vector of all ones from a mask register takes two
+//             more instructions), or an addition of the vector
 #if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
 NUMERICS_LANES Lanes Max(Lanes a, Lanes b) { return _mm512_mask_max_pd(a, 0xFF, a, b); }
 NUMERICS_LANES Lanes Min(Lanes a, Lanes b) { return _mm512_mask_min_pd(a, 0xFF, a, b); }
-#elif defined(__x86_64__) || defined(__i386__)
+NUMERICS_LANES Lanes Floor(Lanes x) {
+  return _mm512_mask_roundscale_pd(x, 0xFF, x, _MM_FROUND_FLOOR);
+}
+using Lower = __mmask8;
+NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) {
+  const __m512i x = As<__m512i>(bits);
+  return As<LaneBits>(_mm512_mask_sub_epi64(x, lower, x, _mm512_set1_epi64(1)));
+}
+#else
+#if defined(__x86_64__) || defined(__i386__)
 NUMERICS_LANES Lanes Max(Lanes a, Lanes b) { return _mm256_max_pd(a, b); }
 NUMERICS_LANES Lanes Min(Lanes a, Lanes b) { return _mm256_min_pd(a, b); }
+NUMERICS_LANES Lanes Floor(Lanes x) { return _mm256_floor_pd(x); }
 #else
-// A whole-vector choice is taken apart into single values by some compilers;
-// each with a comparison of its own, so that each is one instruction.
+// Lane by lane, each with a comparison of its own, so that each is one
+// instruction (a whole-vector choice is taken apart by some compilers).
 NUMERICS_LANES Lanes Max(Lanes a, Lanes b) {
   Lanes r;
   for (int k = 0; k < kLanes; ++k) r[k] = a[k] < b[k] ? b[k] : a[k];
@@ -166,7 +184,17 @@ NUMERICS_LANES Lanes Min(Lanes a, Lanes b) {
   for (int k = 0; k < kLanes; ++k) r[k] = b[k] < a[k] ? b[k] : a[k];
   return r;
 }
+NUMERICS_LANES Lanes Floor(Lanes x) {
+  Lanes r;
+  for (int k = 0; k < kLanes; ++k) r[k] = __builtin_floor(x[k]);
+  return r;
+}
 #endif
+using Lower = LaneBits;
+NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return a < b; }
+NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) { return bits + lower; }
+#endif
+
 NUMERICS_LANES LaneHalves Max(LaneHalves a, LaneHalves b) { return a < b ? b : a; }
 NUMERICS_LANES LaneHalves Min(LaneHalves a, LaneHalves b) { return b < a ? b : a; }
 
@@ -185,43 +213,12 @@ NUMERICS_LANES std::uint64_t WholeTotal(Lanes wholes) {
   return static_cast<std::uint64_t>(total);
 }
 
-// The largest whole number not above x, lane by lane: one instruction (on
-// x86 written as such, as the compiler takes the lanes apart otherwise).
-NUMERICS_LANES Lanes Floor(Lanes x) {
-#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
-  return _mm512_mask_roundscale_pd(x, 0xFF, x, _MM_FROUND_FLOOR);
-#elif defined(__x86_64__) || defined(__i386__)
-  return _mm256_floor_pd(x);
-#else
-  Lanes r;
-  for (int k = 0; k < kLanes; ++k) r[k] = __builtin_floor(x[k]);
-  return r;
-#endif
-}
-
 // 1, 2, ..., kLanes.
 NUMERICS_LANES Lanes FirstIndices() {
   Lanes index;
   for (int k = 0; k < kLanes; ++k) index[k] = k + 1;
   return index;
 }
-
-// The lanes where a < b, and a bit pattern less one in those lanes: with the
-// 512-bit instructions a mask register and one subtraction under it (a
-// vector of all ones for the mask takes two more instructions), elsewhere a
-// vector of all ones and an addition of it.
-#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
-using Lower = __mmask8;
-NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
-NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) {
-  const __m512i x = As<__m512i>(bits);
-  return As<LaneBits>(_mm512_mask_sub_epi64(x, lower, x, _mm512_set1_epi64(1)));
-}
-#else
-using Lower = LaneBits;
-NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return a < b; }
-NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) { return bits + lower; }
-#endif
 
 // RHA40 of p, or of p one step toward zero in the lanes of `toward_zero`.
 NUMERICS_LANES Lanes Round(Lanes p, Lower toward_zero) {
