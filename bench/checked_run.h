@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace bench {
 
@@ -29,7 +30,16 @@ template <typename T> T* Opaque(T* p) {
 }
 
 // Runs the benchmarks the arguments select; exit code 1 when one failed.
+// Each benchmark runs a while before it is timed, so that no repetition is
+// the one that meets a cold processor (its clock, caches and branch
+// history); a --benchmark_min_warmup_time given on the command line, later,
+// decides instead.
 inline int RunChecked(int argc, char** argv) {
+  std::vector<char*> arguments(argv, argv + argc);
+  static char warm_up[] = "--benchmark_min_warmup_time=0.1";
+  arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), warm_up);
+  argc = static_cast<int>(arguments.size());
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -13,6 +13,7 @@
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
 #include "numerics/trapezoid_lanes.h"
+#include "numerics/trapezoid_steps.h"
 
 namespace {
 
@@ -86,10 +87,26 @@ void BM_Real(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The area with its sections summed by one kernel of the lanes, whichever
+// the processor would choose (the plain loop where that kernel does not run
+// here), to compare the widths on one machine.
+template <numerics::LaneKernel kKernel> Real AreaBy(Real left, Real right, std::uint16_t n) {
+  const Real h = numerics::steps::Step(left, right, n);
+  const numerics::LaneKernel kernel =
+      numerics::LaneKernelRuns(kKernel) ? kKernel : numerics::LaneKernel::kPlain;
+  return numerics::Mul(numerics::LanesSectionSum(left, h, n, kernel), h, numerics::steps::kAtArea);
+}
+
 BENCHMARK(BM_Double<&g_double_problem>)->Name("BM_TrapezoidDouble")->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem>)->Name("BM_TrapezoidReal")->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem, numerics::TrapezoidAreaReference>)
     ->Name("BM_TrapezoidRealPlainLoop")
+    ->Arg(65535);
+BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kFour>>)
+    ->Name("BM_TrapezoidRealFourLanes")
+    ->Arg(65535);
+BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kEight>>)
+    ->Name("BM_TrapezoidRealEightLanes")
     ->Arg(65535);
 BENCHMARK(BM_Double<&g_double_across_zero>)->Name("BM_TrapezoidDoubleAcrossZero")->Arg(65535);
 BENCHMARK(BM_Real<&g_real_across_zero>)->Name("BM_TrapezoidRealAcrossZero")->Arg(65535);

@@ -8,19 +8,33 @@
 
 namespace numerics {
 
+// The ways the loop is evaluated: the plain loop of Real operations, and
+// the lanes in vectors of four or eight doubles.
+enum class LaneKernel : std::uint8_t { kPlain, kFour, kEight };
+
 // The sum over sections 1..n (n >= 1) of their mean heights, exactly as
 // SectionSum in trapezoid_steps.h forms it, bit for bit and with the same
 // runtime error at the same operation; several sections at a time where the
-// processor allows it.
+// processor allows it (by ChosenLaneKernel).
 Real LanesSectionSum(Real left, Real h, std::uint16_t n);
 
-// The mean heights of sections first..first+3 as the lanes form them, or
-// false where the lanes leave these sections to the Real operations.
-bool LanesBlockTerms(Real left, Real h, std::uint16_t first, double terms[4]);
+// The same by the given kernel, which must run here (LaneKernelRuns).
+Real LanesSectionSum(Real left, Real h, std::uint16_t n, LaneKernel kernel);
 
-// Whether this build and processor run the several-at-a-time evaluation,
-// which needs a fused multiply-add in hardware (otherwise LanesSectionSum is
-// the plain loop and LanesBlockTerms gives false).
-bool LanesSupported();
+// The sections one block of a kernel computes at once (1 for the plain loop).
+int LaneCount(LaneKernel kernel);
+
+// The mean heights of sections first..first + LaneCount(kernel) - 1 as the
+// kernel forms them, or false where the kernel leaves these sections to the
+// Real operations (and always for the plain loop).
+bool LanesBlockTerms(LaneKernel kernel, Real left, Real h, std::uint16_t first, double terms[]);
+
+// Whether this build and processor run the kernel: the lanes need a fused
+// multiply-add in hardware, the eight lanes the 512-bit instructions of
+// x86-64. The plain loop runs everywhere.
+bool LaneKernelRuns(LaneKernel kernel);
+
+// The kernel LanesSectionSum takes on this processor: the fastest that runs.
+LaneKernel ChosenLaneKernel();
 
 } // namespace numerics

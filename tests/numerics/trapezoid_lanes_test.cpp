@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@
 #include "numerics/trapezoid_steps.h"
 
 #include "real_text.h"
+
+namespace numerics {
+
+// The kernels by name in the tests' output.
+void PrintTo(LaneKernel kernel, std::ostream* out) {
+  *out << (kernel == LaneKernel::kEight  ? "eight lanes"
+           : kernel == LaneKernel::kFour ? "four lanes"
+                                         : "the plain loop");
+}
+
+} // namespace numerics
 
 namespace {
 
@@ -160,9 +172,55 @@ Real Magnitude(Real x) {
   return x;
 }
 
-TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
-  // Without lanes both sides are the plain loop: nothing would be compared.
-  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+using numerics::LaneKernel;
+
+// The area with the sum of its sections by one kernel, whichever the
+// processor would choose.
+template <LaneKernel kKernel> Real AreaBy(Real left, Real right, std::uint16_t sections) {
+  const Real h = numerics::steps::Step(left, right, sections);
+  return numerics::Mul(numerics::LanesSectionSum(left, h, sections, kKernel), h,
+                       numerics::steps::kAtArea);
+}
+
+// Every width of the lanes, each held against the plain loop; a width this
+// processor does not run is skipped.
+class TrapezoidLanes : public testing::TestWithParam<LaneKernel> {
+ protected:
+  void SetUp() override {
+    if (!numerics::LaneKernelRuns(GetParam()))
+      GTEST_SKIP() << "these lanes do not run on this processor";
+  }
+  static AreaFunction Area() {
+    return GetParam() == LaneKernel::kEight ? AreaBy<LaneKernel::kEight>
+                                            : AreaBy<LaneKernel::kFour>;
+  }
+  static int Lanes() { return numerics::LaneCount(GetParam()); }
+  static bool BlockTerms(Real left, Real h, std::uint16_t first, double terms[]) {
+    return numerics::LanesBlockTerms(GetParam(), left, h, first, terms);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWidth, TrapezoidLanes,
+                         testing::Values(LaneKernel::kFour, LaneKernel::kEight),
+                         [](const testing::TestParamInfo<LaneKernel>& info) {
+                           return info.param == LaneKernel::kEight ? "Eight" : "Four";
+                         });
+
+// The choice made at run time is one of the kernels that run, and the area
+// takes it.
+TEST(TrapezoidLaneChoice, TheChosenKernelRuns) {
+  const LaneKernel chosen = numerics::ChosenLaneKernel();
+  EXPECT_TRUE(numerics::LaneKernelRuns(chosen));
+  if (numerics::LaneKernelRuns(LaneKernel::kEight)) {
+    EXPECT_EQ(chosen, LaneKernel::kEight);
+  }
+  const Real left = numerics::RealFromWhole(0);
+  const Real right = numerics::RealFromWhole(1);
+  EXPECT_TRUE(Identical(numerics::TrapezoidArea(left, right, 1000),
+                        numerics::TrapezoidAreaReference(left, right, 1000)));
+}
+
+TEST_P(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
   Problems problems(31337);
   const Real may_overflow = numerics::RealFromDouble(0x1p40);
   int failures = 0;
@@ -172,7 +230,7 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
         Text(p.left) + " .. " + Text(p.right) + ", " + std::to_string(p.sections) + " sections";
     if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
       const Real expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
-      const Real got = numerics::TrapezoidArea(p.left, p.right, p.sections);
+      const Real got = Area()(p.left, p.right, p.sections);
       if (!Identical(got, expected)) {
         ++failures;
         ADD_FAILURE() << what << ": got " << Text(got) << ", plain loop " << Text(expected);
@@ -182,7 +240,7 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
     // Both in a child process, as either may end with runtime error 205.
     const std::string expected =
         Outcome(numerics::TrapezoidAreaReference, p.left, p.right, p.sections);
-    const std::string got = Outcome(numerics::TrapezoidArea, p.left, p.right, p.sections);
+    const std::string got = Outcome(Area(), p.left, p.right, p.sections);
     if (got != expected) {
       ++failures;
       ADD_FAILURE() << what << ": got " << got << ", plain loop " << expected;
@@ -193,19 +251,18 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
 // Every mean height the lanes form, held against the Real operations one by
 // one: a wrong last bit in a term rarely reaches the sum, far larger, so the
 // terms are compared themselves.
-TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
-  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+TEST_P(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
   Problems problems(2718);
   std::mt19937_64 random(1);
   int failures = 0;
   for (int k = 0; k < 400 && failures < 10; ++k) {
     const Problems::Problem p = problems.Next();
-    if (p.sections < 4) continue;
+    if (p.sections < Lanes()) continue;
     const numerics::Rounded width = numerics::RoundedSub(p.right, p.left);
     if (width.overflow) continue;
     const Real h = numerics::Div(width.value, numerics::RealFromWhole(p.sections), kAnywhere);
     // Every block of a short loop, a sample of a long one and its ends.
-    const int last_first = p.sections - 3;
+    const int last_first = p.sections - (Lanes() - 1);
     const bool all = last_first <= 4000;
     for (int b = 0; b < (all ? last_first : 2000) && failures < 10; ++b) {
       const int first =
@@ -213,9 +270,9 @@ TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
           : b == 0 ? 1
           : b == 1 ? last_first
                    : 1 + static_cast<int>(random() % static_cast<std::uint64_t>(last_first));
-      double terms[4];
-      if (!numerics::LanesBlockTerms(p.left, h, static_cast<std::uint16_t>(first), terms)) continue;
-      for (int j = 0; j < 4; ++j) {
+      double terms[8];
+      if (!BlockTerms(p.left, h, static_cast<std::uint16_t>(first), terms)) continue;
+      for (int j = 0; j < Lanes(); ++j) {
         const auto i = static_cast<std::uint16_t>(first + j);
         const Real expected = numerics::steps::SectionTerm(i, h, p.left);
         if (terms[j] == numerics::ToDouble(expected)) continue;
@@ -236,8 +293,7 @@ TEST(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
 // working field takes shift counts of 64 and more (which the lanes clamp, as
 // processors differ there). The areas, and every block's mean heights,
 // against the Real operations.
-TEST(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
-  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+TEST_P(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
   struct Interval {
     double left;
     double right;
@@ -246,7 +302,7 @@ TEST(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
       {0, 1}, {-1, 1}, {1000, 1001}, {-0x1.8p-100, 3}, {-0x1p-128, 0x1p-3},
   };
   std::vector<int> counts;
-  for (int n = 1; n <= 80; ++n) counts.push_back(n);
+  for (int n = 1; n <= 160; ++n) counts.push_back(n);
   for (int n = 65500; n <= 65535; ++n) counts.push_back(n);
   int failures = 0;
   for (const Interval& c : intervals) {
@@ -256,20 +312,19 @@ TEST(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
       if (failures >= 10) return;
       const auto n = static_cast<std::uint16_t>(count);
       const Real expected = numerics::TrapezoidAreaReference(left, right, n);
-      const Real got = numerics::TrapezoidArea(left, right, n);
+      const Real got = Area()(left, right, n);
       const std::string what = Text(left) + " .. " + Text(right) + ", " + std::to_string(n);
       if (!Identical(got, expected)) {
         ++failures;
         ADD_FAILURE() << what << " sections: got " << Text(got) << ", plain loop "
                       << Text(expected);
       }
-      if (n > 80) continue; // the long loops' blocks are sampled elsewhere
+      if (n > 160) continue; // the long loops' blocks are sampled elsewhere
       const Real h = numerics::steps::Step(left, right, n);
-      for (int first = 1; first + 3 <= n; ++first) {
-        double terms[4];
-        ASSERT_TRUE(numerics::LanesBlockTerms(left, h, static_cast<std::uint16_t>(first), terms))
-            << what;
-        for (int j = 0; j < 4; ++j) {
+      for (int first = 1; first + Lanes() - 1 <= n; ++first) {
+        double terms[8];
+        ASSERT_TRUE(BlockTerms(left, h, static_cast<std::uint16_t>(first), terms)) << what;
+        for (int j = 0; j < Lanes(); ++j) {
           const auto i = static_cast<std::uint16_t>(first + j);
           const Real term = numerics::steps::SectionTerm(i, h, left);
           if (terms[j] == numerics::ToDouble(term)) continue;
@@ -285,8 +340,7 @@ TEST(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
 // A double square that lies on a tie of the 40-bit rounding while the exact
 // square does not is decided by the sign of the exact error: sections whose
 // right ends square to such doubles from below and from above.
-TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
-  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+TEST_P(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
   std::mt19937_64 random(5);
   const std::uint16_t n = 65535;
   int below = 0, above = 0;
@@ -294,7 +348,7 @@ TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
     const Real right{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
                      numerics::kExponentBias + 2, false};
     const Real h = numerics::Div(right, numerics::RealFromWhole(n), kAnywhere);
-    for (std::uint16_t i = 8192; i < n - 3; ++i) {
+    for (std::uint16_t i = 8192; i < n - 7; ++i) {
       const double x = numerics::ToDouble(numerics::Mul(numerics::RealFromWhole(i), h, kAnywhere));
       const double p = x * x;
       const double e = std::fma(x, x, -p);
@@ -302,8 +356,8 @@ TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
       std::memcpy(&bits, &p, sizeof bits);
       if ((bits & 0x1FFF) != 0x1000 || e == 0) continue;
       ++(e < 0 ? below : above);
-      double terms[4];
-      ASSERT_TRUE(numerics::LanesBlockTerms(Real{}, h, i, terms));
+      double terms[8];
+      ASSERT_TRUE(BlockTerms(Real{}, h, i, terms));
       const Real expected = numerics::steps::SectionTerm(i, h, Real{});
       EXPECT_EQ(terms[0], numerics::ToDouble(expected))
           << "h " << Text(h) << ", section " << i << ", square " << std::hexfloat << p
@@ -316,7 +370,7 @@ TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
 
 // Overflows met inside the lanes' stretch of the loop end at the same
 // operation as in the plain loop.
-TEST(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
+TEST_P(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
   struct Overflow {
     double left;
     double right;
@@ -339,7 +393,7 @@ TEST(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
     const Real right = numerics::RealFromDouble(c.right);
     const std::string expected = std::string(c.report) + "\r\n (exit 205)";
     EXPECT_EQ(Outcome(numerics::TrapezoidAreaReference, left, right, c.sections), expected);
-    EXPECT_EQ(Outcome(numerics::TrapezoidArea, left, right, c.sections), expected);
+    EXPECT_EQ(Outcome(Area(), left, right, c.sections), expected);
   }
 }
 

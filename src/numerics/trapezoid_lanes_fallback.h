@@ -1,0 +1,19 @@
+#pragma once
+
+// What the lanes of every width leave to the Real operations (defined once,
+// in trapezoid_lanes.cpp, with the processor's basic instructions).
+
+#include <cstdint>
+
+#include "numerics/real.h"
+
+namespace numerics::lane_fallback {
+
+// The mean heights of sections first..last added to `sum` one after the
+// other, by the Real operations of the plain loop.
+Real SectionsAddedByReal(Real sum, std::uint16_t first, std::uint16_t last, Real h, Real left);
+
+// One mean height (a Real held as a double) added to `sum` as term + sum.
+Real TermAddedByReal(double term, Real sum);
+
+} // namespace numerics::lane_fallback

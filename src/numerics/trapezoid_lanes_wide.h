@@ -1,0 +1,31 @@
+#pragma once
+
+// The lanes in eight doubles, with the 512-bit instructions of x86-64 (F, DQ
+// and VL); built on x86-64 only, and run only where the processor has them.
+
+#include <cstdint>
+
+#include "numerics/real.h"
+
+namespace numerics::wide_lanes {
+
+#if defined(__x86_64__)
+inline constexpr bool kBuilt = true;
+#else
+inline constexpr bool kBuilt = false;
+#endif
+
+inline constexpr int kLanes = 8;
+
+// Whether the processor has the instructions and its multiply-add is fused.
+bool Runs();
+
+// The sum of sections 1..n (n >= 8, every i * h below 2^62), with
+// `may_leave` where an abscissa may reach 2^62.
+Real SectionSum(Real left, Real h, std::uint16_t n, bool may_leave);
+
+// The mean heights of sections first..first + 7, or false where an abscissa
+// reaches 2^62.
+bool BlockTerms(Real left, Real h, std::uint16_t first, double terms[kLanes]);
+
+} // namespace numerics::wide_lanes
