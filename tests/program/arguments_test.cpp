@@ -16,7 +16,7 @@ namespace {
 using namespace program; // the runner and the dialogue's texts
 
 const std::string kProblems = "0\n1\n2\n0\n1\n0\n";
-const std::string kUsage = "Usage: trapezoid [--help | --version]\n";
+const std::string kUsage = "Usage: trapezoid [--help | --version | --plot FILE]\n";
 const std::string kVersion = "trapezoid " TRAPEZOID_PROJECT_VERSION "\n";
 
 std::string Unexpected(const std::string& argument) {
