@@ -22,7 +22,7 @@ bool Failed(int error, std::string& reason) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

@@ -11,8 +11,8 @@ namespace {
 // of the process.
 std::wstring Wide(const std::string& name) {
   if (name.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
-                                         nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
   return wide;
@@ -27,7 +27,8 @@ std::wstring TemporaryPath(const std::string& path) {
 bool Failed(DWORD error, std::string& reason) {
   reason = std::system_category().message(static_cast<int>(error));
   // The system's texts end in a line end of their own.
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
     reason.pop_back();
   return false;
 }
@@ -44,7 +45,8 @@ HANDLE CreateTemporary(const std::wstring& temporary) {
 
 bool WriteAll(HANDLE file, std::string_view content) {
   while (!content.empty()) {
-    const DWORD chunk = content.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(content.size());
+    const DWORD chunk =
+        content.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(content.size());
     DWORD written = 0;
     if (!::WriteFile(file, content.data(), chunk, &written, nullptr)) return false;
     content.remove_prefix(written);
