@@ -82,8 +82,8 @@ std::vector<std::pair<double, double>> Points(const std::string& svg, const std:
        ++m) {
     const std::string list = (*m)[1];
     const std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
-    for (auto p = std::sregex_iterator(list.begin(), list.end(), pair);
-         p != std::sregex_iterator(); ++p)
+    for (auto p = std::sregex_iterator(list.begin(), list.end(), pair); p != std::sregex_iterator();
+         ++p)
       all.emplace_back(std::stod((*p)[1]), std::stod((*p)[2]));
   }
   return all;
@@ -134,9 +134,10 @@ TEST_P(Pictures, AreWellFormedInsideTheirFrameAndCaptioned) {
   EXPECT_LT(svg.size(), 64u * 1024) << "bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plot, Pictures, testing::ValuesIn(kCases),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Plot, Pictures, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The picture's window as the picture promises it: a twentieth of the
 // interval either side, from 0 to 1.08 times the higher curve value at its
