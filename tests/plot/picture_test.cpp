@@ -98,10 +98,12 @@ class Pictures : public testing::TestWithParam<Case> {};
 TEST_P(Pictures, AreWellFormedInsideTheirFrameAndCaptioned) {
   const Drawn d(GetParam());
   const std::string& svg = d.svg();
+#ifdef XMLLINT
   const std::string path = TempPath(std::string(GetParam().name) + ".svg");
   std::ofstream(path, std::ios::binary) << svg;
   EXPECT_EQ(std::system((std::string(XMLLINT) + " --noout " + path).c_str()), 0) << svg;
   std::remove(path.c_str());
+#endif
 
   EXPECT_EQ(svg.find("nan"), std::string::npos);
   EXPECT_EQ(svg.find("inf"), std::string::npos);
