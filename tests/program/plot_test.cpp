@@ -40,7 +40,7 @@ std::string FileText(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
 
@@ -108,8 +108,8 @@ TEST_P(SameDialogue, AsWithoutTheOptionAndTheLastProblemDrawn) {
   }
   // Nothing but the picture is left in its folder (no temporary file).
   const std::string listing = r.title.empty() ? "" : "area.svg";
-  EXPECT_EQ(
-      std::system(("test \"$(ls -A '" + folder.path() + "')\" = '" + listing + "'").c_str()), 0);
+  EXPECT_EQ(std::system(("test \"$(ls -A '" + folder.path() + "')\" = '" + listing + "'").c_str()),
+            0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,11 +121,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Many problems: replaced at most every tenth of a second, and
         // always with the last one at the end.
         Problems{"ManyProblems", Repeat("0\n1\n1\n", 5000) + "-1\n1\n2\n",
-            Title("-1", "1", "2 sections"), "3.00"},
+                 Title("-1", "1", "2 sections"), "3.00"},
         // Runtime errors: the last picture is of the last area line.
         Problems{"Overflow", "0\n3\n3\n0\n7e12\n1\n", Title("0", "3", "3 sections"), "12.50"},
-        Problems{"OverflowAtTheEndOfMany", Repeat("0\n1\n1\n", 5000) + "1\n2\n4\n-1.7e38\n1.7e38\n1\n",
-            Title("1", "2", "4 sections"), "3.34"},
+        Problems{"OverflowAtTheEndOfMany",
+                 Repeat("0\n1\n1\n", 5000) + "1\n2\n4\n-1.7e38\n1.7e38\n1\n",
+                 Title("1", "2", "4 sections"), "3.34"},
         Problems{"BadNumber", "0\n1\n2\nx\n", Title("0", "1", "2 sections"), "1.38"},
         Problems{"InputEndsInAProblem", "-1\n1\n2\n0\n", Title("-1", "1", "2 sections"), "3.00"}),
     [](const testing::TestParamInfo<Problems>& info) { return std::string(info.param.name); });
@@ -169,12 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoFile", {"--plot"}, "", "no file name given"},
         Refusal{"EmptyName", {"--plot", ""}, "", "no file name given"},
         Refusal{"EmptyBehindTheSign", {"--plot="}, "", "no file name given"},
-        Refusal{"MissingFolder", {"--plot", "@/none/a.svg"}, "@/none/a.svg",
+        Refusal{"MissingFolder",
+                {"--plot", "@/none/a.svg"},
+                "@/none/a.svg",
                 "No such file or directory"},
         Refusal{"AFolder", {"--plot=@"}, "@", "Is a directory"},
         Refusal{"AFolderWithItsSlash", {"--plot", "@/locked/"}, "@/locked/", "Is a directory"},
-        Refusal{"NoPermission", {"--plot", "@/locked/a.svg"}, "@/locked/a.svg",
-                "Permission denied"}),
+        Refusal{
+            "NoPermission", {"--plot", "@/locked/a.svg"}, "@/locked/a.svg", "Permission denied"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // On a terminal the refusal leaves it alone: nothing shown, its settings
