@@ -213,23 +213,13 @@ TEST(Session, EachPictureFollowsItsAreaLine) {
 // error pipes: the picture cannot be written, the dialogue can.
 Outcome RunWithFileLimit(const std::vector<std::string>& arguments, const std::string& input,
                          rlim_t limit) {
-  std::vector<char*> argv = ProgramCommand();
-  std::vector<std::string> words = arguments;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
   int in[2], out[2], err[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::dup2(in[0], 0) != 0 || ::dup2(out[1], 1) != 1 || ::dup2(err[1], 2) != 2) ::_exit(126);
-    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit fsize{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &fsize);
-    ::alarm(60); // a hang ends by SIGALRM instead of stalling the test
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+  // Closed on exec, so that the program's input ends with the test's end.
+  for (int* fds : {in, out, err}) {
+    if (::pipe(fds) != 0) return {};
+    for (int k = 0; k < 2; ++k) ::fcntl(fds[k], F_SETFD, FD_CLOEXEC);
   }
+  const pid_t pid = SpawnWithFileLimit(arguments, in[0], out[1], err[1], limit);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
