@@ -324,12 +324,16 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
   while (!area_text.empty() && area_text.front() == ' ') area_text.remove_prefix(1);
   c.area = "approximate area ";
   c.area += area_text;
-  // (r^3 - l^3)/3 + (r - l) as (r - l)((r^2 + rl + l^2)/3 + 1): the second
-  // factor is never a difference of near values.
-  const double integral = (right - left) * ((right * right + right * left + left * left) / 3 + 1);
+  // (r^3 - l^3)/3 + (r - l) as w + w * q, with w = r - l and
+  // q = (r^2 + rl + l^2)/3: q is never a difference of near values, and the
+  // error takes w from the area first, where the two are near (an interval
+  // of tiny points: the area is w, the error -w * q).
+  const double w = right - left;
+  const double q = (right * right + right * left + left * left) / 3;
+  const double integral = w + w * q;
   c.integral = "exact integral (r\u00B3 \u2212 l\u00B3)/3 + (r \u2212 l) = ";
   AppendSixDigits(c.integral, integral);
-  const double error = numerics::ToDouble(p.area) - integral;
+  const double error = (numerics::ToDouble(p.area) - w) - w * q;
   c.error = "error, area \u2212 integral = ";
   if (error > 0) c.error += '+';
   AppendSixDigits(c.error, error);

@@ -207,6 +207,8 @@ TEST(Caption, GivesTheIntegralAndTheSignedError) {
       {{"", "0", "1", 65535}, "= 1.33333<", "= +"},
       {{"", "-1e12", "1e12", 100}, "= 6.66667e35<", "= +1.33333e32<"},
       {{"", "0", "1e-38", 65535}, "= 1.00000e-38<", "= -1.00000e-38<"},
+      // The area is the width alone: the error is what the curve adds.
+      {{"", "1e-30", "2e-30", 1}, "= 1.00000e-30<", "= -2.33333e-90<"},
   };
   for (const Row& r : rows) {
     const Drawn d(r.problem);
