@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "numerics/trapezoid_steps.h"
 #include "plot/plot.h"
@@ -57,15 +58,25 @@ double PictureY(const Window& w, double y) {
 
 double Curve(double x) { return x * x + 1.0; }
 
-void Append(std::string& out, double value, std::chars_format format, int precision) {
+// A number's text, its exponent (if any) without a plus sign or leading
+// zeros: 1.5e12, 2e-31.
+void AppendFormatted(std::string& out, double value, std::chars_format format, int precision) {
   char chars[64];
   const auto result = std::to_chars(chars, chars + sizeof chars, value, format, precision);
-  out.append(chars, result.ptr);
+  const std::string_view text(chars, static_cast<std::size_t>(result.ptr - chars));
+  const std::size_t e = text.find('e');
+  out.append(text.substr(0, e == std::string_view::npos ? e : e + 1));
+  if (e == std::string_view::npos) return;
+  std::string_view exponent = text.substr(e + 1);
+  if (exponent.front() == '-') out += '-';
+  exponent.remove_prefix(1);
+  while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+  out.append(exponent);
 }
 
 // A coordinate of the picture, to a hundredth of a unit.
 void AppendCoordinate(std::string& out, double value) {
-  Append(out, value, std::chars_format::fixed, 2);
+  AppendFormatted(out, value, std::chars_format::fixed, 2);
 }
 
 void AppendPoint(std::string& out, double x, double y) {
@@ -75,46 +86,27 @@ void AppendPoint(std::string& out, double x, double y) {
   out += ' ';
 }
 
-// `value` with `decimals` digits behind the point in exponent form, the
-// exponent without a plus sign or leading zeros: 1.5e12, 2e-31.
-void AppendExponentForm(std::string& out, double value, int decimals) {
-  char chars[64];
-  const auto result =
-      std::to_chars(chars, chars + sizeof chars, value, std::chars_format::scientific, decimals);
-  const std::string_view text(chars, static_cast<std::size_t>(result.ptr - chars));
-  const std::size_t e = text.find('e');
-  out.append(text.substr(0, e + 1));
-  std::string_view exponent = text.substr(e + 1);
-  if (exponent.front() == '-') out += '-';
-  exponent.remove_prefix(1);
-  while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
-  out.append(exponent);
-}
-
 // `value` to six significant digits: fixed where that reads well, exponent
-// form for the very large and the very small.
+// form for the very large and the very small. The decimal exponent is the
+// one the exponent form shows, after rounding to six digits.
 void AppendSixDigits(std::string& out, double value) {
   if (value == 0) {
     out += '0';
     return;
   }
-  char chars[64];
-  const auto result =
-      std::to_chars(chars, chars + sizeof chars, value, std::chars_format::scientific, 5);
-  const std::string_view text(chars, static_cast<std::size_t>(result.ptr - chars));
-  int exponent = 0;
-  std::from_chars(text.data() + text.find('e') + 1 + (text[text.find('e') + 1] == '+'),
-                  text.data() + text.size(), exponent);
+  std::string form;
+  AppendFormatted(form, value, std::chars_format::scientific, 5);
+  const int exponent = std::atoi(form.c_str() + form.find('e') + 1);
   if (exponent >= -4 && exponent < 6) {
-    Append(out, value, std::chars_format::fixed, 5 - exponent);
+    AppendFormatted(out, value, std::chars_format::fixed, 5 - exponent);
   } else {
-    AppendExponentForm(out, value, 5);
+    out += form;
   }
 }
 
 // A point of the problem as the Real holds it, to twelve digits.
 void AppendPointValue(std::string& out, double value) {
-  Append(out, value, std::chars_format::general, 12);
+  AppendFormatted(out, value, std::chars_format::general, 12);
 }
 
 // Ticks at 1, 2 or 5 times a power of ten, about six across the range.
@@ -159,9 +151,9 @@ void AppendTickLabel(std::string& out, const Ticks& t, double value) {
   const double largest = std::max(std::fabs(TickValue(t, 0)), std::fabs(TickValue(t, t.count - 1)));
   if (largest >= 1e6 || largest < 1e-3) {
     const int digits = static_cast<int>(std::floor(std::log10(largest))) - t.power;
-    AppendExponentForm(out, value, std::clamp(digits, 0, 15));
+    AppendFormatted(out, value, std::chars_format::scientific, std::clamp(digits, 0, 15));
   } else {
-    Append(out, value, std::chars_format::fixed, std::clamp(-t.power, 0, 15));
+    AppendFormatted(out, value, std::chars_format::fixed, std::clamp(-t.power, 0, 15));
   }
 }
 
