@@ -2,7 +2,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
 
 #include "numerics/trapezoid_steps.h"
 #include "plot/plot.h"
@@ -96,7 +95,8 @@ void AppendSixDigits(std::string& out, double value) {
   }
   std::string form;
   AppendFormatted(form, value, std::chars_format::scientific, 5);
-  const int exponent = std::atoi(form.c_str() + form.find('e') + 1);
+  int exponent = 0;
+  std::from_chars(form.data() + form.find('e') + 1, form.data() + form.size(), exponent);
   if (exponent >= -4 && exponent < 6) {
     AppendFormatted(out, value, std::chars_format::fixed, 5 - exponent);
   } else {
