@@ -208,6 +208,20 @@ TEST(Session, EachPictureFollowsItsAreaLine) {
   EXPECT_NE(FileText(picture).find(Title("2", "5", "3 sections")), std::string::npos);
 }
 
+// A break ends the program at once, yet the picture is of the last problem
+// whose area was written, though it came too soon after the one before.
+TEST(Break, StillDrawsTheLastProblem) {
+  const Folder folder;
+  const std::string picture = folder / "area.svg";
+  Session s(Output::kPipe, {"--plot", picture});
+  ASSERT_TRUE(s.Type(Repeat("0\n1\n1\n", 2000) + "1\n2\n4\n"));
+  ASSERT_TRUE(s.WaitFor(Area("      3.34") + "\r\n" + kLeft));
+  s.Signal(SIGINT);
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  EXPECT_NE(FileText(picture).find(Title("1", "2", "4 sections")), std::string::npos);
+}
+
 // The program with a limit on the size of the files it writes (SIGXFSZ
 // ignored, so a write beyond it fails with EFBIG), its standard output and
 // error pipes: the picture cannot be written, the dialogue can.
