@@ -15,7 +15,10 @@
 namespace command_line {
 namespace {
 
-constexpr std::string_view kUsage = "Usage: trapezoid [--help | --version]\n";
+constexpr std::string_view kUsage = "Usage: trapezoid [--help | --version | --plot FILE]\n";
+
+constexpr std::string_view kPlotOption = "--plot";
+constexpr std::string_view kPlotPrefix = "--plot=";
 
 constexpr std::string_view kHelp =
     "\n"
@@ -28,10 +31,16 @@ constexpr std::string_view kHelp =
     "Options:\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
+    "      --plot FILE, --plot=FILE\n"
+    "                 after each area line, replace FILE by an SVG picture of the\n"
+    "                 problem: the curve, the trapezoids and the area beside the\n"
+    "                 exact integral (at most ten times a second; the last problem\n"
+    "                 always); a FILE that cannot be written is refused with exit\n"
+    "                 code 2\n"
     "\n"
     "Exit codes:\n"
     "  0    a count of 0, or input ended between problems\n"
-    "  2    an unexpected argument\n"
+    "  2    an unexpected argument, or a --plot FILE that cannot be written\n"
     "  100  input ended in the middle of a problem\n"
     "  101  output could not be written\n"
     "  106  a typed number of the wrong form\n"
@@ -65,10 +74,18 @@ Request Parse(int argc, const char* const* argv) {
   Request request;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
+    if (argument == kPlotOption) {
+      request.settings.plot_file = i + 1 < argc ? argv[++i] : "";
+      continue;
+    }
+    if (argument.substr(0, kPlotPrefix.size()) == kPlotPrefix) {
+      request.settings.plot_file = argv[i] + kPlotPrefix.size();
+      continue;
+    }
     Action action = Action::kUnexpected;
     if (argument == "--help" || argument == "-h") action = Action::kHelp;
     if (argument == "--version") action = Action::kVersion;
-    if (action == Action::kUnexpected) return Request{action, argv[i]};
+    if (action == Action::kUnexpected) return Request{action, argv[i], {}};
     if (request.action == Action::kDialogue) request.action = action;
   }
   return request;

@@ -1,8 +1,11 @@
 #pragma once
 
 // The program's arguments: none starts the dialogue; --help (-h) and
-// --version are answered on standard output; anything else is refused on
-// standard error. Nothing here touches the terminal or starts the console.
+// --version are answered on standard output; --plot FILE (or --plot=FILE)
+// is handed to the dialogue; anything else is refused on standard error.
+// Nothing here touches the terminal or starts the console.
+
+#include "dialogue/dialogue.h"
 
 namespace command_line {
 
@@ -15,10 +18,13 @@ enum class Action { kDialogue, kHelp, kVersion, kUnexpected };
 struct Request {
   Action action = Action::kDialogue;
   const char* unexpected = nullptr; // with kUnexpected: the first such argument
+  dialogue::Settings settings;      // with kDialogue
 };
 
 // Reads argv[1] to argv[argc - 1]: the first argument that is not an option
-// makes it kUnexpected; otherwise the first option decides.
+// makes it kUnexpected; otherwise the first of --help and --version decides.
+// --plot takes the next argument as its FILE (an empty one when there is
+// none, which the dialogue refuses); of several, the last counts.
 Request Parse(int argc, const char* const* argv);
 
 // Answers a request other than kDialogue: writes the usage, the version or

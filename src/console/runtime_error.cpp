@@ -12,6 +12,11 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// The end is reached from any depth of the program (an overflow in the
+// area, a failed read, a break), where nothing can be handed down: so the
+// one task waiting for it is kept here.
+EndTask gEndTask;
+
 // "Runtime error NNN at SSSS:OOOO." CR LF, built by hand: no formatting
 // library is needed for three decimal and eight hexadecimal digits.
 struct Report {
@@ -58,7 +63,14 @@ void RuntimeError(int number, Location at) {
 [[noreturn]] void TrapezoidEndHook(int exit_code);
 #endif
 
+void SetEndTask(EndTask task) { gEndTask = task; }
+
 void EndProgram(int exit_code) {
+  // Taken before it runs, so that an end reached inside it does not run it
+  // again.
+  const EndTask task = gEndTask;
+  gEndTask = EndTask{};
+  if (task.run != nullptr) task.run(task.context);
 #ifdef TRAPEZOID_END_HOOK
   TrapezoidEndHook(exit_code);
 #else

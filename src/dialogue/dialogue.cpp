@@ -5,7 +5,9 @@
 
 #include "console/console.h"
 #include "dialogue/program_values.h"
+#include "number_text/number_text.h"
 #include "numerics/trapezoid.h"
+#include "plot/plot.h"
 
 namespace dialogue {
 namespace {
@@ -119,7 +121,22 @@ void ReadProblem() {
   Sections = static_cast<std::uint16_t>(count);
 }
 
-int Run() {
+namespace {
+
+// The picture's last problem is drawn at any end of the program, also by a
+// runtime error or a break.
+void FinishPicture(void* picture) { static_cast<plot::PictureFile*>(picture)->Finish(); }
+
+} // namespace
+
+int Run(const Settings& settings) {
+  plot::PictureFile picture_file;
+  plot::PictureFile* picture = nullptr;
+  if (settings.plot_file != nullptr) {
+    if (!picture_file.Open(settings.plot_file)) return plot::kExitCannotWrite;
+    picture = &picture_file;
+    report::SetEndTask({FinishPicture, picture});
+  }
   console::Start();
   ReadProblem();
   while (Sections != 0) {
@@ -127,13 +144,20 @@ int Run() {
     // overflow report stands behind it on the same line.
     console::WriteText(" The approximate area is ");
     const numerics::Real area = numerics::TrapezoidArea(LeftPoint, RightPoint, Sections);
-    console::WriteReal(area, kWidth, kDecimals);
+    const number_text::FixedText area_text = number_text::FormatReal(area, kWidth, kDecimals);
+    console::WriteText(area_text.view());
     console::WriteLineEnd();
     console::EndStatement();
     console::Check(kAreaLine);
+    if (picture != nullptr)
+      picture->Drawn({LeftPoint, RightPoint, Sections, area, area_text.view()});
     ReadProblem();
   }
   console::Close();
+  if (picture != nullptr) {
+    report::SetEndTask({});
+    picture->Finish();
+  }
   return 0;
 }
 

@@ -76,4 +76,11 @@ inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; //
   return sum;
 }
 
+// The abscissa index * h + left, formed as the area forms the right end of a
+// section: for drawing the corners of a problem whose area was computed, so
+// it cannot overflow there.
+[[gnu::always_inline]] inline Real Abscissa(std::uint16_t index, Real h, Real left) {
+  return Add(Mul(RealFromWhole(index), h, kAtRightOffset), left, kAtRightEnd);
+}
+
 } // namespace numerics::steps

@@ -31,4 +31,13 @@ inline constexpr int kErrorRealOverflow = 205; // a Real result of 2^127 or more
 // a signal goes through here (after the output is closed or the report).
 [[noreturn]] void EndProgram(int exit_code);
 
+// Work left to do when the program ends, whichever way but a signal: run
+// once, by EndProgram, before the process exits (the last picture of a plot).
+// One at a time; an empty task is none.
+struct EndTask {
+  void (*run)(void* context) = nullptr;
+  void* context = nullptr;
+};
+void SetEndTask(EndTask task);
+
 } // namespace report

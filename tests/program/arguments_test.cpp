@@ -16,7 +16,7 @@ namespace {
 using namespace program; // the runner and the dialogue's texts
 
 const std::string kProblems = "0\n1\n2\n0\n1\n0\n";
-const std::string kUsage = "Usage: trapezoid [--help | --version]\n";
+const std::string kUsage = "Usage: trapezoid [--help | --version | --plot FILE]\n";
 const std::string kVersion = "trapezoid " TRAPEZOID_PROJECT_VERSION "\n";
 
 std::string Unexpected(const std::string& argument) {
@@ -81,6 +81,7 @@ TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
   EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.out.rfind(kUsage, 0), 0u) << got.out;
   EXPECT_NE(got.out.find("trapezoid < problems.txt"), std::string::npos) << got.out;
+  EXPECT_NE(got.out.find("\n      --plot FILE, --plot=FILE\n"), std::string::npos) << got.out;
   for (const char* code :
        {"\n  0 ", "\n  2 ", "\n  100 ", "\n  101 ", "\n  106 ", "\n  205 ", "\n  255 "}) {
     EXPECT_NE(got.out.find(code), std::string::npos) << "exit code" << code;

@@ -99,29 +99,18 @@ Redirected RunRedirected(Stdin stdin_as, const std::string& input, rlim_t out_li
   const std::string base = testing::TempDir() + "batch_test_" + std::to_string(::getpid());
   const std::string in_path = base + "_in", out_path = base + "_out";
   std::ofstream(in_path, std::ios::binary) << input;
-  std::vector<char*> argv = ProgramCommand();
-  argv.push_back(nullptr);
   int err[2];
   if (::pipe(err) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = -1;
-    if (stdin_as == Stdin::kFile) in = ::open(in_path.c_str(), O_RDONLY);
-    if (stdin_as == Stdin::kDirectory) in = ::open("/", O_RDONLY);
-    if (stdin_as == Stdin::kWriteOnly) in = ::open(in_path.c_str(), O_WRONLY);
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || ::dup2(out, 1) != 1 || ::dup2(err[1], 2) != 2) ::_exit(126);
-    if (stdin_as == Stdin::kClosed) {
-      ::close(0);
-    } else if (in < 0 || ::dup2(in, 0) != 0) {
-      ::_exit(126);
-    }
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{out_limit, out_limit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::alarm(60); // a hang ends by SIGALRM instead of stalling the test
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+  int in = -1;
+  if (stdin_as == Stdin::kFile) in = ::open(in_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (stdin_as == Stdin::kDirectory) in = ::open("/", O_RDONLY | O_CLOEXEC);
+  if (stdin_as == Stdin::kWriteOnly) in = ::open(in_path.c_str(), O_WRONLY | O_CLOEXEC);
+  const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const pid_t pid = (out < 0 || (in < 0 && stdin_as != Stdin::kClosed))
+                        ? -1
+                        : SpawnWithFileLimit({}, in, out, err[1], out_limit);
+  for (const int fd : {in, out}) {
+    if (fd >= 0) ::close(fd);
   }
   ::close(err[1]);
   Redirected r;

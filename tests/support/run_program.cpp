@@ -372,6 +372,28 @@ Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns) {
   return s.End();
 }
 
+pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int out, int err,
+                         rlim_t file_limit) {
+  std::vector<char*> argv = ProgramCommand();
+  std::vector<std::string> words = arguments;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::dup2(out, 1) != 1 || ::dup2(err, 2) != 2) ::_exit(126);
+  if (in < 0) {
+    ::close(0);
+  } else if (::dup2(in, 0) != 0) {
+    ::_exit(126);
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{file_limit, file_limit};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::alarm(60);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
 bool HaveFullDevice() { return ::access("/dev/full", W_OK) == 0; }
 
 ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {

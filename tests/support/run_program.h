@@ -8,6 +8,7 @@
 // The program runs below the small run_child helper, which tells its exit
 // and peak memory, and on a terminal runs it as a foreground job.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -125,6 +126,14 @@ Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns = 8
 // then the program's path. Built on the first call, so call it before a fork;
 // the words last as long as the test process.
 const std::vector<char*>& ProgramCommand();
+
+// The program given `arguments`, started by hand with standard input, output
+// and error on `in` (-1: closed), `out` and `err`, SIGXFSZ ignored and every
+// file it writes limited to `file_limit` bytes (RLIMIT_FSIZE), so that a
+// write beyond fails with EFBIG. A hang ends by SIGALRM after a minute. The
+// child's process id (reap it with waitpid), or -1.
+pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int out, int err,
+                         rlim_t file_limit);
 
 // What a run's peak memory holds beyond the program's own: nothing natively;
 // where the programs run under an emulator (a cross build), the emulator's

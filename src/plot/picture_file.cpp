@@ -1,0 +1,59 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "plot/plot.h"
+#include "plot/replace_file.h"
+
+namespace plot {
+namespace {
+
+// A picture replaced more often than this would cost a file of problems
+// more than it shows anyone watching.
+constexpr std::chrono::milliseconds kLeastInterval{100};
+
+// "trapezoid: cannot write 'FILE': reason" on standard error.
+void ReportCannotWrite(const std::string& path, const std::string& reason) {
+  const std::string message = "trapezoid: cannot write '" + path + "': " + reason + "\n";
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fflush(stderr);
+}
+
+} // namespace
+
+bool PictureFile::Open(const char* path) {
+  path_ = path;
+  std::string reason;
+  if (path_.empty()) reason = "no file name given";
+  if (reason.empty() && CanReplace(path_, reason)) return true;
+  ReportCannotWrite(path_, reason);
+  return false;
+}
+
+void PictureFile::Drawn(const Problem& problem) {
+  latest_ = problem;
+  const std::size_t length = std::min(problem.area_text.size(), sizeof area_text_);
+  std::copy_n(problem.area_text.data(), length, area_text_);
+  latest_.area_text = std::string_view(area_text_, length);
+  kept_ = true;
+  if (!written_once_ || std::chrono::steady_clock::now() - last_write_ >= kLeastInterval) Write();
+}
+
+void PictureFile::Finish() {
+  if (kept_) Write();
+}
+
+void PictureFile::Write() {
+  kept_ = false;
+  DrawPicture(latest_, svg_);
+  std::string reason;
+  // A failure is told once; the dialogue goes on, and later pictures are
+  // still tried (the disk may have room again).
+  if (!ReplaceFile(path_, svg_, reason) && !failure_reported_) {
+    failure_reported_ = true;
+    ReportCannotWrite(path_, reason);
+  }
+  written_once_ = true;
+  last_write_ = std::chrono::steady_clock::now();
+}
+
+} // namespace plot
