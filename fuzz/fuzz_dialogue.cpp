@@ -42,10 +42,26 @@ constexpr int kShownCapacity = 1 << 20;
 // dialogue reads it (run with -max_len well below this).
 constexpr std::size_t kMaxInput = 16384;
 
-// The exact model's arithmetic is slow: the sections it computes for one
-// input are bounded, and beyond them only the output up to that area is
-// compared.
-constexpr std::uint32_t kModelSections = 20000;
+// The exact model's arithmetic takes microseconds an operation: areas of
+// more sections are computed by the model's loop on the program's Real
+// operations, which fuzz_real_arithmetic holds against the exact ones (what
+// is compared there is the area's fast evaluation, the dialogue and the
+// texts).
+constexpr std::uint32_t kExactSections = 16;
+
+numerics::Rounded ProgramOperation(model::Op op, numerics::Real a, numerics::Real b) {
+  switch (op) {
+  case model::Op::kAdd:
+    return numerics::RoundedAdd(a, b);
+  case model::Op::kSub:
+    return numerics::RoundedSub(a, b);
+  case model::Op::kMul:
+    return numerics::RoundedMul(a, b);
+  case model::Op::kDiv:
+    return numerics::RoundedDiv(a, b);
+  }
+  return {};
+}
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz_dialogue: %s\n", what);
@@ -194,17 +210,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   CheckShown(code, shown);
-  const dialogue_model::Modelled model =
-      dialogue_model::ModelDialogue({reinterpret_cast<const char*>(data), size}, kModelSections);
-  const std::string& expected = model.transcript.output;
-  if (!model.modelled) {
-    if (shown.compare(0, expected.size(), expected) != 0)
-      Fail("the output differs from the model's before the area it left out");
-    return 0;
-  }
-  if (code != model.transcript.exit_code || shown != expected) {
-    std::fprintf(stderr, "fuzz_dialogue: exit %d, the model's %d\n", code,
-                 model.transcript.exit_code);
+  const dialogue_model::Transcript model =
+      dialogue_model::ModelDialogue({reinterpret_cast<const char*>(data), size},
+                                    dialogue_model::Speed{kExactSections, ProgramOperation});
+  const std::string& expected = model.output;
+  if (code != model.exit_code || shown != expected) {
+    std::fprintf(stderr, "fuzz_dialogue: exit %d, the model's %d\n", code, model.exit_code);
     std::size_t at = 0;
     while (at < shown.size() && at < expected.size() && shown[at] == expected[at]) ++at;
     const std::size_t from = at < 60 ? 0 : at - 60;

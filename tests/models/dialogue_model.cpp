@@ -89,9 +89,10 @@ int Compare(Real a, Real b) {
 // segment 0002; once one overflowed the rest is not looked at.
 class Area {
  public:
+  explicit Area(Arithmetic arithmetic) : arithmetic_(arithmetic) {}
   Real Do(model::Op op, Real a, Real b, unsigned offset) {
     if (overflow_ != 0) return Real{};
-    const model::Result r = model::Apply(op, a, b);
+    const numerics::Rounded r = arithmetic_(op, a, b);
     if (r.overflow) overflow_ = offset;
     return r.value;
   }
@@ -106,8 +107,10 @@ class Area {
     const Real h = Do(model::Op::kDiv, Do(model::Op::kSub, right, left, 0x10), Whole(n), 0x18);
     Real sum{};
     for (std::uint32_t i = 1; i <= n && overflow_ == 0; ++i) {
-      const Real y_right = Curve(Do(model::Op::kAdd, Do(model::Op::kMul, Whole(i), h, 0x20), left, 0x28));
-      const Real y_left = Curve(Do(model::Op::kAdd, Do(model::Op::kMul, Whole(i - 1), h, 0x30), left, 0x38));
+      const Real y_right =
+          Curve(Do(model::Op::kAdd, Do(model::Op::kMul, Whole(i), h, 0x20), left, 0x28));
+      const Real y_left =
+          Curve(Do(model::Op::kAdd, Do(model::Op::kMul, Whole(i - 1), h, 0x30), left, 0x38));
       const Real term = Do(model::Op::kDiv, Do(model::Op::kAdd, y_left, y_right, 0x40), two, 0x48);
       sum = Do(model::Op::kAdd, term, sum, 0x50);
     }
@@ -116,20 +119,20 @@ class Area {
   unsigned overflow() const { return overflow_; }
 
  private:
+  Arithmetic arithmetic_;
   unsigned overflow_ = 0;
 };
 
 class Dialogue {
  public:
-  Dialogue(std::string_view input, std::uint32_t budget) : lines_(input), budget_(budget) {}
+  Dialogue(std::string_view input, std::optional<Speed> speed) : lines_(input), speed_(speed) {}
 
-  Modelled Run() {
+  Transcript Run() {
     std::optional<Ending> end;
     while (!end) end = Problem();
-    Modelled m;
-    m.modelled = modelled_;
-    m.transcript.output = out_;
-    m.transcript.exit_code = end->error;
+    Transcript m;
+    m.output = out_;
+    m.exit_code = end->error;
     if (end->error != 0) {
       static const char kHex[] = "0123456789ABCDEF";
       std::string report = "Runtime error " + std::to_string(end->error) + " at ";
@@ -138,7 +141,7 @@ class Dialogue {
           report += kHex[(half >> shift) & 0xF];
           if (shift == 0 && half == end->segment) report += ':';
         }
-      m.transcript.output += report + ".\r\n";
+      m.output += report + ".\r\n";
     }
     return m;
   }
@@ -181,12 +184,7 @@ class Dialogue {
     if (count == 0) return Ending{};
     out_ += " The approximate area is ";
     const auto n = static_cast<std::uint32_t>(count);
-    if (n > budget_) {
-      modelled_ = false;
-      return Ending{};
-    }
-    budget_ -= n;
-    Area area;
+    Area area(speed_ && n > speed_->exact_sections ? speed_->other : model::Apply);
     const Real value = area.Of(left, right, n);
     if (area.overflow() != 0) return Ending{205, 2, area.overflow()};
     out_ += text_model::ModelFormatReal(value, 10, 2) + "\r\n";
@@ -205,15 +203,14 @@ class Dialogue {
   }
 
   Lines lines_;
-  std::uint32_t budget_;
-  bool modelled_ = true;
+  std::optional<Speed> speed_;
   std::string out_;
 };
 
 } // namespace
 
-Modelled ModelDialogue(std::string_view input, std::uint32_t section_budget) {
-  return Dialogue(input, section_budget).Run();
+Transcript ModelDialogue(std::string_view input, std::optional<Speed> speed) {
+  return Dialogue(input, speed).Run();
 }
 
 } // namespace dialogue_model

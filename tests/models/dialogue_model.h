@@ -7,8 +7,12 @@
 // code the program would end with.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "exact_model.h"
+#include "numerics/real.h"
 
 namespace dialogue_model {
 
@@ -17,13 +21,17 @@ struct Transcript {
   int exit_code = 0;
 };
 
-// The dialogue on `input` (standard input a pipe, output not a terminal).
-// Areas whose loops together would pass `section_budget` sections are not
-// modelled: then `modelled` is false and the transcript stops there.
-struct Modelled {
-  Transcript transcript;
-  bool modelled = true;
+// One Real operation of the area's loop, rounded, or its overflow.
+using Arithmetic = numerics::Rounded (*)(model::Op op, numerics::Real a, numerics::Real b);
+
+// The exact arithmetic takes microseconds an operation: an area of more than
+// `exact_sections` sections may be computed on other operations instead.
+struct Speed {
+  std::uint32_t exact_sections;
+  Arithmetic other;
 };
-Modelled ModelDialogue(std::string_view input, std::uint32_t section_budget = 0xFFFFFFFF);
+
+// The dialogue on `input` (standard input a pipe, output not a terminal).
+Transcript ModelDialogue(std::string_view input, std::optional<Speed> speed = std::nullopt);
 
 } // namespace dialogue_model
