@@ -52,7 +52,8 @@ std::string Drain(Stream s) {
   std::string all;
   char buf[4096];
   ssize_t n = 0;
-  while ((n = ::read(s.read_end, buf, sizeof buf)) > 0) all.append(buf, static_cast<std::size_t>(n));
+  while ((n = ::read(s.read_end, buf, sizeof buf)) > 0)
+    all.append(buf, static_cast<std::size_t>(n));
   ::close(s.read_end);
   return all;
 }
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   for (std::size_t at = 0; at <= rest.size() && !rest.empty();) {
     const std::size_t end = rest.find('\0', at);
-    words.emplace_back(rest.substr(at, end == std::string_view::npos ? rest.size() - at : end - at));
+    words.emplace_back(
+        rest.substr(at, end == std::string_view::npos ? rest.size() - at : end - at));
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
@@ -112,15 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const command_line::Request request =
       command_line::Parse(static_cast<int>(argv.size() - 1), argv.data());
-  const int code = request.action == command_line::Action::kDialogue
-                       ? 0
-                       : command_line::Answer(request);
+  const int code =
+      request.action == command_line::Action::kDialogue ? 0 : command_line::Answer(request);
   ::dup2(saved_out, 1);
   ::dup2(saved_err, 2);
   const std::string shown = Drain(out);
   const std::string errors = Drain(err);
 
-  if (code != 0 && code != 2 && code != 101) Fail("an exit code other than 0, 2 or 101", shown, errors);
+  if (code != 0 && code != 2 && code != 101)
+    Fail("an exit code other than 0, 2 or 101", shown, errors);
   if (request.action != expected) Fail("the arguments were read as another request", shown, errors);
   switch (expected) {
   case command_line::Action::kDialogue:
@@ -131,15 +133,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "trapezoid: unexpected argument '" + std::string(refused) + "'\n" + std::string(kUsage);
     if (code != 2) Fail("a refused argument did not exit with 2", shown, errors);
     if (!shown.empty()) Fail("a refusal wrote on standard output", shown, errors);
-    if (!err_closed && errors != message) Fail("the refusal is not the message and usage", shown, errors);
-    if (std::string_view(request.unexpected) != refused) Fail("another argument refused", shown, errors);
+    if (!err_closed && errors != message)
+      Fail("the refusal is not the message and usage", shown, errors);
+    if (std::string_view(request.unexpected) != refused)
+      Fail("another argument refused", shown, errors);
     break;
   }
   case command_line::Action::kHelp:
   case command_line::Action::kVersion: {
     if (!errors.empty()) Fail("an answer wrote on standard error", shown, errors);
     if (out_closed) {
-      if (code != 101) Fail("an answer that could not be written did not exit with 101", shown, errors);
+      if (code != 101)
+        Fail("an answer that could not be written did not exit with 101", shown, errors);
       break;
     }
     if (code != 0) Fail("an answer written did not exit with 0", shown, errors);

@@ -19,6 +19,7 @@
 #include "numerics/trapezoid.h"
 #include "numerics/trapezoid_lanes.h"
 #include "numerics/trapezoid_steps.h"
+#include "report/coverage.h"
 
 #include "real_text.h"
 
@@ -42,6 +43,7 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
     ::dup2(pipe_ends[1], 1);
     const std::string text = Text(area(left, right, sections));
     ::write(1, text.data(), text.size());
+    report::WriteCoverageProfile(); // what the child ran counts in a coverage build
     ::_exit(0);
   }
   ::close(pipe_ends[1]);
