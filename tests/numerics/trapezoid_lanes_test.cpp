@@ -57,6 +57,17 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
   return out + " (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
 }
 
+// Whether the area, or the report of its overflow, is the plain loop's; a
+// failure names the problem.
+bool SameAsThePlainLoop(Real left, Real right, std::uint16_t sections) {
+  const std::string expected = Outcome(numerics::TrapezoidAreaReference, left, right, sections);
+  const std::string got = Outcome(numerics::TrapezoidArea, left, right, sections);
+  if (got == expected) return true;
+  ADD_FAILURE() << Text(left) << " .. " << Text(right) << ", " << sections << " sections: got "
+                << got << ", plain loop " << expected;
+  return false;
+}
+
 // Random problems of the kinds that take different ways through the lanes.
 class Problems {
  public:
@@ -343,13 +354,7 @@ TEST(TrapezoidLanes, SameAtTheEdgeOfTheirRange) {
         const Real left = numerics::RealFromDouble(l);
         const numerics::Rounded right = numerics::RoundedAdd(left, numerics::RealFromDouble(width));
         if (right.overflow || !(left < right.value)) continue;
-        const std::string expected =
-            Outcome(numerics::TrapezoidAreaReference, left, right.value, n);
-        const std::string got = Outcome(numerics::TrapezoidArea, left, right.value, n);
-        if (got == expected) continue;
-        ++failures;
-        ADD_FAILURE() << Text(left) << " .. " << Text(right.value) << ", " << n << " sections: got "
-                      << got << ", plain loop " << expected;
+        if (!SameAsThePlainLoop(left, right.value, n)) ++failures;
       }
     }
   }
@@ -380,12 +385,7 @@ TEST(TrapezoidLanes, SameOnRandomProblemsAtTheEdgeOfTheirRange) {
     default:
       break;
     }
-    const std::string expected = Outcome(numerics::TrapezoidAreaReference, left, right.value, n);
-    const std::string got = Outcome(numerics::TrapezoidArea, left, right.value, n);
-    if (got == expected) continue;
-    ++failures;
-    ADD_FAILURE() << Text(left) << " .. " << Text(right.value) << ", " << n << " sections: got "
-                  << got << ", plain loop " << expected;
+    if (!SameAsThePlainLoop(left, right.value, n)) ++failures;
   }
 }
 
@@ -435,9 +435,7 @@ TEST(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
         numerics::Add(numerics::Mul(numerics::RealFromWhole(4), h, kAnywhere), left, kAnywhere);
     const Real h4 = numerics::steps::Step(left, right, 4);
     if (!Identical(h4, h)) continue; // the width's rounding moved the step
-    EXPECT_EQ(Outcome(numerics::TrapezoidArea, left, right, 4),
-              Outcome(numerics::TrapezoidAreaReference, left, right, 4))
-        << "left " << Text(left) << ", h " << Text(h);
+    SameAsThePlainLoop(left, right, 4);
   }
   EXPECT_GE(below, 5);
   EXPECT_GE(above, 5);
