@@ -44,24 +44,10 @@ constexpr std::size_t kMaxInput = 16384;
 
 // The exact model's arithmetic takes microseconds an operation: areas of
 // more sections are computed by the model's loop on the program's Real
-// operations, which fuzz_real_arithmetic holds against the exact ones (what
-// is compared there is the area's fast evaluation, the dialogue and the
-// texts).
+// operations (dialogue_operations.cpp), which fuzz_real_arithmetic holds
+// against the exact ones; what is compared there is the area's fast
+// evaluation, the dialogue and the texts.
 constexpr std::uint32_t kExactSections = 16;
-
-numerics::Rounded ProgramOperation(model::Op op, numerics::Real a, numerics::Real b) {
-  switch (op) {
-  case model::Op::kAdd:
-    return numerics::RoundedAdd(a, b);
-  case model::Op::kSub:
-    return numerics::RoundedSub(a, b);
-  case model::Op::kMul:
-    return numerics::RoundedMul(a, b);
-  case model::Op::kDiv:
-    return numerics::RoundedDiv(a, b);
-  }
-  return {};
-}
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz_dialogue: %s\n", what);
@@ -212,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckShown(code, shown);
   const dialogue_model::Transcript model =
       dialogue_model::ModelDialogue({reinterpret_cast<const char*>(data), size},
-                                    dialogue_model::Speed{kExactSections, ProgramOperation});
+                                    dialogue_model::Speed{kExactSections, fuzz::ProgramOperation});
   const std::string& expected = model.output;
   if (code != model.exit_code || shown != expected) {
     std::fprintf(stderr, "fuzz_dialogue: exit %d, the model's %d\n", code, model.exit_code);
