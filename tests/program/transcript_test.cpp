@@ -161,7 +161,7 @@ TEST(Transcripts, OfRandomProblemsAreTheModels) {
       if (random() % 8 == 0) input += line(one_of(counts));
       input += line(random() % 16 == 0 ? one_of(malformed) : one_of(counts));
     }
-    if (random() % 6 == 0) input.resize(random() % input.size());
+    if (random() % 6 == 0) input.resize(static_cast<std::size_t>(random() % input.size()));
     const Outcome got = RunProgram(input);
     const dialogue_model::Transcript model = dialogue_model::ModelDialogue(input);
     EXPECT_EQ(got.out, model.output) << "input: " << input;
