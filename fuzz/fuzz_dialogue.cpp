@@ -5,8 +5,11 @@
 // 106 (a malformed number) or 205 (a Real overflow), and what it wrote must
 // say so: a failure ends with its one report, naming the same error, behind
 // the prompt or the area label it failed at; every number written is a
-// fixed-point text of ten characters or more. Anything else, a sanitizer
-// report or a hang (libFuzzer's -timeout) is a finding.
+// fixed-point text of ten characters or more. Beyond these forms the whole
+// output and the exit code must be those of the exact model of the dialogue
+// (tests/models/dialogue_model.h), byte for byte: every area, every
+// location, every prompt. Anything else, a sanitizer report or a hang
+// (libFuzzer's -timeout) is a finding.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 
 #include "console/console.h"
 #include "dialogue/dialogue.h"
+#include "dialogue_model.h"
 #include "dialogue_texts.h"
 #include "fuzz_support.h"
 
@@ -37,6 +41,13 @@ constexpr int kShownCapacity = 1 << 20;
 // The input must fit its pipe, so that it can be written whole before the
 // dialogue reads it (run with -max_len well below this).
 constexpr std::size_t kMaxInput = 16384;
+
+// The exact model's arithmetic takes microseconds an operation: areas of
+// more sections are computed by the model's loop on the program's Real
+// operations (dialogue_operations.cpp), which fuzz_real_arithmetic holds
+// against the exact ones; what is compared there is the area's fast
+// evaluation, the dialogue and the texts.
+constexpr std::uint32_t kExactSections = 16;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "fuzz_dialogue: %s\n", what);
@@ -185,5 +196,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   CheckShown(code, shown);
+  const dialogue_model::Transcript model =
+      dialogue_model::ModelDialogue({reinterpret_cast<const char*>(data), size},
+                                    dialogue_model::Speed{kExactSections, fuzz::ProgramOperation});
+  const std::string& expected = model.output;
+  if (code != model.exit_code || shown != expected) {
+    std::fprintf(stderr, "fuzz_dialogue: exit %d, the model's %d\n", code, model.exit_code);
+    std::size_t at = 0;
+    while (at < shown.size() && at < expected.size() && shown[at] == expected[at]) ++at;
+    const std::size_t from = at < 60 ? 0 : at - 60;
+    std::fprintf(stderr, "fuzz_dialogue: from byte %zu\n  program: %s\n  model:   %s\n", at,
+                 shown.substr(from, 120).c_str(), expected.substr(from, 120).c_str());
+    Fail("the output or exit code differs from the model of the dialogue");
+  }
   return 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
-// What the fuzz targets share: the program's end taken as an exception, and
-// well-formed Reals made from raw bytes.
+// What the fuzz targets share: the program's end taken as an exception,
+// well-formed Reals made from raw bytes, and the program's Real operations
+// by the exact model's names.
 
 #include <cstdint>
 
+#include "exact_model.h"
 #include "numerics/real.h"
 
 namespace fuzz {
@@ -24,5 +26,9 @@ inline numerics::Real RealFromBytes(const std::uint8_t* b) {
   if (b[0] == 0) return numerics::Real{};
   return numerics::Real{numerics::kSignificandTop | fraction, b[0], negative};
 }
+
+// One of the program's Real operations, by the exact model's name for it
+// (dialogue_operations.cpp).
+numerics::Rounded ProgramOperation(model::Op op, numerics::Real a, numerics::Real b);
 
 } // namespace fuzz

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "report/coverage.h"
 #include "terminal/terminal.h"
 
 namespace report {
@@ -74,6 +75,7 @@ void EndProgram(int exit_code) {
 #ifdef TRAPEZOID_END_HOOK
   TrapezoidEndHook(exit_code);
 #else
+  WriteCoverageProfile();
   ::_exit(exit_code);
 #endif
 }

@@ -41,6 +41,7 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "report/coverage.h"
 #include "report/runtime_error.h"
 #include "terminal/escape_echo.h"
 #include "terminal/key_decoder.h"
@@ -243,6 +244,7 @@ void ActByDefault(int signal_number) {
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   ::sigaction(signal_number, &action, nullptr);
+  report::WriteCoverageProfile();
   ::raise(signal_number);
   sigset_t only;
   sigemptyset(&only);

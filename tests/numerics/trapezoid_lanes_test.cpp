@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "numerics/trapezoid.h"
 #include "numerics/trapezoid_lanes.h"
 #include "numerics/trapezoid_steps.h"
+#include "report/coverage.h"
 
 #include "real_text.h"
 
@@ -53,6 +55,7 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
     ::dup2(pipe_ends[1], 1);
     const std::string text = Text(area(left, right, sections));
     ::write(1, text.data(), text.size());
+    report::WriteCoverageProfile(); // what the child ran counts in a coverage build
     ::_exit(0);
   }
   ::close(pipe_ends[1]);
@@ -64,6 +67,17 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
   int status = 0;
   ::waitpid(child, &status, 0);
   return out + " (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+}
+
+// Whether the area, or the report of its overflow, is the plain loop's; a
+// failure names the problem.
+bool SameAsThePlainLoop(Real left, Real right, std::uint16_t sections) {
+  const std::string expected = Outcome(numerics::TrapezoidAreaReference, left, right, sections);
+  const std::string got = Outcome(numerics::TrapezoidArea, left, right, sections);
+  if (got == expected) return true;
+  ADD_FAILURE() << Text(left) << " .. " << Text(right) << ", " << sections << " sections: got "
+                << got << ", plain loop " << expected;
+  return false;
 }
 
 // Random problems of the kinds that take different ways through the lanes.
@@ -366,6 +380,119 @@ TEST_P(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
   }
   EXPECT_GE(below, 3);
   EXPECT_GE(above, 3);
+}
+
+// The edge of the lanes' range: left points, abscissae and last steps n * h
+// near 2^60 (below which no block checks its abscissae), 2^62 (from which an
+// abscissa or i * h leaves the lanes to the Real operations) and 2^63 (from
+// about which squares and sums of curve values overflow), on either side of
+// each and of either sign. The area, or the report of its overflow, is the
+// plain loop's.
+TEST(TrapezoidLanes, SameAtTheEdgeOfTheirRange) {
+  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+  // The largest Real below 2^e, and 2^e itself.
+  const auto below = [](int e) { return std::ldexp(1.0 - 0x1p-40, e); };
+  const double edges[] = {below(60), 0x1p60, below(62), 0x1p62, below(63), 0x1p63};
+  std::vector<double> lefts = {0.0};
+  for (const double e : edges) {
+    lefts.push_back(e);
+    lefts.push_back(-e);
+  }
+  // Counts for the stretches of several blocks, one block and the rest.
+  const std::uint16_t counts[] = {4, 37, 65535};
+  int failures = 0;
+  for (const double l : lefts) {
+    for (const double width : edges) {
+      for (const std::uint16_t n : counts) {
+        if (failures >= 10) return;
+        const Real left = numerics::RealFromDouble(l);
+        const numerics::Rounded right = numerics::RoundedAdd(left, numerics::RealFromDouble(width));
+        if (right.overflow || !(left < right.value)) continue;
+        if (!SameAsThePlainLoop(left, right.value, n)) ++failures;
+      }
+    }
+  }
+}
+
+// Random problems concentrated at the same edge.
+TEST(TrapezoidLanes, SameOnRandomProblemsAtTheEdgeOfTheirRange) {
+  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+  Problems problems(60626);
+  int failures = 0;
+  for (int k = 0; k < 300 && failures < 10; ++k) {
+    const bool negative = problems.Below(2) == 0;
+    const Real left = problems.Below(8) == 0 ? Real{} : problems.Make(57, 63, negative);
+    // The last step n * h near the edge; an interval across zero now and then.
+    Real width = problems.Make(57, 63, false);
+    if (negative && problems.Below(4) == 0)
+      width = numerics::Add(Magnitude(left), width, kAnywhere);
+    const numerics::Rounded right = numerics::RoundedAdd(left, width);
+    if (right.overflow || !(left < right.value)) continue;
+    std::uint16_t n = 65535;
+    switch (problems.Below(3)) {
+    case 0:
+      n = static_cast<std::uint16_t>(problems.Between(4, 40));
+      break;
+    case 1:
+      n = static_cast<std::uint16_t>(problems.Between(4, 65535));
+      break;
+    default:
+      break;
+    }
+    if (!SameAsThePlainLoop(left, right.value, n)) ++failures;
+  }
+}
+
+// With a negative left point the lanes add the two curve values of a section
+// in either order. Where one is more than 2^13 times the other the double
+// sum is inexact, and it may land on a tie of the 40-bit rounding from below
+// or from above: the first section of left = -(1 +- d), h near 1.8e6 (curve
+// values near 2 and 3.2e12), and of left = -(h + 1 +- d) (the same values,
+// the larger one first). Its mean height, and the area of four sections,
+// are the Real operations'.
+TEST(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
+  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+  std::mt19937_64 random(1913);
+  int below = 0, above = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // h near 1.707 * 2^20: its curve value lies in [2^41, 2^42), whose
+    // 40-bit unit is 4; a curve value near 2 is half of that unit.
+    const Real h{numerics::kSignificandTop | 0x5A827999FCull | (random() & 0x3FFFFFFFull),
+                 numerics::kExponentBias + 20, false};
+    // d below 2^-13, so that the double sum rounds to the tie; beside h the
+    // left point keeps only multiples of 2^-19.
+    const bool larger_first = attempt % 4 >= 2;
+    const double d =
+        larger_first ? std::ldexp(1.0 + static_cast<double>(random() % 60), -19)
+                     : std::ldexp(1.0 + static_cast<double>(random() % 1000), -24 - attempt % 8);
+    const double near_one = attempt % 2 == 0 ? 1.0 + d : 1.0 - d;
+    const Real left = larger_first
+                          ? numerics::Sub(numerics::RealFromDouble(-near_one), h, kAnywhere)
+                          : numerics::RealFromDouble(-near_one);
+    const Real x_right = numerics::Add(h, left, kAnywhere);
+    const double y_left = numerics::ToDouble(numerics::steps::Integrand(left));
+    const double y_right = numerics::ToDouble(numerics::steps::Integrand(x_right));
+    const double larger = std::max(y_left, y_right), smaller = std::min(y_left, y_right);
+    const double s = larger + smaller;
+    const double error = smaller - (s - larger);
+    std::uint64_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    if ((bits & 0x1FFF) != 0x1000 || error == 0) continue;
+    ++(error > 0 ? below : above);
+    double terms[4];
+    ASSERT_TRUE(numerics::LanesBlockTerms(left, h, 1, terms));
+    const Real expected = numerics::steps::SectionTerm(1, h, left);
+    EXPECT_EQ(terms[0], numerics::ToDouble(expected))
+        << "left " << Text(left) << ", h " << Text(h) << ": the double sum " << std::hexfloat << s
+        << (error > 0 ? " below" : " above") << " the exact one";
+    const Real right =
+        numerics::Add(numerics::Mul(numerics::RealFromWhole(4), h, kAnywhere), left, kAnywhere);
+    const Real h4 = numerics::steps::Step(left, right, 4);
+    if (!Identical(h4, h)) continue; // the width's rounding moved the step
+    SameAsThePlainLoop(left, right, 4);
+  }
+  EXPECT_GE(below, 5);
+  EXPECT_GE(above, 5);
 }
 
 // Overflows met inside the lanes' stretch of the loop end at the same

@@ -180,6 +180,9 @@ TEST_P(FailingOutputs, AreError101AtTheStatementThatWroteTheBlock) {
 // file, the input is read 4096 bytes at a time, so the second block of the
 // fourth case fills up in the right prompt of its 586th problem (each
 // problem after the first prompt is 112 bytes; 585 of them are 65520).
+// Blanks fill the first 4096 bytes up to the end of the left point's line,
+// or of the right point's: then the right point's read, or the count's,
+// needs more input and writes out the block behind the first one.
 INSTANTIATE_TEST_SUITE_P(
     Redirected, FailingOutputs,
     testing::Values(FailingOutput{"BeforeAWaitForInput", "0\n1\n1\n", 22, kOneOne + kEndOfInput,
@@ -188,6 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   "101 at 0001:0020"},
                     FailingOutput{"AtACountOfZero", "0\n1\n1\n0\n1\n0\n", 134, kOneOne + kProblem,
                                   "101 at 0001:0060"},
+                    FailingOutput{"BeforeTheRightPointWaits",
+                                  "0" + std::string(4094, ' ') + "\n1\n1\n", 22,
+                                  kOneOne + kEndOfInput, "101 at 0001:0038"},
+                    FailingOutput{"BeforeTheCountWaits", "0\n1" + std::string(4092, ' ') + "\n1\n",
+                                  22, kOneOne + kEndOfInput, "101 at 0001:0060"},
                     FailingOutput{"WhenTheBlockFills", Repeat("0\n1\n1\n", 600), 1000,
                                   Repeat(kOneOne, 600), "101 at 0001:0030"}),
     [](const testing::TestParamInfo<FailingOutput>& info) { return std::string(info.param.name); });

@@ -387,7 +387,10 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
     ::_exit(126);
   }
   ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{file_limit, file_limit};
+  // Only the soft limit: a coverage build writes its profile beyond it.
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = file_limit;
   ::setrlimit(RLIMIT_FSIZE, &limit);
   ::alarm(60);
   ::execv(argv[0], argv.data());
