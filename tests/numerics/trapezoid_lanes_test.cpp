@@ -69,11 +69,11 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
   return out + " (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
 }
 
-// Whether the area, or the report of its overflow, is the plain loop's; a
-// failure names the problem.
-bool SameAsThePlainLoop(Real left, Real right, std::uint16_t sections) {
+// Whether the area by `area`, or the report of its overflow, is the plain
+// loop's; a failure names the problem.
+bool SameAsThePlainLoop(AreaFunction area, Real left, Real right, std::uint16_t sections) {
   const std::string expected = Outcome(numerics::TrapezoidAreaReference, left, right, sections);
-  const std::string got = Outcome(numerics::TrapezoidArea, left, right, sections);
+  const std::string got = Outcome(area, left, right, sections);
   if (got == expected) return true;
   ADD_FAILURE() << Text(left) << " .. " << Text(right) << ", " << sections << " sections: got "
                 << got << ", plain loop " << expected;
@@ -388,8 +388,7 @@ TEST_P(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
 // about which squares and sums of curve values overflow), on either side of
 // each and of either sign. The area, or the report of its overflow, is the
 // plain loop's.
-TEST(TrapezoidLanes, SameAtTheEdgeOfTheirRange) {
-  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+TEST_P(TrapezoidLanes, SameAtTheEdgeOfTheirRange) {
   // The largest Real below 2^e, and 2^e itself.
   const auto below = [](int e) { return std::ldexp(1.0 - 0x1p-40, e); };
   const double edges[] = {below(60), 0x1p60, below(62), 0x1p62, below(63), 0x1p63};
@@ -408,15 +407,14 @@ TEST(TrapezoidLanes, SameAtTheEdgeOfTheirRange) {
         const Real left = numerics::RealFromDouble(l);
         const numerics::Rounded right = numerics::RoundedAdd(left, numerics::RealFromDouble(width));
         if (right.overflow || !(left < right.value)) continue;
-        if (!SameAsThePlainLoop(left, right.value, n)) ++failures;
+        if (!SameAsThePlainLoop(Area(), left, right.value, n)) ++failures;
       }
     }
   }
 }
 
 // Random problems concentrated at the same edge.
-TEST(TrapezoidLanes, SameOnRandomProblemsAtTheEdgeOfTheirRange) {
-  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+TEST_P(TrapezoidLanes, SameOnRandomProblemsAtTheEdgeOfTheirRange) {
   Problems problems(60626);
   int failures = 0;
   for (int k = 0; k < 300 && failures < 10; ++k) {
@@ -439,7 +437,7 @@ TEST(TrapezoidLanes, SameOnRandomProblemsAtTheEdgeOfTheirRange) {
     default:
       break;
     }
-    if (!SameAsThePlainLoop(left, right.value, n)) ++failures;
+    if (!SameAsThePlainLoop(Area(), left, right.value, n)) ++failures;
   }
 }
 
@@ -450,8 +448,7 @@ TEST(TrapezoidLanes, SameOnRandomProblemsAtTheEdgeOfTheirRange) {
 // values near 2 and 3.2e12), and of left = -(h + 1 +- d) (the same values,
 // the larger one first). Its mean height, and the area of four sections,
 // are the Real operations'.
-TEST(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
-  if (!numerics::LanesSupported()) GTEST_SKIP() << "no lanes on this processor";
+TEST_P(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
   std::mt19937_64 random(1913);
   int below = 0, above = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -479,8 +476,8 @@ TEST(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
     std::memcpy(&bits, &s, sizeof bits);
     if ((bits & 0x1FFF) != 0x1000 || error == 0) continue;
     ++(error > 0 ? below : above);
-    double terms[4];
-    ASSERT_TRUE(numerics::LanesBlockTerms(left, h, 1, terms));
+    double terms[8];
+    ASSERT_TRUE(BlockTerms(left, h, 1, terms));
     const Real expected = numerics::steps::SectionTerm(1, h, left);
     EXPECT_EQ(terms[0], numerics::ToDouble(expected))
         << "left " << Text(left) << ", h " << Text(h) << ": the double sum " << std::hexfloat << s
@@ -489,7 +486,7 @@ TEST(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
         numerics::Add(numerics::Mul(numerics::RealFromWhole(4), h, kAnywhere), left, kAnywhere);
     const Real h4 = numerics::steps::Step(left, right, 4);
     if (!Identical(h4, h)) continue; // the width's rounding moved the step
-    SameAsThePlainLoop(left, right, 4);
+    SameAsThePlainLoop(Area(), left, right, 4);
   }
   EXPECT_GE(below, 5);
   EXPECT_GE(above, 5);
