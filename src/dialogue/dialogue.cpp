@@ -126,8 +126,9 @@ int Run() {
     // The label is collected before the area is computed, so that an
     // overflow report stands behind it on the same line.
     console::WriteText(" The approximate area is ");
-    const numerics::Real area = numerics::TrapezoidArea(LeftPoint, RightPoint, Sections);
-    console::WriteReal(area, kWidth, kDecimals);
+    const numerics::Area area = numerics::TrapezoidArea(LeftPoint, RightPoint, Sections);
+    if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
+    console::WriteReal(area.value, kWidth, kDecimals);
     console::WriteLineEnd();
     console::EndStatement();
     console::Check(kAreaLine);

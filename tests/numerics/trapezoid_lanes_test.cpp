@@ -1,10 +1,8 @@
 // The area evaluated several sections at a time against the plain loop of
-// Real operations: the same bits, and the same runtime error at the same
+// Real operations: the same bits, and the same overflow at the same
 // operation, on random problems of every kind.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -28,30 +26,13 @@ constexpr report::Location kAnywhere{0, 0};
 
 using numerics::Real;
 
-using AreaFunction = Real (*)(Real, Real, std::uint16_t);
-
-// The outcome of one area in a child process, for problems that may end the
-// program: the area as text, or what the program wrote before it ended.
-std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sections) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    ::dup2(pipe_ends[1], 1);
-    const std::string text = Text(area(left, right, sections));
-    ::write(1, text.data(), text.size());
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    out.append(buffer, static_cast<std::size_t>(got));
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return out + " (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+// An area as a failure shows it: the value, or where it overflowed.
+std::string Outcome(const numerics::Area& area) {
+  if (!area.overflow) return Text(area.value);
+  char at[32];
+  std::snprintf(at, sizeof at, "overflow at %04X:%04X", static_cast<unsigned>(area.at.segment),
+                static_cast<unsigned>(area.at.offset));
+  return at;
 }
 
 // Random problems of the kinds that take different ways through the lanes.
@@ -170,22 +151,16 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
     const Problems::Problem p = problems.Next();
     const std::string what =
         Text(p.left) + " .. " + Text(p.right) + ", " + std::to_string(p.sections) + " sections";
+    const numerics::Area expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
+    const numerics::Area got = numerics::TrapezoidArea(p.left, p.right, p.sections);
+    // Far from the limit no area may overflow.
     if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
-      const Real expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
-      const Real got = numerics::TrapezoidArea(p.left, p.right, p.sections);
-      if (!Identical(got, expected)) {
-        ++failures;
-        ADD_FAILURE() << what << ": got " << Text(got) << ", plain loop " << Text(expected);
-      }
-      continue;
+      EXPECT_FALSE(expected.overflow) << what;
     }
-    // Both in a child process, as either may end with runtime error 205.
-    const std::string expected =
-        Outcome(numerics::TrapezoidAreaReference, p.left, p.right, p.sections);
-    const std::string got = Outcome(numerics::TrapezoidArea, p.left, p.right, p.sections);
-    if (got != expected) {
+    if (Outcome(got) != Outcome(expected) ||
+        (!got.overflow && !Identical(got.value, expected.value))) {
       ++failures;
-      ADD_FAILURE() << what << ": got " << got << ", plain loop " << expected;
+      ADD_FAILURE() << what << ": got " << Outcome(got) << ", plain loop " << Outcome(expected);
     }
   }
 }
@@ -255,8 +230,8 @@ TEST(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
     for (const int count : counts) {
       if (failures >= 10) return;
       const auto n = static_cast<std::uint16_t>(count);
-      const Real expected = numerics::TrapezoidAreaReference(left, right, n);
-      const Real got = numerics::TrapezoidArea(left, right, n);
+      const Real expected = numerics::TrapezoidAreaReference(left, right, n).value;
+      const Real got = numerics::TrapezoidArea(left, right, n).value;
       const std::string what = Text(left) + " .. " + Text(right) + ", " + std::to_string(n);
       if (!Identical(got, expected)) {
         ++failures;
@@ -321,25 +296,24 @@ TEST(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
     double left;
     double right;
     std::uint16_t sections;
-    const char* report;
+    const char* outcome;
   };
   const Overflow cases[] = {
       // x * x reaches 2^127 in the first section; i * h beyond 2^62 or not.
-      {0, 0x1p66, 8, "Runtime error 205 at 0002:0060."},
-      {0x1.8p+63, 0x1.9p+63, 65535, "Runtime error 205 at 0002:0060."},
+      {0, 0x1p66, 8, "overflow at 0002:0060"},
+      {0x1.8p+63, 0x1.9p+63, 65535, "overflow at 0002:0060"},
       // Two curve values reach 2^127 in the first section.
-      {0x1.1p+63, 0x1.2p+63, 65535, "Runtime error 205 at 0002:0040."},
+      {0x1.1p+63, 0x1.2p+63, 65535, "overflow at 0002:0040"},
       // Curve values near 2^111: the running sum passes 2^127 late in the
       // loop, or it stays below and the area overflows.
-      {0x1.8p55, 0x1.9p55, 65535, "Runtime error 205 at 0002:0050."},
-      {0x1.6p55, 0x1.7p55, 65535, "Runtime error 205 at 0002:0058."},
+      {0x1.8p55, 0x1.9p55, 65535, "overflow at 0002:0050"},
+      {0x1.6p55, 0x1.7p55, 65535, "overflow at 0002:0058"},
   };
   for (const Overflow& c : cases) {
     const Real left = numerics::RealFromDouble(c.left);
     const Real right = numerics::RealFromDouble(c.right);
-    const std::string expected = std::string(c.report) + "\r\n (exit 205)";
-    EXPECT_EQ(Outcome(numerics::TrapezoidAreaReference, left, right, c.sections), expected);
-    EXPECT_EQ(Outcome(numerics::TrapezoidArea, left, right, c.sections), expected);
+    EXPECT_EQ(Outcome(numerics::TrapezoidAreaReference(left, right, c.sections)), c.outcome);
+    EXPECT_EQ(Outcome(numerics::TrapezoidArea(left, right, c.sections)), c.outcome);
   }
 }
 
