@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
   if (request.action != command_line::Action::kDialogue) {
     report::EndProgram(command_line::Answer(request));
   }
-  report::EndProgram(dialogue::Run());
+  report::EndProgram(dialogue::Run(request.settings));
 }

@@ -1,8 +1,11 @@
 #pragma once
 
-// The program's arguments: none starts the dialogue; --help (-h) and
-// --version are answered on standard output; anything else is refused on
-// standard error. Nothing here touches the terminal or starts the console.
+// The program's arguments: none starts the dialogue, and so does --jobs N
+// (-j N) with its setting; --help (-h) and --version are answered on
+// standard output; anything else is refused on standard error. Nothing here
+// touches the terminal or starts the console.
+
+#include "dialogue/dialogue.h"
 
 namespace command_line {
 
@@ -15,10 +18,16 @@ enum class Action { kDialogue, kHelp, kVersion, kUnexpected };
 struct Request {
   Action action = Action::kDialogue;
   const char* unexpected = nullptr; // with kUnexpected: the first such argument
+  dialogue::Settings settings;      // with kDialogue
 };
 
+// The most jobs --jobs takes.
+inline constexpr unsigned kMostJobs = 1024;
+
 // Reads argv[1] to argv[argc - 1]: the first argument that is not an option
-// makes it kUnexpected; otherwise the first option decides.
+// (or a --jobs without a count of 1..kMostJobs) makes it kUnexpected;
+// otherwise the first answered option decides. Without --jobs, the jobs are
+// the processors the program may run on.
 Request Parse(int argc, const char* const* argv);
 
 // Answers a request other than kDialogue: writes the usage, the version or

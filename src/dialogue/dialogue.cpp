@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogue/batch.h"
 #include "dialogue/program_values.h"
 #include "numerics/trapezoid.h"
 
@@ -119,19 +120,23 @@ void ReadProblem() {
   Sections = static_cast<std::uint16_t>(count);
 }
 
-int Run() {
+int Run(const Settings& settings) {
   console::Start();
+  // The areas of the problems ahead, computed while the dialogue goes on.
+  Batch batch(settings.jobs);
   ReadProblem();
   while (Sections != 0) {
-    // The label is collected before the area is computed, so that an
+    // The label is collected before the area is asked for, so that an
     // overflow report stands behind it on the same line.
     console::WriteText(" The approximate area is ");
-    const numerics::Area area = numerics::TrapezoidArea(LeftPoint, RightPoint, Sections);
+    const numerics::Area area = batch.AreaOf(LeftPoint, RightPoint, Sections);
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
     console::WriteReal(area.value, kWidth, kDecimals);
     console::WriteLineEnd();
     console::EndStatement();
     console::Check(kAreaLine);
+    // Here the problem is done, its area line written, in the problems'
+    // order.
     ReadProblem();
   }
   console::Close();

@@ -2,11 +2,17 @@
 
 namespace dialogue {
 
+// How the program runs, from its arguments.
+struct Settings {
+  unsigned jobs = 1; // areas computed at once at most (input not a terminal)
+  const char* plot_file = nullptr;
+};
+
 // Asks for the next problem: writes LeftPoint, RightPoint and Sections.
 void ReadProblem();
 
 // The program's entry: starts the console, asks for problems until a count of
 // 0, and returns the exit code (0). Failures end the program on their own.
-int Run();
+int Run(const Settings& settings);
 
 } // namespace dialogue

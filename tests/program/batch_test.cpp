@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +49,15 @@ TEST(PromptDriver, AnswersEachPromptAfterSeeingItWithoutStalling) {
       {kRight, "1\n"},
       {kCount, "-1\n"},
       {kCount, "1\n"},
-      {Area("      1.50") + "\r\n" + kLeft, ""},
+      // Counts worth computing ahead, while the next answers are not there
+      // yet.
+      {Area("      1.50") + "\r\n" + kLeft, "0\n"},
+      {kRight, "1\n"},
+      {kCount, "4096\n"},
+      {Area("      1.33") + "\r\n" + kLeft, "0\n"},
+      {kRight, "1\n"},
+      {kCount, "5000\n"},
+      {Area("      1.33") + "\r\n" + kLeft, ""},
   };
   Session s(Output::kPipe);
   for (const Exchange& step : kSteps) {
@@ -100,6 +110,8 @@ Redirected RunRedirected(Stdin stdin_as, const std::string& input, rlim_t out_li
   const std::string in_path = base + "_in", out_path = base + "_out";
   std::ofstream(in_path, std::ios::binary) << input;
   std::vector<char*> argv = ProgramCommand();
+  std::vector<std::string> jobs = JobsArguments();
+  for (std::string& word : jobs) argv.push_back(word.data());
   argv.push_back(nullptr);
   int err[2];
   if (::pipe(err) != 0) return {};
@@ -200,7 +212,86 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingOutput{"AtACountOfZero", "0\n1\n1\n0\n1\n0\n", 134, kOneOne + kProblem,
                                   "101 at 0001:0060"},
                     FailingOutput{"WhenTheBlockFills", Repeat("0\n1\n1\n", 600), 1000,
-                                  Repeat(kOneOne, 600), "101 at 0001:0030"}),
+                                  Repeat(kOneOne, 600), "101 at 0001:0030"},
+                    // Areas computed ahead: the reads ahead are taken as
+                    // the program reads, the second block written at the
+                    // same read (the 456th left point straddles 4096 bytes).
+                    FailingOutput{"AtAReadWithAreasAhead", Repeat("0\n1\n2000\n", 600), 1000,
+                                  Repeat(kProblem + Area("      1.33"), 600), "101 at 0001:0028"}),
     [](const testing::TestParamInfo<FailingOutput>& info) { return std::string(info.param.name); });
+
+// Problems of every kind the dialogue meets, most with counts worth a
+// worker, and one way to stop planted at a random problem: the same bytes and
+// exit code with any number of jobs, from a pipe and from a file.
+class RandomBatch {
+ public:
+  explicit RandomBatch(unsigned seed) : random_(seed) {}
+
+  std::string Input(std::size_t problems) {
+    std::string input;
+    const std::size_t planted = Below(problems);
+    const unsigned stop = static_cast<unsigned>(Below(5));
+    for (std::size_t k = 0; k < problems; ++k) {
+      if (k == planted && stop == 0) return input + "0\n1\n1.5\n";     // 106 at the count
+      if (k == planted && stop == 1) return input + "1\n1e30\n3000\n"; // 205 in the area
+      if (k == planted && stop == 2) return input + "0\n2\n";          // 100: input ends
+      if (k == planted && stop == 3) return input + "0\n1\n0\n";       // a count of 0
+      if (Below(10) == 0) input += "3\n3\n";                           // equal: asked again
+      if (Below(10) == 0) input += "\n  \n";                           // blank lines
+      const int left = static_cast<int>(Below(200)) - 100;
+      const int right = left + 1 + static_cast<int>(Below(100));
+      // Swapped now and then, some with the rest of the line to pass over.
+      const bool swap = Below(4) == 0;
+      input += std::to_string(swap ? right : left) + (Below(8) == 0 ? " 7 x\n" : "\n");
+      input += std::to_string(swap ? left : right) + ".5\n";
+      if (Below(10) == 0) input += Below(2) == 0 ? "-1\n" : "70000\n"; // asked again
+      const std::uint64_t count = Below(6) == 0 ? 1 + Below(100) : 1024 + Below(64512);
+      input += std::to_string(count) + "\n";
+    }
+    return input; // ends between problems
+  }
+
+ private:
+  std::uint64_t Below(std::uint64_t n) { return random_() % n; }
+  std::mt19937_64 random_;
+};
+
+TEST(Jobs, RandomBatchesWithPlantedStopsAreTheSameWithAnyJobs) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const std::string input = RandomBatch(seed).Input(40 + seed * 20);
+    Outcome piped[2];
+    Redirected filed[2];
+    const char* jobs[2] = {"1", "8"};
+    for (int k = 0; k < 2; ++k) {
+      const ScopedVariable set("TRAPEZOID_TEST_JOBS", jobs[k]);
+      piped[k] = RunProgram(input);
+      filed[k] = RunRedirected(Stdin::kFile, input, RLIM_INFINITY);
+    }
+    EXPECT_EQ(piped[1].exit_code, piped[0].exit_code) << "seed " << seed;
+    EXPECT_EQ(piped[1].out, piped[0].out) << "seed " << seed;
+    EXPECT_EQ(filed[1].exit_code, filed[0].exit_code) << "seed " << seed;
+    EXPECT_EQ(filed[1].out, filed[0].out) << "seed " << seed;
+    EXPECT_EQ(filed[0].out, piped[0].out) << "seed " << seed;
+  }
+}
+
+// A break while the workers compute: 255, and what was written is what the
+// program with one job writes up to there.
+TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
+  const std::string input = Repeat("0\n1000\n65535\n", 4000);
+  std::string whole;
+  {
+    const ScopedVariable set("TRAPEZOID_TEST_JOBS", "1");
+    whole = RunProgram(input).out;
+  }
+  const ScopedVariable set("TRAPEZOID_TEST_JOBS", "8");
+  const Outcome o = RunProgram(input, Output::kPipe, kArea);
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  const std::string note = "^C\r\n";
+  ASSERT_GE(o.out.size(), note.size());
+  EXPECT_EQ(o.out.substr(o.out.size() - note.size()), note);
+  const std::string before = o.out.substr(0, o.out.size() - note.size());
+  EXPECT_EQ(whole.substr(0, before.size()), before);
+}
 
 } // namespace

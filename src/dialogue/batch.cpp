@@ -1,0 +1,164 @@
+#include "dialogue/batch.h"
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+namespace dialogue {
+namespace {
+
+// Problems in flight for each job: enough that a worker finds the next one
+// queued while the dialogue writes the areas of those before.
+constexpr std::size_t kSlotsPerJob = 16;
+
+// Sections from which an area is worth handing to a worker: below this its
+// computation is cheaper than the hand-over.
+constexpr std::uint16_t kWorthAWorker = 1024;
+
+// The largest count the dialogue takes.
+constexpr std::int32_t kMostSections = 0xFFFF;
+
+bool Same(numerics::Real a, numerics::Real b) {
+  return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
+}
+
+struct Problem {
+  numerics::Real left;
+  numerics::Real right;
+  std::uint16_t sections;
+};
+
+// The next problem as ReadProblem will read it, `ahead` moved past it:
+// kNumber with the problem; kNotYet when not all of it is there yet; kStop
+// where the dialogue will end or stop with an error (a count of 0, the end of
+// input, a number of the wrong form).
+console::Ahead NextProblem(console::Lookahead& ahead, Problem& problem) {
+  console::Lookahead at = ahead;
+  numerics::Real left{};
+  numerics::Real right{};
+  while (left == right) {
+    console::Ahead got = console::ReadRealAhead(at, left);
+    if (got == console::Ahead::kNumber) got = console::ReadRealAhead(at, right);
+    if (got != console::Ahead::kNumber) return got;
+  }
+  if (left > right) std::swap(left, right);
+  std::int32_t count = -1;
+  while (count < 0 || count > kMostSections) {
+    const console::Ahead got = console::ReadWholeAhead(at, count);
+    if (got != console::Ahead::kNumber) return got;
+  }
+  if (count == 0) return console::Ahead::kStop;
+  problem = {left, right, static_cast<std::uint16_t>(count)};
+  ahead = at;
+  return console::Ahead::kNumber;
+}
+
+} // namespace
+
+Batch::Batch(unsigned jobs) : jobs_(jobs) {
+  if (jobs_ > 1) {
+    slots_.resize(kSlotsPerJob * jobs_);
+    queue_.resize(slots_.size());
+  }
+}
+
+Batch::~Batch() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+numerics::Area Batch::AreaOf(numerics::Real left, numerics::Real right, std::uint16_t sections) {
+  if (head_ < tail_) {
+    Slot& slot = At(head_++);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, [&slot] { return slot.done; });
+    }
+    if (Same(slot.left, left) && Same(slot.right, right) && slot.sections == sections) {
+      const numerics::Area area = slot.area;
+      ReadAhead();
+      return area;
+    }
+    DropAhead();
+  }
+  // Nothing read ahead reaches this problem: reading ahead starts afresh
+  // behind it, once a problem is worth a worker.
+  if (jobs_ > 1 && (ahead_ || sections >= kWorthAWorker)) {
+    ahead_ = console::LookaheadFromHere();
+    small_run_ = 0;
+    ReadAhead();
+  }
+  return numerics::TrapezoidArea(left, right, sections);
+}
+
+void Batch::ReadAhead() {
+  while (ahead_ && tail_ - head_ < slots_.size()) {
+    Problem problem{};
+    const console::Ahead got = NextProblem(*ahead_, problem);
+    if (got == console::Ahead::kNotYet) return;
+    if (got == console::Ahead::kStop) {
+      ahead_.reset();
+      return;
+    }
+    Slot& slot = At(tail_);
+    slot.left = problem.left;
+    slot.right = problem.right;
+    slot.sections = problem.sections;
+    if (problem.sections < kWorthAWorker) {
+      // Cheaper here than on a worker; a long run of such problems ends the
+      // reading ahead until the next large one.
+      const numerics::Area area =
+          numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
+      const std::lock_guard<std::mutex> lock(mutex_);
+      slot.area = area;
+      slot.done = true;
+      if (++small_run_ >= slots_.size()) ahead_.reset();
+    } else {
+      small_run_ = 0;
+      if (workers_.empty()) StartWorkers();
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.done = false;
+        queue_[queue_end_++ % queue_.size()] = tail_;
+        ++in_flight_;
+      }
+      work_.notify_one();
+    }
+    ++tail_;
+  }
+}
+
+void Batch::DropAhead() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return in_flight_ == 0; });
+  head_ = tail_;
+  ahead_.reset();
+}
+
+void Batch::StartWorkers() {
+  workers_.reserve(jobs_);
+  for (unsigned i = 0; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+void Batch::Work() {
+  console::BlockSignalsInThisThread();
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopping_ || queue_next_ < queue_end_; });
+    if (stopping_) return;
+    Slot& slot = At(queue_[queue_next_++ % queue_.size()]);
+    lock.unlock();
+    const numerics::Area area = numerics::TrapezoidArea(slot.left, slot.right, slot.sections);
+    lock.lock();
+    slot.area = area;
+    slot.done = true;
+    --in_flight_;
+    done_.notify_one();
+  }
+}
+
+} // namespace dialogue

@@ -1,0 +1,78 @@
+#pragma once
+
+// A file of problems on several processors: while the dialogue goes through
+// its problems one after the other, the problems ahead of it in the input are
+// read ahead (console::Lookahead) and their areas computed on worker threads,
+// so that each area is ready, or nearly, when the dialogue comes to it. The
+// dialogue takes every area from here in its own order and writes it as
+// ever; what it reads and writes, and when, stay those of the program
+// without threads. Each area read ahead is checked against the problem the
+// dialogue has: one that differs is computed afresh.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "numerics/real.h"
+#include "numerics/trapezoid.h"
+
+namespace dialogue {
+
+class Batch {
+ public:
+  // At most `jobs` areas computed at once; with one job, or with input from a
+  // terminal, each area is computed when the dialogue asks for it and no
+  // thread is started. The workers start with the first problem worth them.
+  explicit Batch(unsigned jobs);
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  // The area of the dialogue's next problem (just read).
+  numerics::Area AreaOf(numerics::Real left, numerics::Real right, std::uint16_t sections);
+
+ private:
+  struct Slot {
+    numerics::Real left;
+    numerics::Real right;
+    std::uint16_t sections = 0;
+    numerics::Area area;
+    bool done = false; // under mutex_ while a worker has it
+  };
+
+  Slot& At(std::uint64_t problem) { return slots_[problem % slots_.size()]; }
+  // Reads problems ahead into free slots, as far as input is there now.
+  void ReadAhead();
+  // The problems read ahead forgotten, once the workers are done with them.
+  void DropAhead();
+  void StartWorkers();
+  void Work();
+
+  unsigned jobs_;
+  std::vector<Slot> slots_; // a few for each job: the problems in flight
+  // Problems are numbered from the first read ahead: head_ is the next one
+  // the dialogue takes, tail_ the next one to read ahead.
+  std::uint64_t head_ = 0;
+  std::uint64_t tail_ = 0;
+  std::optional<console::Lookahead> ahead_; // while reading ahead
+  std::size_t small_run_ = 0;               // problems too small for a worker, in a row
+
+  std::mutex mutex_;
+  std::condition_variable work_; // a problem queued, or stopping
+  std::condition_variable done_; // an area done
+  // The problems queued for the workers, by number, in a ring of
+  // slots_.size(): queue_next_ is the next one a worker takes.
+  std::vector<std::uint64_t> queue_;
+  std::uint64_t queue_next_ = 0;
+  std::uint64_t queue_end_ = 0;
+  std::size_t in_flight_ = 0; // queued and not yet done
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+} // namespace dialogue
