@@ -278,13 +278,13 @@ TEST(Jobs, RandomBatchesWithPlantedStopsAreTheSameWithAnyJobs) {
 // A break while the workers compute: 255, and what was written is what the
 // program with one job writes up to there.
 TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
-  const std::string input = Repeat("0\n1000\n65535\n", 4000);
-  std::string whole;
-  {
-    const ScopedVariable set("TRAPEZOID_TEST_JOBS", "1");
-    whole = RunProgram(input).out;
-  }
+  const std::string problem = "0\n1000\n65535\n";
   const ScopedVariable set("TRAPEZOID_TEST_JOBS", "8");
+  // Every problem is the same: so is its part of the transcript.
+  const std::string one = RunProgram(problem).out;
+  ASSERT_GT(one.size(), kEndOfInput.size());
+  const std::string whole = Repeat(one.substr(0, one.size() - kEndOfInput.size()), 10000);
+  const std::string input = Repeat(problem, 10000);
   const Outcome o = RunProgram(input, Output::kPipe, kArea);
   EXPECT_EQ(o.exit_code, 255) << Describe(o);
   const std::string note = "^C\r\n";
@@ -292,6 +292,8 @@ TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
   EXPECT_EQ(o.out.substr(o.out.size() - note.size()), note);
   const std::string before = o.out.substr(0, o.out.size() - note.size());
   EXPECT_EQ(whole.substr(0, before.size()), before);
+  // Sent at the first area, the break comes long before the last.
+  EXPECT_LT(before.size(), whole.size() / 2);
 }
 
 } // namespace
