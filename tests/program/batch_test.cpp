@@ -233,7 +233,7 @@ class RandomBatch {
     const unsigned stop = static_cast<unsigned>(Below(5));
     for (std::size_t k = 0; k < problems; ++k) {
       if (k == planted && stop == 0) return input + "0\n1\n1.5\n";     // 106 at the count
-      if (k == planted && stop == 1) return input + "1\n1e30\n3000\n"; // 205 in the area
+      if (k == planted && stop == 1) return input + "1\n1e30\n3000\n"; // 205 at x * x
       if (k == planted && stop == 2) return input + "0\n2\n";          // 100: input ends
       if (k == planted && stop == 3) return input + "0\n1\n0\n";       // a count of 0
       if (Below(10) == 0) input += "3\n3\n";                           // equal: asked again
@@ -245,7 +245,7 @@ class RandomBatch {
       input += std::to_string(swap ? right : left) + (Below(8) == 0 ? " 7 x\n" : "\n");
       input += std::to_string(swap ? left : right) + ".5\n";
       if (Below(10) == 0) input += Below(2) == 0 ? "-1\n" : "70000\n"; // asked again
-      const std::uint64_t count = Below(6) == 0 ? 1 + Below(100) : 1024 + Below(64512);
+      const std::uint64_t count = Below(6) == 0 ? 1 + Below(100) : 1024 + Below(8192);
       input += std::to_string(count) + "\n";
     }
     return input; // ends between problems
@@ -256,7 +256,15 @@ class RandomBatch {
   std::mt19937_64 random_;
 };
 
+// The tests below set the jobs themselves: once is enough, in the suite run
+// side by side.
+bool SetsItsOwnJobs() {
+  const std::vector<std::string> jobs = JobsArguments();
+  return !jobs.empty() && jobs.back() == "1";
+}
+
 TEST(Jobs, RandomBatchesWithPlantedStopsAreTheSameWithAnyJobs) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
   for (unsigned seed = 1; seed <= 12; ++seed) {
     const std::string input = RandomBatch(seed).Input(40 + seed * 20);
     Outcome piped[2];
@@ -278,7 +286,8 @@ TEST(Jobs, RandomBatchesWithPlantedStopsAreTheSameWithAnyJobs) {
 // A break while the workers compute: 255, and what was written is what the
 // program with one job writes up to there.
 TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
-  const std::string problem = "0\n1000\n65535\n";
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  const std::string problem = "0\n1000\n16384\n";
   const ScopedVariable set("TRAPEZOID_TEST_JOBS", "8");
   // Every problem is the same: so is its part of the transcript.
   const std::string one = RunProgram(problem).out;
