@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace dialogue {
@@ -108,7 +109,8 @@ void Batch::ReadAhead() {
     slot.left = problem.left;
     slot.right = problem.right;
     slot.sections = problem.sections;
-    if (problem.sections < kWorthAWorker) {
+    const bool small = problem.sections < kWorthAWorker;
+    if (small || !HaveWorkers()) {
       // Cheaper here than on a worker; a long run of such problems ends the
       // reading ahead until the next large one.
       const numerics::Area area =
@@ -116,10 +118,9 @@ void Batch::ReadAhead() {
       const std::lock_guard<std::mutex> lock(mutex_);
       slot.area = area;
       slot.done = true;
-      if (++small_run_ >= slots_.size()) ahead_.reset();
+      if (small && ++small_run_ >= slots_.size()) ahead_.reset();
     } else {
       small_run_ = 0;
-      if (workers_.empty()) StartWorkers();
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         slot.done = false;
@@ -139,9 +140,16 @@ void Batch::DropAhead() {
   ahead_.reset();
 }
 
-void Batch::StartWorkers() {
-  workers_.reserve(jobs_);
-  for (unsigned i = 0; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
+bool Batch::HaveWorkers() {
+  if (!workers_.empty() || workers_tried_) return !workers_.empty();
+  workers_tried_ = true;
+  // As many as the system gives: with none, the areas are computed here.
+  try {
+    workers_.reserve(jobs_);
+    for (unsigned i = 0; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+  }
+  return !workers_.empty();
 }
 
 void Batch::Work() {

@@ -50,7 +50,8 @@ class Batch {
   void ReadAhead();
   // The problems read ahead forgotten, once the workers are done with them.
   void DropAhead();
-  void StartWorkers();
+  // Starts the workers on first use; false when none could be started.
+  bool HaveWorkers();
   void Work();
 
   unsigned jobs_;
@@ -73,6 +74,7 @@ class Batch {
   std::size_t in_flight_ = 0; // queued and not yet done
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  bool workers_tried_ = false;
 };
 
 } // namespace dialogue
