@@ -1,8 +1,6 @@
 #include "dialogue/batch.h"
 
 #include <cstdint>
-#include <mutex>
-#include <system_error>
 #include <utility>
 
 namespace dialogue {
@@ -54,6 +52,18 @@ console::Ahead NextProblem(console::Lookahead& ahead, Problem& problem) {
   return console::Ahead::kNumber;
 }
 
+// The mutex held for a scope.
+class Locked {
+ public:
+  explicit Locked(pthread_mutex_t& mutex) : mutex_(mutex) { pthread_mutex_lock(&mutex_); }
+  ~Locked() { pthread_mutex_unlock(&mutex_); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  pthread_mutex_t& mutex_;
+};
+
 } // namespace
 
 Batch::Batch(unsigned jobs) : jobs_(jobs) {
@@ -65,19 +75,22 @@ Batch::Batch(unsigned jobs) : jobs_(jobs) {
 
 Batch::~Batch() {
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const Locked lock(mutex_);
     stopping_ = true;
+    pthread_cond_broadcast(&work_);
   }
-  work_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
+  for (const pthread_t worker : workers_) pthread_join(worker, nullptr);
+  pthread_cond_destroy(&done_);
+  pthread_cond_destroy(&work_);
+  pthread_mutex_destroy(&mutex_);
 }
 
 numerics::Area Batch::AreaOf(numerics::Real left, numerics::Real right, std::uint16_t sections) {
   if (head_ < tail_) {
     Slot& slot = At(head_++);
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_.wait(lock, [&slot] { return slot.done; });
+      const Locked lock(mutex_);
+      while (!slot.done) pthread_cond_wait(&done_, &mutex_);
     }
     if (Same(slot.left, left) && Same(slot.right, right) && slot.sections == sections) {
       const numerics::Area area = slot.area;
@@ -115,27 +128,25 @@ void Batch::ReadAhead() {
       // reading ahead until the next large one.
       const numerics::Area area =
           numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
-      const std::lock_guard<std::mutex> lock(mutex_);
+      const Locked lock(mutex_);
       slot.area = area;
       slot.done = true;
       if (small && ++small_run_ >= slots_.size()) ahead_.reset();
     } else {
       small_run_ = 0;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        slot.done = false;
-        queue_[queue_end_++ % queue_.size()] = tail_;
-        ++in_flight_;
-      }
-      work_.notify_one();
+      const Locked lock(mutex_);
+      slot.done = false;
+      queue_[queue_end_++ % queue_.size()] = tail_;
+      ++in_flight_;
+      pthread_cond_signal(&work_);
     }
     ++tail_;
   }
 }
 
 void Batch::DropAhead() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [this] { return in_flight_ == 0; });
+  const Locked lock(mutex_);
+  while (in_flight_ != 0) pthread_cond_wait(&done_, &mutex_);
   head_ = tail_;
   ahead_.reset();
 }
@@ -144,28 +155,34 @@ bool Batch::HaveWorkers() {
   if (!workers_.empty() || workers_tried_) return !workers_.empty();
   workers_tried_ = true;
   // As many as the system gives: with none, the areas are computed here.
-  try {
-    workers_.reserve(jobs_);
-    for (unsigned i = 0; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
+  workers_.reserve(jobs_);
+  for (unsigned i = 0; i < jobs_; ++i) {
+    pthread_t worker;
+    if (pthread_create(&worker, nullptr, WorkerStart, this) != 0) break;
+    workers_.push_back(worker);
   }
   return !workers_.empty();
 }
 
+void* Batch::WorkerStart(void* batch) {
+  static_cast<Batch*>(batch)->Work();
+  return nullptr;
+}
+
 void Batch::Work() {
   console::BlockSignalsInThisThread();
-  std::unique_lock<std::mutex> lock(mutex_);
+  const Locked lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] { return stopping_ || queue_next_ < queue_end_; });
+    while (!stopping_ && queue_next_ == queue_end_) pthread_cond_wait(&work_, &mutex_);
     if (stopping_) return;
     Slot& slot = At(queue_[queue_next_++ % queue_.size()]);
-    lock.unlock();
+    pthread_mutex_unlock(&mutex_);
     const numerics::Area area = numerics::TrapezoidArea(slot.left, slot.right, slot.sections);
-    lock.lock();
+    pthread_mutex_lock(&mutex_);
     slot.area = area;
     slot.done = true;
     --in_flight_;
-    done_.notify_one();
+    pthread_cond_signal(&done_);
   }
 }
 

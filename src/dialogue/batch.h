@@ -9,12 +9,11 @@
 // without threads. Each area read ahead is checked against the problem the
 // dialogue has: one that differs is computed afresh.
 
-#include <condition_variable>
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -42,7 +41,7 @@ class Batch {
     numerics::Real right;
     std::uint16_t sections = 0;
     numerics::Area area;
-    bool done = false; // under mutex_ while a worker has it
+    bool done = false; // under mutex_
   };
 
   Slot& At(std::uint64_t problem) { return slots_[problem % slots_.size()]; }
@@ -53,6 +52,7 @@ class Batch {
   // Starts the workers on first use; false when none could be started.
   bool HaveWorkers();
   void Work();
+  static void* WorkerStart(void* batch);
 
   unsigned jobs_;
   std::vector<Slot> slots_; // a few for each job: the problems in flight
@@ -63,9 +63,11 @@ class Batch {
   std::optional<console::Lookahead> ahead_; // while reading ahead
   std::size_t small_run_ = 0;               // problems too small for a worker, in a row
 
-  std::mutex mutex_;
-  std::condition_variable work_; // a problem queued, or stopping
-  std::condition_variable done_; // an area done
+  // POSIX threads: the standard library's threads need more than POSIX from
+  // some systems' headers.
+  pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t work_ = PTHREAD_COND_INITIALIZER; // a problem queued, or stopping
+  pthread_cond_t done_ = PTHREAD_COND_INITIALIZER; // an area done
   // The problems queued for the workers, by number, in a ring of
   // slots_.size(): queue_next_ is the next one a worker takes.
   std::vector<std::uint64_t> queue_;
@@ -73,7 +75,7 @@ class Batch {
   std::uint64_t queue_end_ = 0;
   std::size_t in_flight_ = 0; // queued and not yet done
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<pthread_t> workers_;
   bool workers_tried_ = false;
 };
 
