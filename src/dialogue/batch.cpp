@@ -8,7 +8,7 @@ namespace {
 
 // Problems in flight for each job: enough that a worker finds the next one
 // queued while the dialogue writes the areas of those before.
-constexpr std::size_t kSlotsPerJob = 16;
+constexpr std::size_t kSlotsPerJob = 64;
 
 // Sections from which an area is worth handing to a worker: below this its
 // computation is cheaper than the hand-over.
