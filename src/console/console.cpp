@@ -254,6 +254,7 @@ void CloseForReport() {
   if (!terminal::WritePending() && gConsole.pending_error == 0)
     gConsole.pending_error = report::kErrorOutputFailed;
   gConsole.output_length = 0;
+  terminal::GiveBackReadAhead();
   terminal::Restore();
 }
 

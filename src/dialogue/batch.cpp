@@ -156,6 +156,7 @@ bool Batch::HaveWorkers() {
   workers_tried_ = true;
   // As many as the system gives: with none, the areas are computed here.
   workers_.reserve(jobs_);
+  const console::SignalsHeld held;
   for (unsigned i = 0; i < jobs_; ++i) {
     pthread_t worker;
     if (pthread_create(&worker, nullptr, WorkerStart, this) != 0) break;

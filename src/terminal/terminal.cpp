@@ -228,6 +228,7 @@ bool WriteBreakNote(int fd) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  GiveBackReadAhead();
   WriteBlock(false); // what was written before the break comes first
   if (!WriteBreakNote(1)) {
     WriteBreakNote(2);
@@ -775,11 +776,29 @@ std::string_view BytesAhead(InputPosition& at) {
   return {gTerminal.input[at.chunk % kAheadChunks] + at.offset, length - at.offset};
 }
 
+void GiveBackReadAhead() {
+  std::uint64_t ahead = 0;
+  for (std::uint64_t c = gTerminal.chunk + 1; c < gTerminal.chunks_read; ++c)
+    ahead += gTerminal.chunk_length[c % kAheadChunks];
+  gTerminal.chunks_read = gTerminal.chunk + 1;
+  gTerminal.ahead_ended = false;
+  // Only a file can take it back (a pipe cannot seek: nothing is done).
+  if (ahead > 0) ::lseek(0, -static_cast<off_t>(ahead), SEEK_CUR);
+}
+
 void BlockSignalsInThisThread() {
   sigset_t all;
   sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
+
+SignalsHeld::SignalsHeld() : before_{} {
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 bool WriteDirect(int fd, const char* data, std::size_t length) {
   return WriteOut(fd, data, length, false);

@@ -5,6 +5,8 @@
 // come from the line editor in raw mode; otherwise they are read as they come
 // (a pipe, a file), with no echo and no raw mode.
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -94,9 +96,29 @@ Ahead ReadAhead();
 // yet beyond `at`, or when the line reader has passed it.
 std::string_view BytesAhead(InputPosition& at);
 
+// At the program's end: the reads made ahead of the line reader given back
+// to standard input where it is a file (the offset set back), so that a
+// process that reads the same file after the program finds it where the
+// program without reading ahead would have left it.
+void GiveBackReadAhead();
+
 // Blocks every signal in the calling thread, so that the handlers run only
 // where they run without threads. For worker threads.
 void BlockSignalsInThisThread();
+
+// Every signal blocked in the calling thread while it lives, the thread's
+// own mask put back at its end: threads started meanwhile start with every
+// signal blocked, before their first instruction.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Puts the terminal's settings back as they were at Start. Safe to call more
 // than once and from a signal handler.

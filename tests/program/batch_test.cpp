@@ -305,4 +305,45 @@ TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
   EXPECT_LT(before.size(), whole.size() / 2);
 }
 
+// A file of problems read by the program and then by what comes after it
+// (`{ trapezoid; cat; } < problems.txt`): whatever stops the program, it
+// leaves the file where it does with one job, its reads ahead given back.
+off_t OffsetAfterTheProgram(const std::string& input, const char* jobs) {
+  const std::string path = testing::TempDir() + "batch_test_shared_" + std::to_string(::getpid());
+  std::ofstream(path, std::ios::binary) << input;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ::unlink(path.c_str());
+  if (fd < 0) return -1;
+  std::vector<char*> argv = ProgramCommand();
+  std::string jobs_option = "--jobs", jobs_count = jobs;
+  argv.push_back(jobs_option.data());
+  argv.push_back(jobs_count.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(fd, 0) != 0 || ::dup2(null, 1) != 1) ::_exit(126);
+    ::alarm(60);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+  ::close(fd);
+  return offset;
+}
+
+TEST(Jobs, LeaveASharedFileWhereOneJobLeavesIt) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  const std::string ahead = Repeat("0\n1\n2000\n", 500);
+  const std::string after = Repeat("5\n", 30000);
+  for (const char* stop : {"0\n1\n0\n", "0\n1\nx\n", "1\n1e30\n3000\n", ""}) {
+    const std::string input = ahead + stop + (*stop != '\0' ? after : "");
+    const off_t one = OffsetAfterTheProgram(input, "1");
+    EXPECT_GT(one, 0) << stop;
+    EXPECT_EQ(OffsetAfterTheProgram(input, "8"), one) << stop;
+  }
+}
+
 } // namespace
