@@ -136,7 +136,7 @@ void Batch::ReadAhead() {
       small_run_ = 0;
       const Locked lock(mutex_);
       slot.done = false;
-      queue_[queue_end_++ % queue_.size()] = tail_;
+      queue_[Place(queue_end_++, queue_.size())] = tail_;
       ++in_flight_;
       pthread_cond_signal(&work_);
     }
@@ -176,7 +176,7 @@ void Batch::Work() {
   for (;;) {
     while (!stopping_ && queue_next_ == queue_end_) pthread_cond_wait(&work_, &mutex_);
     if (stopping_) return;
-    Slot& slot = At(queue_[queue_next_++ % queue_.size()]);
+    Slot& slot = At(queue_[Place(queue_next_++, queue_.size())]);
     pthread_mutex_unlock(&mutex_);
     const numerics::Area area = numerics::TrapezoidArea(slot.left, slot.right, slot.sections);
     pthread_mutex_lock(&mutex_);

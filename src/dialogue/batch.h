@@ -44,7 +44,11 @@ class Batch {
     bool done = false; // under mutex_
   };
 
-  Slot& At(std::uint64_t problem) { return slots_[problem % slots_.size()]; }
+  Slot& At(std::uint64_t problem) { return slots_[Place(problem, slots_.size())]; }
+  // A number's place in a ring of `size`.
+  static std::size_t Place(std::uint64_t number, std::size_t size) {
+    return static_cast<std::size_t>(number % size);
+  }
   // Reads problems ahead into free slots, as far as input is there now.
   void ReadAhead();
   // The problems read ahead forgotten, once the workers are done with them.

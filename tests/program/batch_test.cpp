@@ -229,7 +229,7 @@ class RandomBatch {
 
   std::string Input(std::size_t problems) {
     std::string input;
-    const std::size_t planted = Below(problems);
+    const auto planted = static_cast<std::size_t>(Below(problems));
     const unsigned stop = static_cast<unsigned>(Below(5));
     for (std::size_t k = 0; k < problems; ++k) {
       if (k == planted && stop == 0) return input + "0\n1\n1.5\n";     // 106 at the count
