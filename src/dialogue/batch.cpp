@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "dialogue/program_values.h"
+
 namespace dialogue {
 namespace {
 
@@ -13,9 +15,6 @@ constexpr std::size_t kSlotsPerJob = 64;
 // Sections from which an area is worth handing to a worker: below this its
 // computation is cheaper than the hand-over.
 constexpr std::uint16_t kWorthAWorker = 1024;
-
-// The largest count the dialogue takes.
-constexpr std::int32_t kMostSections = 0xFFFF;
 
 bool Same(numerics::Real a, numerics::Real b) {
   return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;

@@ -43,9 +43,6 @@ constexpr report::Location kAreaLine{0x0001, 0x0068};
 constexpr int kWidth = 10;
 constexpr int kDecimals = 2;
 
-// The largest count that fits Sections; a larger one is asked for again.
-constexpr std::int32_t kMostSections = 0xFFFF;
-
 constexpr char kBell = 7;
 
 void Statement(std::string_view text, report::Location at) {
