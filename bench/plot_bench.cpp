@@ -24,7 +24,7 @@ struct Problem {
     problem.left = *number_text::ParseReal("-1.5");
     problem.right = *number_text::ParseReal("2.25");
     problem.sections = sections;
-    problem.area = numerics::TrapezoidArea(problem.left, problem.right, sections);
+    problem.area = numerics::TrapezoidArea(problem.left, problem.right, sections).value;
     text = number_text::FormatReal(problem.area, 10, 2);
     problem.area_text = text.view();
   }

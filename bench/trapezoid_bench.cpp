@@ -74,13 +74,13 @@ template <Problem<double>* kProblem> void BM_Double(benchmark::State& state) {
 // the result is checked against the plain loop's, computed outside the
 // timing.
 template <Problem<Real>* kProblem,
-          Real (*kArea)(Real, Real, std::uint16_t) = numerics::TrapezoidArea>
+          numerics::Area (*kArea)(Real, Real, std::uint16_t) = numerics::TrapezoidArea>
 void BM_Real(benchmark::State& state) {
   const auto n = static_cast<std::uint16_t>(state.range(0));
-  const Real expected = numerics::TrapezoidAreaReference(kProblem->left, kProblem->right, n);
+  const Real expected = numerics::TrapezoidAreaReference(kProblem->left, kProblem->right, n).value;
   for (auto _ : state) {
     const Problem<Real>* problem = Opaque(kProblem);
-    *Opaque(&g_real_result) = kArea(problem->left, problem->right, n);
+    *Opaque(&g_real_result) = kArea(problem->left, problem->right, n).value;
     benchmark::ClobberMemory();
   }
   Check(state, g_real_result == expected);

@@ -74,7 +74,7 @@ int RunDialogue(std::string_view input, std::string& shown) {
 
   int code = -1;
   try {
-    code = dialogue::Run({});
+    code = dialogue::Run(dialogue::Settings{});
   } catch (const fuzz::ProgramEnded& end) {
     code = end.code;
   }

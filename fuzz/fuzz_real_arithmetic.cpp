@@ -1,7 +1,7 @@
 // The four Real operations on any two well-formed operands, held against the
-// exact test model: the same result to the last bit, and runtime error 205
-// exactly where the model overflows. Input: one byte choosing the operation,
-// then six bytes for each operand.
+// exact test model: the same result to the last bit, and the area's overflow,
+// at the operation's location, exactly where the model overflows. Input: one byte choosing the
+// operation, then six bytes for each operand.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,18 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Real a = fuzz::RealFromBytes(data + 1);
   const Real b = fuzz::RealFromBytes(data + 7);
   const model::Result expected = model::Apply(op, a, b);
-  int code = 0;
+  bool overflow = false;
   Real got{};
   try {
     got = Program(op, a, b);
-  } catch (const fuzz::ProgramEnded& end) {
-    code = end.code;
+  } catch (const numerics::AreaOverflow& stop) {
+    overflow = true;
+    if (stop.at.segment != kAt.segment || stop.at.offset != kAt.offset)
+      Fail("an overflow at another location", op, a, b);
   }
   if (expected.overflow) {
-    if (code != 205) Fail("no runtime error 205 on an overflow", op, a, b);
+    if (!overflow) Fail("no overflow where the model overflows", op, a, b);
     return 0;
   }
-  if (code != 0) Fail("a runtime error without an overflow", op, a, b);
+  if (overflow) Fail("an overflow where the model has none", op, a, b);
   if (!(got == expected.value) || got.significand != expected.value.significand ||
       got.negative != expected.value.negative) {
     Fail("a result other than the exact model's", op, a, b);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/processors.h"
 #include "report/runtime_error.h"
 
 #ifndef TRAPEZOID_VERSION
@@ -15,7 +16,8 @@
 namespace command_line {
 namespace {
 
-constexpr std::string_view kUsage = "Usage: trapezoid [--help | --version | --plot FILE]\n";
+constexpr std::string_view kUsage =
+    "Usage: trapezoid [--jobs N] [--plot FILE] [--help | --version]\n";
 
 constexpr std::string_view kPlotOption = "--plot";
 constexpr std::string_view kPlotPrefix = "--plot=";
@@ -29,14 +31,18 @@ constexpr std::string_view kHelp =
     "  trapezoid < problems.txt\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "  -j, --jobs N   compute at most N areas at once, side by side, when\n"
+    "                 standard input is not a terminal (1 to 1024; by default\n"
+    "                 the processors the program may run on); the output is\n"
+    "                 the same for every N\n"
     "      --plot FILE, --plot=FILE\n"
     "                 after each area line, replace FILE by an SVG picture of the\n"
     "                 problem: the curve, the trapezoids and the area beside the\n"
     "                 exact integral (at most ten times a second; the last problem\n"
     "                 always); a FILE that cannot be written is refused with exit\n"
     "                 code 2\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
     "\n"
     "Exit codes:\n"
     "  0    a count of 0, or input ended between problems\n"
@@ -65,6 +71,26 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
+// A count of jobs: decimal digits making 1..kMostJobs.
+bool ParseJobs(std::string_view text, unsigned& jobs) {
+  if (text.empty() || text.size() > 4) return false;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value < 1 || value > kMostJobs) return false;
+  jobs = value;
+  return true;
+}
+
+Request Refused(const char* argument) {
+  Request request;
+  request.action = Action::kUnexpected;
+  request.unexpected = argument;
+  return request;
+}
+
 // The exit code of an answer on standard output.
 int Shown(bool written) { return written ? 0 : report::kErrorOutputFailed; }
 
@@ -72,6 +98,7 @@ int Shown(bool written) { return written ? 0 : report::kErrorOutputFailed; }
 
 Request Parse(int argc, const char* const* argv) {
   Request request;
+  request.settings.jobs = ProcessorsAvailable();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == kPlotOption) {
@@ -85,7 +112,20 @@ Request Parse(int argc, const char* const* argv) {
     Action action = Action::kUnexpected;
     if (argument == "--help" || argument == "-h") action = Action::kHelp;
     if (argument == "--version") action = Action::kVersion;
-    if (action == Action::kUnexpected) return Request{action, argv[i], {}};
+    constexpr std::string_view kJobsIs = "--jobs=";
+    if (argument.substr(0, kJobsIs.size()) == kJobsIs) {
+      if (!ParseJobs(argument.substr(kJobsIs.size()), request.settings.jobs))
+        return Refused(argv[i]);
+      continue;
+    }
+    if (argument == "--jobs" || argument == "-j") {
+      // The count is the next argument; the refusal names what stands there.
+      if (i + 1 == argc) return Refused(argv[i]);
+      ++i;
+      if (!ParseJobs(argv[i], request.settings.jobs)) return Refused(argv[i]);
+      continue;
+    }
+    if (action == Action::kUnexpected) return Refused(argv[i]);
     if (request.action == Action::kDialogue) request.action = action;
   }
   return request;

@@ -1,9 +1,10 @@
 #pragma once
 
-// The program's arguments: none starts the dialogue; --help (-h) and
-// --version are answered on standard output; --plot FILE (or --plot=FILE)
-// is handed to the dialogue; anything else is refused on standard error.
-// Nothing here touches the terminal or starts the console.
+// The program's arguments: none starts the dialogue, and so does --jobs N
+// (-j N) with its setting and --plot FILE (or --plot=FILE), which is handed
+// to the dialogue; --help (-h) and --version are answered on standard
+// output; anything else is refused on standard error. Nothing here touches
+// the terminal or starts the console.
 
 #include "dialogue/dialogue.h"
 
@@ -21,10 +22,15 @@ struct Request {
   dialogue::Settings settings;      // with kDialogue
 };
 
+// The most jobs --jobs takes.
+inline constexpr unsigned kMostJobs = 1024;
+
 // Reads argv[1] to argv[argc - 1]: the first argument that is not an option
-// makes it kUnexpected; otherwise the first of --help and --version decides.
-// --plot takes the next argument as its FILE (an empty one when there is
-// none, which the dialogue refuses); of several, the last counts.
+// (or a --jobs without a count of 1..kMostJobs) makes it kUnexpected;
+// otherwise the first answered option decides. Without --jobs, the jobs are
+// the processors the program may run on. --plot takes the next argument as
+// its FILE (an empty one when there is none, which the dialogue refuses); of
+// several, the last counts.
 Request Parse(int argc, const char* const* argv);
 
 // Answers a request other than kDialogue: writes the usage, the version or

@@ -110,6 +110,61 @@ template <typename Value> Value Converted(std::optional<Value> value) {
   return Value{};
 }
 
+// The text of the next number ahead, cut to `limit` characters into `text`,
+// and the rest of its line passed over, as TakeNumberText and
+// DiscardRestOfLine take them from the lines.
+Ahead TakeTextAhead(Lookahead& ahead, std::size_t limit, char* text, std::size_t& length) {
+  terminal::InputPosition at = ahead.at;
+  enum class Part { kBlanks, kText, kRestOfLine } part = Part::kBlanks;
+  length = 0;
+  for (;;) {
+    const std::string_view bytes = terminal::BytesAhead(at);
+    if (bytes.empty()) {
+      if (terminal::Behind(at)) return Ahead::kNotYet;
+      const terminal::Ahead read = terminal::ReadAhead();
+      if (read == terminal::Ahead::kRead) continue;
+      if (read == terminal::Ahead::kNotNow) return Ahead::kNotYet;
+      // Input ends: after a number's text, the number stands.
+      if (part == Part::kBlanks) return Ahead::kStop;
+      ahead.at = at;
+      return Ahead::kNumber;
+    }
+    std::size_t i = 0;
+    for (; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (part == Part::kBlanks && !terminal::IsBlank(c)) part = Part::kText;
+      if (part == Part::kText) {
+        if (terminal::IsBlank(c)) {
+          part = Part::kRestOfLine;
+        } else if (length < limit) {
+          text[length++] = c;
+        }
+      }
+      if (part == Part::kRestOfLine && c == '\n') break;
+    }
+    if (i < bytes.size()) {
+      at.offset += i + 1;
+      ahead.at = at;
+      return Ahead::kNumber;
+    }
+    at.offset += bytes.size();
+  }
+}
+
+template <typename Value>
+Ahead NumberAhead(Lookahead& ahead, std::size_t limit,
+                  std::optional<Value> (*parse)(std::string_view), Value& value) {
+  char text[number_text::kRealTextLimit];
+  static_assert(number_text::kRealTextLimit >= number_text::kWholeTextLimit);
+  std::size_t length = 0;
+  const Ahead got = TakeTextAhead(ahead, limit, text, length);
+  if (got != Ahead::kNumber) return got;
+  const std::optional<Value> parsed = parse(std::string_view(text, length));
+  if (!parsed) return Ahead::kStop;
+  value = *parsed;
+  return Ahead::kNumber;
+}
+
 } // namespace
 
 void Start() {
@@ -176,12 +231,30 @@ void Close() {
     report::RuntimeError(gConsole.pending_error, gConsole.last_check);
 }
 
+std::optional<Lookahead> LookaheadFromHere() {
+  if (gConsole.input_next < gConsole.input_length || gConsole.input_ended ||
+      !terminal::ReadsAhead())
+    return std::nullopt;
+  return Lookahead{terminal::Position()};
+}
+
+Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value) {
+  return NumberAhead(ahead, number_text::kRealTextLimit, number_text::ParseReal, value);
+}
+
+Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value) {
+  return NumberAhead(ahead, number_text::kWholeTextLimit, number_text::ParseWhole, value);
+}
+
+void BlockSignalsInThisThread() { terminal::BlockSignalsInThisThread(); }
+
 void CloseForReport() {
   if (gConsole.pending_error == 0) ShowOutput();
   // The statements before a failed read were collected and must show too.
   if (!terminal::WritePending() && gConsole.pending_error == 0)
     gConsole.pending_error = report::kErrorOutputFailed;
   gConsole.output_length = 0;
+  terminal::GiveBackReadAhead();
   terminal::Restore();
 }
 

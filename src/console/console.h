@@ -5,10 +5,12 @@
 // pending error and the check after every console statement.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "numerics/real.h"
 #include "report/runtime_error.h"
+#include "terminal/terminal.h"
 
 namespace console {
 
@@ -46,5 +48,32 @@ void Close();
 // left to the report, which then goes to standard error. Of a statement
 // cut short by a pending error nothing is shown.
 void CloseForReport();
+
+// Reading ahead of the reads: the numbers the reads to come will take, for
+// work that can start early. Nothing here changes what the reads take or
+// what the program writes; a read ahead can only come too early (kNotYet)
+// or run into what the reads would stop at (kStop).
+struct Lookahead {
+  terminal::InputPosition at;
+};
+
+// Where the next read starts, when the current line is used up and input may
+// be read ahead (it is no terminal); none otherwise.
+std::optional<Lookahead> LookaheadFromHere();
+
+// The next number text as a read would take it and the rest of its line
+// passed over, `ahead` moved past them: kNumber; kNotYet when the bytes are
+// not there yet (`ahead` unchanged); kStop when input ends or fails first,
+// or the text is no number of its kind.
+enum class Ahead { kNumber, kNotYet, kStop };
+Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value);
+Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value);
+
+// For a worker thread: every signal blocked in it, so that signals are
+// handled where they are without threads.
+void BlockSignalsInThisThread();
+// Held while worker threads are started, so that none starts with a signal
+// it could take.
+using SignalsHeld = terminal::SignalsHeld;
 
 } // namespace console

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "dialogue/batch.h"
 #include "dialogue/program_values.h"
 #include "number_text/number_text.h"
 #include "numerics/trapezoid.h"
@@ -43,9 +44,6 @@ constexpr report::Location kAreaLine{0x0001, 0x0068};
 // Every number the dialogue writes: right-aligned in ten, two decimals.
 constexpr int kWidth = 10;
 constexpr int kDecimals = 2;
-
-// The largest count that fits Sections; a larger one is asked for again.
-constexpr std::int32_t kMostSections = 0xFFFF;
 
 constexpr char kBell = 7;
 
@@ -138,19 +136,25 @@ int Run(const Settings& settings) {
     report::SetEndTask({FinishPicture, picture});
   }
   console::Start();
+  // The areas of the problems ahead, computed while the dialogue goes on.
+  Batch batch(settings.jobs);
   ReadProblem();
   while (Sections != 0) {
-    // The label is collected before the area is computed, so that an
+    // The label is collected before the area is asked for, so that an
     // overflow report stands behind it on the same line.
     console::WriteText(" The approximate area is ");
-    const numerics::Real area = numerics::TrapezoidArea(LeftPoint, RightPoint, Sections);
-    const number_text::FixedText area_text = number_text::FormatReal(area, kWidth, kDecimals);
+    const numerics::Area area = batch.AreaOf(LeftPoint, RightPoint, Sections);
+    if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
+    const number_text::FixedText area_text =
+        number_text::FormatReal(area.value, kWidth, kDecimals);
     console::WriteText(area_text.view());
     console::WriteLineEnd();
     console::EndStatement();
     console::Check(kAreaLine);
+    // Here the problem is done, its area line written, in the problems'
+    // order.
     if (picture != nullptr)
-      picture->Drawn({LeftPoint, RightPoint, Sections, area, area_text.view()});
+      picture->Drawn({LeftPoint, RightPoint, Sections, area.value, area_text.view()});
     ReadProblem();
   }
   console::Close();

@@ -1,18 +1,28 @@
 #pragma once
 
 // The Real operations as the area performs them: each one stands at its own
-// location in the program, and a result beyond the Real limit ends the
-// program there with runtime error 205.
+// location in the program, and a result beyond the Real limit stops the area
+// there. The stop unwinds to TrapezoidArea, which hands the location back
+// with its result: the area never ends the program itself, so that whoever
+// asked for it (a worker thread among them) decides when the report is due.
 
 #include "numerics/real.h"
 #include "report/runtime_error.h"
 
 namespace numerics {
 
-// The rounded value, or runtime error 205 at `at` where it overflowed.
+// What stops the area at its first overflow; caught in trapezoid.cpp.
+struct AreaOverflow {
+  report::Location at;
+};
+
+// Kept out of line and cold: the operations inline to a test and a call.
+[[noreturn, gnu::cold, gnu::noinline]] void StopAtOverflow(report::Location at);
+
+// The rounded value, or the area stopped at `at` where it overflowed.
 [[gnu::always_inline]] inline Real ValueOrOverflowError(Rounded r, report::Location at) {
   if (r.overflow) [[unlikely]]
-    report::RuntimeError(report::kErrorRealOverflow, at);
+    StopAtOverflow(at);
   return r.value;
 }
 

@@ -13,8 +13,8 @@ namespace numerics {
 enum class LaneKernel : std::uint8_t { kPlain, kFour, kEight };
 
 // The sum over sections 1..n (n >= 1) of their mean heights, exactly as
-// SectionSum in trapezoid_steps.h forms it, bit for bit and with the same
-// runtime error at the same operation; several sections at a time where the
+// SectionSum in trapezoid_steps.h forms it, bit for bit and stopped by the
+// same overflow at the same operation; several sections at a time where the
 // processor allows it (by ChosenLaneKernel).
 Real LanesSectionSum(Real left, Real h, std::uint16_t n);
 

@@ -9,7 +9,11 @@
 // implements it in a file of its own (terminal_posix.cpp,
 // terminal_windows.cpp), around the line editor and the keys they share.
 
+#include <signal.h>
+
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "terminal/line_editor.h" // kLineLimit
 
@@ -62,6 +66,63 @@ bool WritePending();
 // for the runtime error report, which goes out after the output is closed.
 // False when the descriptor failed.
 bool WriteDirect(int fd, const char* data, std::size_t length);
+
+// Reading ahead of the lines, from a pipe or a file (never from a
+// terminal): bytes read before the line reader asks for them, in a ring of
+// kAheadChunks reads of at most kInputChunk bytes, each taken by the line
+// reader as that read would have given it (the block written first), so
+// that reading ahead changes nothing in what the program writes or when.
+inline constexpr std::size_t kInputChunk = 4096;
+inline constexpr std::size_t kAheadChunks = 16;
+
+// Where a byte of input stands: the read that gave it and its place in it.
+struct InputPosition {
+  std::uint64_t chunk;
+  std::size_t offset;
+};
+
+// Whether input may be read ahead: standard input is not a terminal.
+bool ReadsAhead();
+
+// The next byte the line reader takes.
+InputPosition Position();
+
+// Whether the line reader has passed `at` (its bytes may be gone).
+bool Behind(InputPosition at);
+
+// Reads once more ahead, when fd 0 has something ready now and the ring has
+// room; never waits. kEnded once input ended (or failed) there.
+enum class Ahead { kRead, kNotNow, kEnded };
+Ahead ReadAhead();
+
+// The bytes read from `at` to the end of its read, `at` first moved on to
+// the next read when it stands at the end of one; empty when none are read
+// yet beyond `at`, or when the line reader has passed it.
+std::string_view BytesAhead(InputPosition& at);
+
+// At the program's end: the reads made ahead of the line reader given back
+// to standard input where it is a file (the offset set back), so that a
+// process that reads the same file after the program finds it where the
+// program without reading ahead would have left it.
+void GiveBackReadAhead();
+
+// Blocks every signal in the calling thread, so that the handlers run only
+// where they run without threads. For worker threads.
+void BlockSignalsInThisThread();
+
+// Every signal blocked in the calling thread while it lives, the thread's
+// own mask put back at its end: threads started meanwhile start with every
+// signal blocked, before their first instruction.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Puts the terminal's settings back as they were at Start. Safe to call more
 // than once and from a signal handler.

@@ -26,6 +26,7 @@
 #include "terminal/terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -37,9 +38,11 @@
 #include <clocale>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <string_view>
 
 #include "report/coverage.h"
 #include "report/runtime_error.h"
@@ -95,11 +98,22 @@ struct TerminalState {
   bool interactive = false;
   bool quit_ignored = false;
   bool suspend_ignored = false;
-  // Bytes read from fd 0 and not yet used: lines of a pipe, or keys.
-  char input[4096];
+  // Bytes read from fd 0, one read in each chunk of a ring: lines of a pipe,
+  // or keys. The line reader uses chunk `chunk` from input_start to
+  // input_end; the chunks after it up to `chunks_read` were read ahead (see
+  // ReadAhead), and `ahead_ended` (with `ahead_fault`) tells that the read
+  // after the last of them ended input.
+  char input[kAheadChunks][kInputChunk];
+  std::size_t chunk_length[kAheadChunks]{};
+  std::uint64_t chunk = 0;
+  std::uint64_t chunks_read = 1;
   std::size_t input_start = 0;
   std::size_t input_end = 0;
   bool input_ended = false;
+  bool ahead_ended = false;
+  Fault ahead_fault = Fault::kNone;
+  // Standard input is a terminal: nothing is read ahead of the lines.
+  bool input_is_terminal = false;
   // The key decoder lives across lines: keys typed ahead may end
   // mid-sequence.
   KeyDecoder decoder{};
@@ -122,6 +136,17 @@ struct TerminalState {
   char block[kOutputBlock];
 };
 TerminalState gTerminal;
+
+// The chunk the line reader uses.
+char* InputBytes() { return gTerminal.input[gTerminal.chunk % kAheadChunks]; }
+
+// Moves the line reader on to the next chunk, read with `length` bytes.
+void NextChunk(std::size_t length) {
+  ++gTerminal.chunk;
+  gTerminal.chunk_length[gTerminal.chunk % kAheadChunks] = length;
+  gTerminal.input_start = 0;
+  gTerminal.input_end = length;
+}
 
 void ApplySettings(const termios& settings) {
   while (::tcsetattr(0, TCSADRAIN, &settings) != 0 && errno == EINTR) {
@@ -207,6 +232,7 @@ bool WriteBreakNote(int fd) {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  GiveBackReadAhead();
   WriteBlock(false); // what was written before the break comes first
   if (!WriteBreakNote(1)) {
     WriteBreakNote(2);
@@ -454,11 +480,23 @@ Fill FillInput(int timeout_ms) {
     gTerminal.input_ended = true;
     return Fill::Ended;
   }
+  // What was read ahead is taken as the read would have given it, after the
+  // same write of the block.
+  if (gTerminal.chunk + 1 < gTerminal.chunks_read) {
+    NextChunk(gTerminal.chunk_length[(gTerminal.chunk + 1) % kAheadChunks]);
+    return Fill::Got;
+  }
+  if (gTerminal.ahead_ended) {
+    gTerminal.fault = gTerminal.ahead_fault;
+    gTerminal.input_ended = true;
+    return Fill::Ended;
+  }
   Wait wait = WaitForInput(timeout_ms);
   if (wait != Wait::Ready) {
     return wait == Wait::TimedOut ? Fill::TimedOut : Fill::Interrupted;
   }
-  ssize_t n = ::read(0, gTerminal.input, sizeof gTerminal.input);
+  char* const into = gTerminal.input[(gTerminal.chunk + 1) % kAheadChunks];
+  ssize_t n = ::read(0, into, kInputChunk);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
     return Fill::Interrupted;
   }
@@ -469,8 +507,8 @@ Fill FillInput(int timeout_ms) {
     gTerminal.input_ended = true;
     return Fill::Ended;
   }
-  gTerminal.input_start = 0;
-  gTerminal.input_end = static_cast<std::size_t>(n);
+  NextChunk(static_cast<std::size_t>(n));
+  gTerminal.chunks_read = gTerminal.chunk + 1;
   return Fill::Got;
 }
 
@@ -490,8 +528,8 @@ Line ReadPlainLine(char* buf, std::size_t capacity) {
       continue;
     }
     any = true;
-    const char* from = gTerminal.input + gTerminal.input_start;
-    const char* end = gTerminal.input + gTerminal.input_end;
+    const char* from = InputBytes() + gTerminal.input_start;
+    const char* end = InputBytes() + gTerminal.input_end;
     if (length == 0) {
       while (from < end && *from != '\n' && IsBlank(*from)) {
         ++from;
@@ -505,7 +543,7 @@ Line ReadPlainLine(char* buf, std::size_t capacity) {
     std::memcpy(buf + length, from, take);
     length += take;
     gTerminal.input_start =
-        static_cast<std::size_t>((stop != nullptr ? stop + 1 : end) - gTerminal.input);
+        static_cast<std::size_t>((stop != nullptr ? stop + 1 : end) - InputBytes());
     if (stop != nullptr) {
       return Line{length, false};
     }
@@ -561,7 +599,7 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
     Key key{KeyKind::None, 0, {}};
     if (gTerminal.input_start < gTerminal.input_end) {
       key = FeedKey(gTerminal.decoder,
-                    static_cast<unsigned char>(gTerminal.input[gTerminal.input_start]));
+                    static_cast<unsigned char>(InputBytes()[gTerminal.input_start]));
       gTerminal.input_start += key.again ? 0 : 1;
     } else {
       Fill fill = FillInput(KeyAwaitsMore(gTerminal.decoder) ? kEscapeWaitMs : -1);
@@ -654,7 +692,8 @@ void Start() {
   // input read ahead, ended input, a half-decoded key, the line and prompt.
   gTerminal = TerminalState{};
   gBreakRequested = 0;
-  gTerminal.interactive = ::isatty(0) == 1 && ::isatty(1) == 1;
+  gTerminal.input_is_terminal = ::isatty(0) == 1;
+  gTerminal.interactive = gTerminal.input_is_terminal && ::isatty(1) == 1;
   if (gTerminal.interactive) {
     AwaitForeground();
     gTerminal.interactive = ::tcgetattr(0, &gSaved) == 0;
@@ -706,6 +745,67 @@ bool WriteAll(const char* data, std::size_t length) {
 }
 
 bool WritePending() { return WriteBlock(true); }
+
+bool ReadsAhead() { return !gTerminal.input_is_terminal && !gTerminal.interactive; }
+
+InputPosition Position() { return {gTerminal.chunk, gTerminal.input_start}; }
+
+bool Behind(InputPosition at) {
+  return at.chunk < gTerminal.chunk ||
+         (at.chunk == gTerminal.chunk && at.offset < gTerminal.input_start);
+}
+
+Ahead ReadAhead() {
+  if (!ReadsAhead() || gTerminal.input_ended || gTerminal.ahead_ended) return Ahead::kEnded;
+  // The chunk in use stays where it is.
+  if (gTerminal.chunks_read - gTerminal.chunk >= kAheadChunks) return Ahead::kNotNow;
+  pollfd input{0, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return Ahead::kNotNow;
+  const std::size_t slot = gTerminal.chunks_read % kAheadChunks;
+  const ssize_t n = ::read(0, gTerminal.input[slot], kInputChunk);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Ahead::kNotNow;
+  if (n <= 0) {
+    gTerminal.ahead_ended = true;
+    gTerminal.ahead_fault = n < 0 ? Fault::kInputFailed : Fault::kNone;
+    return Ahead::kEnded;
+  }
+  gTerminal.chunk_length[slot] = static_cast<std::size_t>(n);
+  ++gTerminal.chunks_read;
+  return Ahead::kRead;
+}
+
+std::string_view BytesAhead(InputPosition& at) {
+  if (Behind(at) || at.chunk >= gTerminal.chunks_read) return {};
+  if (at.offset == gTerminal.chunk_length[at.chunk % kAheadChunks] &&
+      at.chunk + 1 < gTerminal.chunks_read)
+    at = {at.chunk + 1, 0};
+  const std::size_t length = gTerminal.chunk_length[at.chunk % kAheadChunks];
+  return {gTerminal.input[at.chunk % kAheadChunks] + at.offset, length - at.offset};
+}
+
+void GiveBackReadAhead() {
+  std::uint64_t ahead = 0;
+  for (std::uint64_t c = gTerminal.chunk + 1; c < gTerminal.chunks_read; ++c)
+    ahead += gTerminal.chunk_length[c % kAheadChunks];
+  gTerminal.chunks_read = gTerminal.chunk + 1;
+  gTerminal.ahead_ended = false;
+  // Only a file can take it back (a pipe cannot seek: nothing is done).
+  if (ahead > 0) ::lseek(0, -static_cast<off_t>(ahead), SEEK_CUR);
+}
+
+void BlockSignalsInThisThread() {
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+SignalsHeld::SignalsHeld() : before_{} {
+  sigset_t all;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 bool WriteDirect(int fd, const char* data, std::size_t length) {
   return WriteOut(fd, data, length, false);

@@ -42,38 +42,22 @@ constexpr report::Location kAnywhere{0, 0};
 
 using numerics::Real;
 
-using AreaFunction = Real (*)(Real, Real, std::uint16_t);
+using AreaFunction = numerics::Area (*)(Real, Real, std::uint16_t);
 
-// The outcome of one area in a child process, for problems that may end the
-// program: the area as text, or what the program wrote before it ended.
-std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sections) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    ::dup2(pipe_ends[1], 1);
-    const std::string text = Text(area(left, right, sections));
-    ::write(1, text.data(), text.size());
-    report::WriteCoverageProfile(); // what the child ran counts in a coverage build
-    ::_exit(0);
-  }
-  ::close(pipe_ends[1]);
-  std::string out;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    out.append(buffer, static_cast<std::size_t>(got));
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return out + " (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+// An area as a failure shows it: the value, or where it overflowed.
+std::string Outcome(const numerics::Area& area) {
+  if (!area.overflow) return Text(area.value);
+  char at[32];
+  std::snprintf(at, sizeof at, "overflow at %04X:%04X", static_cast<unsigned>(area.at.segment),
+                static_cast<unsigned>(area.at.offset));
+  return at;
 }
 
 // Whether the area by `area`, or the report of its overflow, is the plain
 // loop's; a failure names the problem.
 bool SameAsThePlainLoop(AreaFunction area, Real left, Real right, std::uint16_t sections) {
-  const std::string expected = Outcome(numerics::TrapezoidAreaReference, left, right, sections);
-  const std::string got = Outcome(area, left, right, sections);
+  const std::string expected = Outcome(numerics::TrapezoidAreaReference(left, right, sections));
+  const std::string got = Outcome(area(left, right, sections));
   if (got == expected) return true;
   ADD_FAILURE() << Text(left) << " .. " << Text(right) << ", " << sections << " sections: got "
                 << got << ", plain loop " << expected;
@@ -190,10 +174,9 @@ using numerics::LaneKernel;
 
 // The area with the sum of its sections by one kernel, whichever the
 // processor would choose.
-template <LaneKernel kKernel> Real AreaBy(Real left, Real right, std::uint16_t sections) {
-  const Real h = numerics::steps::Step(left, right, sections);
-  return numerics::Mul(numerics::LanesSectionSum(left, h, sections, kKernel), h,
-                       numerics::steps::kAtArea);
+template <LaneKernel kKernel>
+numerics::Area AreaBy(Real left, Real right, std::uint16_t sections) {
+  return numerics::TrapezoidAreaBy(kKernel, left, right, sections);
 }
 
 // Every width of the lanes, each held against the plain loop; a width this
@@ -230,8 +213,8 @@ TEST(TrapezoidLaneChoice, TheChosenKernelRuns) {
   }
   const Real left = numerics::RealFromWhole(0);
   const Real right = numerics::RealFromWhole(1);
-  EXPECT_TRUE(Identical(numerics::TrapezoidArea(left, right, 1000),
-                        numerics::TrapezoidAreaReference(left, right, 1000)));
+  EXPECT_TRUE(Identical(numerics::TrapezoidArea(left, right, 1000).value,
+                        numerics::TrapezoidAreaReference(left, right, 1000).value));
 }
 
 TEST_P(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
@@ -242,22 +225,16 @@ TEST_P(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
     const Problems::Problem p = problems.Next();
     const std::string what =
         Text(p.left) + " .. " + Text(p.right) + ", " + std::to_string(p.sections) + " sections";
+    const numerics::Area expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
+    const numerics::Area got = Area()(p.left, p.right, p.sections);
+    // Far from the limit no area may overflow.
     if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
-      const Real expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
-      const Real got = Area()(p.left, p.right, p.sections);
-      if (!Identical(got, expected)) {
-        ++failures;
-        ADD_FAILURE() << what << ": got " << Text(got) << ", plain loop " << Text(expected);
-      }
-      continue;
+      EXPECT_FALSE(expected.overflow) << what;
     }
-    // Both in a child process, as either may end with runtime error 205.
-    const std::string expected =
-        Outcome(numerics::TrapezoidAreaReference, p.left, p.right, p.sections);
-    const std::string got = Outcome(Area(), p.left, p.right, p.sections);
-    if (got != expected) {
+    if (Outcome(got) != Outcome(expected) ||
+        (!got.overflow && !Identical(got.value, expected.value))) {
       ++failures;
-      ADD_FAILURE() << what << ": got " << got << ", plain loop " << expected;
+      ADD_FAILURE() << what << ": got " << Outcome(got) << ", plain loop " << Outcome(expected);
     }
   }
 }
@@ -325,8 +302,8 @@ TEST_P(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
     for (const int count : counts) {
       if (failures >= 10) return;
       const auto n = static_cast<std::uint16_t>(count);
-      const Real expected = numerics::TrapezoidAreaReference(left, right, n);
-      const Real got = Area()(left, right, n);
+      const Real expected = numerics::TrapezoidAreaReference(left, right, n).value;
+      const Real got = Area()(left, right, n).value;
       const std::string what = Text(left) + " .. " + Text(right) + ", " + std::to_string(n);
       if (!Identical(got, expected)) {
         ++failures;
@@ -499,25 +476,24 @@ TEST_P(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
     double left;
     double right;
     std::uint16_t sections;
-    const char* report;
+    const char* outcome;
   };
   const Overflow cases[] = {
       // x * x reaches 2^127 in the first section; i * h beyond 2^62 or not.
-      {0, 0x1p66, 8, "Runtime error 205 at 0002:0060."},
-      {0x1.8p+63, 0x1.9p+63, 65535, "Runtime error 205 at 0002:0060."},
+      {0, 0x1p66, 8, "overflow at 0002:0060"},
+      {0x1.8p+63, 0x1.9p+63, 65535, "overflow at 0002:0060"},
       // Two curve values reach 2^127 in the first section.
-      {0x1.1p+63, 0x1.2p+63, 65535, "Runtime error 205 at 0002:0040."},
+      {0x1.1p+63, 0x1.2p+63, 65535, "overflow at 0002:0040"},
       // Curve values near 2^111: the running sum passes 2^127 late in the
       // loop, or it stays below and the area overflows.
-      {0x1.8p55, 0x1.9p55, 65535, "Runtime error 205 at 0002:0050."},
-      {0x1.6p55, 0x1.7p55, 65535, "Runtime error 205 at 0002:0058."},
+      {0x1.8p55, 0x1.9p55, 65535, "overflow at 0002:0050"},
+      {0x1.6p55, 0x1.7p55, 65535, "overflow at 0002:0058"},
   };
   for (const Overflow& c : cases) {
     const Real left = numerics::RealFromDouble(c.left);
     const Real right = numerics::RealFromDouble(c.right);
-    const std::string expected = std::string(c.report) + "\r\n (exit 205)";
-    EXPECT_EQ(Outcome(numerics::TrapezoidAreaReference, left, right, c.sections), expected);
-    EXPECT_EQ(Outcome(Area(), left, right, c.sections), expected);
+    EXPECT_EQ(Outcome(numerics::TrapezoidAreaReference(left, right, c.sections)), c.outcome);
+    EXPECT_EQ(Outcome(Area()(left, right, c.sections)), c.outcome);
   }
 }
 

@@ -23,8 +23,12 @@ using numerics::Real;
 // A decimal text as the nearest Real, as a typed point reads.
 Real FromDecimal(const std::string& text) { return number_text::ParseReal(text).value(); }
 
+// The area of a problem that does not overflow.
 Real Area(const std::string& left, const std::string& right, std::uint16_t sections) {
-  return numerics::TrapezoidArea(FromDecimal(left), FromDecimal(right), sections);
+  const numerics::Area area =
+      numerics::TrapezoidArea(FromDecimal(left), FromDecimal(right), sections);
+  EXPECT_FALSE(area.overflow) << left << " .. " << right;
+  return area.value;
 }
 
 TEST(TrapezoidArea, WorkedCases) {
@@ -56,7 +60,8 @@ TEST(TrapezoidArea, WorkedCases) {
 }
 
 TEST(TrapezoidArea, AStepBelowTheSmallestRealMakesTheAreaZero) {
-  const Real area = numerics::TrapezoidArea(Real{}, numerics::RealFromDouble(0x1p-113), 65535);
+  const Real area =
+      numerics::TrapezoidArea(Real{}, numerics::RealFromDouble(0x1p-113), 65535).value;
   EXPECT_EQ(area.exponent, 0) << Text(area);
   EXPECT_FALSE(area.negative);
 }
@@ -99,22 +104,31 @@ TEST(Integrand, IsTheSquarePlusOne) {
       0x1.0000000002p+1);
 }
 
-// The report is written to standard output; the death test reads standard error.
-void AreaWithReportOnStandardError(double left, double right) {
-  ::dup2(2, 1);
-  numerics::TrapezoidArea(numerics::RealFromDouble(left), numerics::RealFromDouble(right), 1);
-}
-
-TEST(TrapezoidAreaDeathTest, OverflowEndsTheProgramAtTheOperation) {
-  // The area itself: (1 + 4.9e25) / 2 * 7e12 is above 2^127 (sum * h).
-  EXPECT_EXIT(AreaWithReportOnStandardError(0, 7e12), testing::ExitedWithCode(205),
-              "Runtime error 205 at 0002:0058\\.");
-  // The curve: x * x = 2^128.
-  EXPECT_EXIT(AreaWithReportOnStandardError(0, 0x1p64), testing::ExitedWithCode(205),
-              "Runtime error 205 at 0002:0060\\.");
-  // The width: 2^126 - (-2^126).
-  EXPECT_EXIT(AreaWithReportOnStandardError(-0x1p126, 0x1p126), testing::ExitedWithCode(205),
-              "Runtime error 205 at 0002:0010\\.");
+// An overflow stops the area at the operation that overflowed, in the fast
+// evaluation and in the plain loop alike; nothing else is done about it here.
+TEST(TrapezoidArea, OverflowIsHandedBackWithItsLocation) {
+  struct Case {
+    double left;
+    double right;
+    std::uint16_t offset; // in segment 0002
+  };
+  const Case cases[] = {
+      {0, 7e12, 0x58},           // the area: (1 + 4.9e25) / 2 * 7e12 is above 2^127
+      {0, 0x1p64, 0x60},         // the curve: x * x = 2^128
+      {-0x1p126, 0x1p126, 0x10}, // the width: 2^126 - (-2^126)
+  };
+  for (const Case& c : cases) {
+    const Real left = numerics::RealFromDouble(c.left);
+    const Real right = numerics::RealFromDouble(c.right);
+    for (const numerics::Area& area : {numerics::TrapezoidArea(left, right, 1),
+                                       numerics::TrapezoidAreaReference(left, right, 1)}) {
+      EXPECT_TRUE(area.overflow) << c.left << " .. " << c.right;
+      EXPECT_EQ(area.at.segment, 0x0002);
+      EXPECT_EQ(area.at.offset, c.offset) << c.left << " .. " << c.right;
+    }
+  }
+  // The area after an overflow is computed afresh.
+  EXPECT_EQ(numerics::ToDouble(Area("0", "1", 2)), 1.375);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ class Drawn {
     problem_.left = *number_text::ParseReal(c.left);
     problem_.right = *number_text::ParseReal(c.right);
     problem_.sections = c.sections;
-    problem_.area = numerics::TrapezoidArea(problem_.left, problem_.right, c.sections);
+    problem_.area = numerics::TrapezoidArea(problem_.left, problem_.right, c.sections).value;
     text_ = number_text::FormatReal(problem_.area, 10, 2);
     problem_.area_text = text_.view();
     plot::DrawPicture(problem_, svg_);

@@ -16,7 +16,7 @@ namespace {
 using namespace program; // the runner and the dialogue's texts
 
 const std::string kProblems = "0\n1\n2\n0\n1\n0\n";
-const std::string kUsage = "Usage: trapezoid [--help | --version | --plot FILE]\n";
+const std::string kUsage = "Usage: trapezoid [--jobs N] [--plot FILE] [--help | --version]\n";
 const std::string kVersion = "trapezoid " TRAPEZOID_PROJECT_VERSION "\n";
 
 std::string Unexpected(const std::string& argument) {
@@ -71,7 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
         // behind an option; among options the first decides.
         Case{"FirstUnexpectedNamed", {"a", "b"}, "", Unexpected("a"), 2},
         Case{"UnexpectedBehindAnOption", {"--version", "x"}, "", Unexpected("x"), 2},
-        Case{"FirstOptionDecides", {"--version", "--help"}, kVersion, "", 0}),
+        Case{"FirstOptionDecides", {"--version", "--help"}, kVersion, "", 0},
+        // The jobs change nothing shown; a count of them that is no whole
+        // number from 1 to 1024 is refused.
+        Case{
+            "JobsRunTheDialogue", {"--jobs", "3"}, kProblem + Area("      1.38") + kProblem, "", 0},
+        Case{"ShortJobs", {"-j", "1"}, kProblem + Area("      1.38") + kProblem, "", 0},
+        Case{"JobsWithValue", {"--jobs=1024"}, kProblem + Area("      1.38") + kProblem, "", 0},
+        Case{"JobsThenVersion", {"-j", "2", "--version"}, kVersion, "", 0},
+        Case{"NoJobs", {"--jobs", "0"}, "", Unexpected("0"), 2},
+        Case{"NegativeJobs", {"-j", "-2"}, "", Unexpected("-2"), 2},
+        Case{"JobsNotANumber", {"--jobs", "many"}, "", Unexpected("many"), 2},
+        Case{"TooManyJobs", {"--jobs", "1025"}, "", Unexpected("1025"), 2},
+        Case{"AbsurdlyManyJobs",
+             {"--jobs=99999999999999999999"},
+             "",
+             Unexpected("--jobs=99999999999999999999"),
+             2},
+        Case{"JobsMissingItsCount", {"--jobs"}, "", Unexpected("--jobs"), 2},
+        Case{"JobsWithAPlusSign", {"--jobs", "+4"}, "", Unexpected("+4"), 2}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,7 +49,15 @@ TEST(PromptDriver, AnswersEachPromptAfterSeeingItWithoutStalling) {
       {kRight, "1\n"},
       {kCount, "-1\n"},
       {kCount, "1\n"},
-      {Area("      1.50") + "\r\n" + kLeft, ""},
+      // Counts worth computing ahead, while the next answers are not there
+      // yet.
+      {Area("      1.50") + "\r\n" + kLeft, "0\n"},
+      {kRight, "1\n"},
+      {kCount, "4096\n"},
+      {Area("      1.33") + "\r\n" + kLeft, "0\n"},
+      {kRight, "1\n"},
+      {kCount, "5000\n"},
+      {Area("      1.33") + "\r\n" + kLeft, ""},
   };
   Session s(Output::kPipe);
   for (const Exchange& step : kSteps) {
@@ -108,7 +118,7 @@ Redirected RunRedirected(Stdin stdin_as, const std::string& input, rlim_t out_li
   const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const pid_t pid = (out < 0 || (in < 0 && stdin_as != Stdin::kClosed))
                         ? -1
-                        : SpawnWithFileLimit({}, in, out, err[1], out_limit);
+                        : SpawnWithFileLimit(JobsArguments(), in, out, err[1], out_limit);
   for (const int fd : {in, out}) {
     if (fd >= 0) ::close(fd);
   }
@@ -197,7 +207,138 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingOutput{"BeforeTheCountWaits", "0\n1" + std::string(4092, ' ') + "\n1\n",
                                   22, kOneOne + kEndOfInput, "101 at 0001:0060"},
                     FailingOutput{"WhenTheBlockFills", Repeat("0\n1\n1\n", 600), 1000,
-                                  Repeat(kOneOne, 600), "101 at 0001:0030"}),
+                                  Repeat(kOneOne, 600), "101 at 0001:0030"},
+                    // Areas computed ahead: the reads ahead are taken as
+                    // the program reads, the second block written at the
+                    // same read (the 456th left point straddles 4096 bytes).
+                    FailingOutput{"AtAReadWithAreasAhead", Repeat("0\n1\n2000\n", 600), 1000,
+                                  Repeat(kProblem + Area("      1.33"), 600), "101 at 0001:0028"}),
     [](const testing::TestParamInfo<FailingOutput>& info) { return std::string(info.param.name); });
+
+// Problems of every kind the dialogue meets, most with counts worth a
+// worker, and one way to stop planted at a random problem: the same bytes and
+// exit code with any number of jobs, from a pipe and from a file.
+class RandomBatch {
+ public:
+  explicit RandomBatch(unsigned seed) : random_(seed) {}
+
+  std::string Input(std::size_t problems) {
+    std::string input;
+    const auto planted = static_cast<std::size_t>(Below(problems));
+    const unsigned stop = static_cast<unsigned>(Below(5));
+    for (std::size_t k = 0; k < problems; ++k) {
+      if (k == planted && stop == 0) return input + "0\n1\n1.5\n";     // 106 at the count
+      if (k == planted && stop == 1) return input + "1\n1e30\n3000\n"; // 205 at x * x
+      if (k == planted && stop == 2) return input + "0\n2\n";          // 100: input ends
+      if (k == planted && stop == 3) return input + "0\n1\n0\n";       // a count of 0
+      if (Below(10) == 0) input += "3\n3\n";                           // equal: asked again
+      if (Below(10) == 0) input += "\n  \n";                           // blank lines
+      const int left = static_cast<int>(Below(200)) - 100;
+      const int right = left + 1 + static_cast<int>(Below(100));
+      // Swapped now and then, some with the rest of the line to pass over.
+      const bool swap = Below(4) == 0;
+      input += std::to_string(swap ? right : left) + (Below(8) == 0 ? " 7 x\n" : "\n");
+      input += std::to_string(swap ? left : right) + ".5\n";
+      if (Below(10) == 0) input += Below(2) == 0 ? "-1\n" : "70000\n"; // asked again
+      const std::uint64_t count = Below(6) == 0 ? 1 + Below(100) : 1024 + Below(8192);
+      input += std::to_string(count) + "\n";
+    }
+    return input; // ends between problems
+  }
+
+ private:
+  std::uint64_t Below(std::uint64_t n) { return random_() % n; }
+  std::mt19937_64 random_;
+};
+
+// The tests below set the jobs themselves: once is enough, in the suite run
+// side by side.
+bool SetsItsOwnJobs() {
+  const std::vector<std::string> jobs = JobsArguments();
+  return !jobs.empty() && jobs.back() == "1";
+}
+
+TEST(Jobs, RandomBatchesWithPlantedStopsAreTheSameWithAnyJobs) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const std::string input = RandomBatch(seed).Input(40 + seed * 20);
+    Outcome piped[2];
+    Redirected filed[2];
+    const char* jobs[2] = {"1", "8"};
+    for (int k = 0; k < 2; ++k) {
+      const ScopedVariable set("TRAPEZOID_TEST_JOBS", jobs[k]);
+      piped[k] = RunProgram(input);
+      filed[k] = RunRedirected(Stdin::kFile, input, RLIM_INFINITY);
+    }
+    EXPECT_EQ(piped[1].exit_code, piped[0].exit_code) << "seed " << seed;
+    EXPECT_EQ(piped[1].out, piped[0].out) << "seed " << seed;
+    EXPECT_EQ(filed[1].exit_code, filed[0].exit_code) << "seed " << seed;
+    EXPECT_EQ(filed[1].out, filed[0].out) << "seed " << seed;
+    EXPECT_EQ(filed[0].out, piped[0].out) << "seed " << seed;
+  }
+}
+
+// A break while the workers compute: 255, and what was written is what the
+// program with one job writes up to there.
+TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  const std::string problem = "0\n1000\n16384\n";
+  const ScopedVariable set("TRAPEZOID_TEST_JOBS", "8");
+  // Every problem is the same: so is its part of the transcript.
+  const std::string one = RunProgram(problem).out;
+  ASSERT_GT(one.size(), kEndOfInput.size());
+  const std::string whole = Repeat(one.substr(0, one.size() - kEndOfInput.size()), 10000);
+  const std::string input = Repeat(problem, 10000);
+  const Outcome o = RunProgram(input, Output::kPipe, kArea);
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  const std::string note = "^C\r\n";
+  ASSERT_GE(o.out.size(), note.size());
+  EXPECT_EQ(o.out.substr(o.out.size() - note.size()), note);
+  const std::string before = o.out.substr(0, o.out.size() - note.size());
+  EXPECT_EQ(whole.substr(0, before.size()), before);
+  // Sent at the first area, the break comes long before the last.
+  EXPECT_LT(before.size(), whole.size() / 2);
+}
+
+// A file of problems read by the program and then by what comes after it
+// (`{ trapezoid; cat; } < problems.txt`): whatever stops the program, it
+// leaves the file where it does with one job, its reads ahead given back.
+off_t OffsetAfterTheProgram(const std::string& input, const char* jobs) {
+  const std::string path = testing::TempDir() + "batch_test_shared_" + std::to_string(::getpid());
+  std::ofstream(path, std::ios::binary) << input;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ::unlink(path.c_str());
+  if (fd < 0) return -1;
+  std::vector<char*> argv = ProgramCommand();
+  std::string jobs_option = "--jobs", jobs_count = jobs;
+  argv.push_back(jobs_option.data());
+  argv.push_back(jobs_count.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(fd, 0) != 0 || ::dup2(null, 1) != 1) ::_exit(126);
+    ::alarm(60);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+  ::close(fd);
+  return offset;
+}
+
+TEST(Jobs, LeaveASharedFileWhereOneJobLeavesIt) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  const std::string ahead = Repeat("0\n1\n2000\n", 500);
+  const std::string after = Repeat("5\n", 30000);
+  for (const char* stop : {"0\n1\n0\n", "0\n1\nx\n", "1\n1e30\n3000\n", ""}) {
+    const std::string input = ahead + stop + (*stop != '\0' ? after : "");
+    const off_t one = OffsetAfterTheProgram(input, "1");
+    EXPECT_GT(one, 0) << stop;
+    EXPECT_EQ(OffsetAfterTheProgram(input, "8"), one) << stop;
+  }
+}
 
 } // namespace

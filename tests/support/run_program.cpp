@@ -93,7 +93,7 @@ std::string Joined(const std::vector<int>& numbers) {
 } // namespace
 
 Session::Session(Output output, std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {
+    : arguments_(std::move(arguments)), jobs_(JobsArguments()) {
   int in[2], out[2], err[2], report[2];
   Pipe(in);
   Pipe(out);
@@ -122,7 +122,7 @@ Session::Session(Output output, std::vector<std::string> arguments)
 }
 
 Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)) {
+    : arguments_(std::move(arguments)), jobs_(JobsArguments()) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   Require(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "pseudo-terminal");
   CloseOnExec(master_);
@@ -173,6 +173,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   argv.push_back(const_cast<char*>(ignored));
   const std::vector<char*>& program = ProgramCommand();
   argv.insert(argv.end(), program.begin(), program.end());
+  for (std::string& argument : jobs_) argv.push_back(argument.data());
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_ = ::fork();
@@ -201,6 +202,12 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   }
   ::execv(argv[0], argv.data());
   ::_exit(127);
+}
+
+std::vector<std::string> JobsArguments() {
+  const char* jobs = std::getenv("TRAPEZOID_TEST_JOBS");
+  if (jobs == nullptr) return {};
+  return {"--jobs", jobs};
 }
 
 const std::vector<char*>& ProgramCommand() {

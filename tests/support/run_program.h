@@ -101,6 +101,7 @@ class Session {
   int report_ = -1;
   termios before_{};
   std::vector<std::string> arguments_;
+  std::vector<std::string> jobs_; // JobsArguments() at the start
   std::string report_text_;
   std::size_t seen_ = 0;
   Outcome outcome_;
@@ -134,6 +135,12 @@ const std::vector<char*>& ProgramCommand();
 // child's process id (reap it with waitpid), or -1.
 pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int out, int err,
                          rlim_t file_limit);
+
+// The words that set the program's jobs as the test run asks for them in
+// TRAPEZOID_TEST_JOBS ("--jobs" and its value), none when it is unset: the
+// suites that run the program are registered once with each of a few jobs.
+// Read at each call, so that a ScopedVariable sets it for a scope.
+std::vector<std::string> JobsArguments();
 
 // What a run's peak memory holds beyond the program's own: nothing natively;
 // where the programs run under an emulator (a cross build), the emulator's

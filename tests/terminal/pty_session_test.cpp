@@ -369,11 +369,13 @@ TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
                          SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
   // A sanitized program's own crash handlers would report and abort; they
   // are switched off here, so that the program's handling is what is seen.
-  const char* options = std::getenv("ASAN_OPTIONS");
-  const program::ScopedVariable sanitizer(
-      "ASAN_OPTIONS",
-      std::string(options != nullptr ? options : "") +
-          ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
+  auto crash_handlers_off = [](const char* variable) {
+    const char* options = std::getenv(variable);
+    return std::string(options != nullptr ? options : "") +
+           ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+  };
+  const program::ScopedVariable address("ASAN_OPTIONS", crash_handlers_off("ASAN_OPTIONS"));
+  const program::ScopedVariable thread("TSAN_OPTIONS", crash_handlers_off("TSAN_OPTIONS"));
   std::vector<std::string> expected;
   std::vector<std::string> got;
   for (const int signal_number : signals) {
