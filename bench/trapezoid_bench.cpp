@@ -90,11 +90,11 @@ void BM_Real(benchmark::State& state) {
 // The area with its sections summed by one kernel of the lanes, whichever
 // the processor would choose (the plain loop where that kernel does not run
 // here), to compare the widths on one machine.
-template <numerics::LaneKernel kKernel> Real AreaBy(Real left, Real right, std::uint16_t n) {
-  const Real h = numerics::steps::Step(left, right, n);
+template <numerics::LaneKernel kKernel>
+numerics::Area AreaBy(Real left, Real right, std::uint16_t n) {
   const numerics::LaneKernel kernel =
       numerics::LaneKernelRuns(kKernel) ? kKernel : numerics::LaneKernel::kPlain;
-  return numerics::Mul(numerics::LanesSectionSum(left, h, n, kernel), h, numerics::steps::kAtArea);
+  return numerics::TrapezoidAreaBy(kernel, left, right, n);
 }
 
 BENCHMARK(BM_Double<&g_double_problem>)->Name("BM_TrapezoidDouble")->Arg(65535);

@@ -2,18 +2,12 @@
 
 namespace dialogue {
 
-// How the program runs, from its arguments.
-struct Settings {
-  unsigned jobs = 1; // areas computed at once at most (input not a terminal)
-  const char* plot_file = nullptr;
-};
-
 // Asks for the next problem: writes LeftPoint, RightPoint and Sections.
 void ReadProblem();
 
 // What the command line asks of the dialogue.
 struct Settings {
-  unsigned jobs = 1;
+  unsigned jobs = 1; // areas computed at once at most (input not a terminal)
   const char* plot_file = nullptr; // --plot FILE: the picture of each problem
 };
 
