@@ -145,8 +145,7 @@ int Run(const Settings& settings) {
     console::WriteText(" The approximate area is ");
     const numerics::Area area = batch.AreaOf(LeftPoint, RightPoint, Sections);
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
-    const number_text::FixedText area_text =
-        number_text::FormatReal(area.value, kWidth, kDecimals);
+    const number_text::FixedText area_text = number_text::FormatReal(area.value, kWidth, kDecimals);
     console::WriteText(area_text.view());
     console::WriteLineEnd();
     console::EndStatement();

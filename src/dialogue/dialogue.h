@@ -7,7 +7,8 @@ void ReadProblem();
 
 // What the command line asks of the dialogue.
 struct Settings {
-  unsigned jobs = 1; // areas computed at once at most (input not a terminal)
+  // Areas computed at once at most (input not a terminal).
+  unsigned jobs = 1;
   const char* plot_file = nullptr; // --plot FILE: the picture of each problem
 };
 

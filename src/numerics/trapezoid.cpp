@@ -27,9 +27,8 @@ Area AreaOrOverflow(Real left, Real right, std::uint16_t sections, SumOfSections
 } // namespace
 
 Area TrapezoidArea(Real left, Real right, std::uint16_t sections) {
-  return AreaOrOverflow(left, right, sections, [](Real l, Real h, std::uint16_t n) {
-    return LanesSectionSum(l, h, n);
-  });
+  return AreaOrOverflow(left, right, sections,
+                        [](Real l, Real h, std::uint16_t n) { return LanesSectionSum(l, h, n); });
 }
 
 Area TrapezoidAreaBy(LaneKernel kernel, Real left, Real right, std::uint16_t sections) {

@@ -174,8 +174,7 @@ using numerics::LaneKernel;
 
 // The area with the sum of its sections by one kernel, whichever the
 // processor would choose.
-template <LaneKernel kKernel>
-numerics::Area AreaBy(Real left, Real right, std::uint16_t sections) {
+template <LaneKernel kKernel> numerics::Area AreaBy(Real left, Real right, std::uint16_t sections) {
   return numerics::TrapezoidAreaBy(kKernel, left, right, sections);
 }
 
