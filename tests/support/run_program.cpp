@@ -130,21 +130,29 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
   size.ws_row = 24;
   size.ws_col = terminal.columns;
   Require(::ioctl(master_, TIOCSWINSZ, &size) == 0, "window size");
+  if (terminal.local_off != 0) {
+    termios changed{};
+    Require(::tcgetattr(master_, &changed) == 0, "tcgetattr");
+    changed.c_lflag &= ~terminal.local_off;
+    Require(::tcsetattr(master_, TCSANOW, &changed) == 0, "tcsetattr");
+  }
   Require(::tcgetattr(master_, &before_) == 0, "tcgetattr");
-  int in[2] = {master_, master_}, err[2], report[2];
+  int in[2] = {master_, master_}, out[2] = {master_, master_}, err[2], report[2];
   if (terminal.piped_input) Pipe(in);
+  if (terminal.piped_output) Pipe(out);
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), in[0], master_, err[1], report[1], terminal.background);
+  Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background);
   if (terminal.piped_input) ::close(in[0]);
+  if (terminal.piped_output) ::close(out[1]);
   ::close(err[1]);
   ::close(report[1]);
   input_ = in[1];
   if (terminal.piped_input) NonBlocking(input_);
-  output_ = master_;
+  output_ = out[0];
   error_ = err[0];
   report_ = report[0];
-  for (const int fd : {master_, error_, report_}) NonBlocking(fd);
+  for (const int fd : {master_, output_, error_, report_}) NonBlocking(fd);
 }
 
 // Forks run_child with `in`, `out`, `err` and `report` as its descriptors
@@ -188,7 +196,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
     const int fd = ::open(slave, O_RDWR | O_CLOEXEC);
     if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
     if (in == master_) in = fd;
-    out = fd;
+    if (out == master_) out = fd;
   } else {
     ::setpgid(0, 0); // a group of its own, so that a timeout ends all of it
   }
@@ -215,10 +223,8 @@ const std::vector<char*>& ProgramCommand() {
 }
 
 void Session::KillAll(int* status) {
-  if (OnTerminal()) {
-    const pid_t job = ::tcgetpgrp(master_);
-    if (job > 0) ::kill(-job, SIGKILL);
-  }
+  const pid_t job = OnTerminal() ? ::tcgetpgrp(master_) : job_;
+  if (job > 0) ::kill(-job, SIGKILL);
   ::kill(-pid_, SIGKILL);
   ::waitpid(pid_, status, 0);
 }
@@ -296,9 +302,7 @@ bool Session::Type(std::string_view keys) {
   return true;
 }
 
-void Session::CloseInput() {
-  if (!OnTerminal()) Close(input_, master_);
-}
+void Session::CloseInput() { Close(input_, master_); }
 
 void Session::CloseOutput() {
   if (!OnTerminal()) Close(output_, master_);
@@ -311,6 +315,20 @@ bool Session::TypeOnTerminal(std::string_view keys) {
 
 void Session::Signal(int signal_number) const {
   ::kill(OnTerminal() ? -::tcgetpgrp(master_) : -pid_, signal_number);
+}
+
+bool Session::PutSettingsBack() const {
+  return OnTerminal() && ::tcsetattr(master_, TCSANOW, &before_) == 0;
+}
+
+void Session::HangUp() {
+  if (!OnTerminal()) return;
+  job_ = ::tcgetpgrp(master_);
+  for (int* fd : {&input_, &output_}) {
+    if (*fd == master_) *fd = -1;
+  }
+  ::close(master_);
+  master_ = -1;
 }
 
 bool Session::SettingsAsBefore() const {

@@ -34,12 +34,17 @@ enum class Output { kPipe, kFull, kClosedPipe };
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
 // `ignored` signals ignored from its start; with `piped_input`, its standard
 // input is a pipe (Type feeds it) and only its output is the terminal;
-// with `background`, it starts as a background job.
+// with `background`, it starts as a background job. With `piped_output`,
+// its standard output is a pipe and only its input is the terminal (the
+// terminal's echo is not collected); `local_off` are local flags (c_lflag)
+// taken off the terminal's settings before the start (`stty -echoctl`).
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
   bool piped_input = false;
   bool background = false;
+  bool piped_output = false;
+  tcflag_t local_off = 0;
 };
 
 // One run of the program, typed at step by step.
@@ -61,7 +66,7 @@ class Session {
   // Sends the keys, reading the output meanwhile; false when the program
   // stopped reading (the rest is not sent) or the deadline passed.
   bool Type(std::string_view keys);
-  // Pipes: the end of input.
+  // Standard input a pipe: the end of input.
   void CloseInput();
   // Pipes: the reader of the output goes away (its end is closed).
   void CloseOutput();
@@ -72,6 +77,12 @@ class Session {
   void Signal(int signal_number) const;
   // On a terminal: its settings are those before the program started.
   bool SettingsAsBefore() const;
+  // On a terminal: puts back the settings it had before the program started,
+  // as a shell or `stty` does while the program is stopped.
+  bool PutSettingsBack() const;
+  // On a terminal: the terminal hangs up (its master side is closed); the
+  // program's end is still awaited and reaped by End.
+  void HangUp();
   // Reads all output to its end and reaps the program.
   Outcome End();
 
@@ -94,6 +105,7 @@ class Session {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int master_ = -1; // on a terminal: its master side
+  pid_t job_ = -1;  // after a hang-up: the foreground job it had
   int input_ = -1;
   int output_ = -1; // on a terminal: the master side, also the input
   int error_ = -1;
