@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -92,10 +93,11 @@ std::string Joined(const std::vector<int>& numbers) {
 
 } // namespace
 
-Session::Session(Output output, std::vector<std::string> arguments)
+Session::Session(Output output, std::vector<std::string> arguments, Input input)
     : arguments_(std::move(arguments)) {
   int in[2], out[2], err[2], report[2];
   Pipe(in);
+  if (input == Input::kNonBlocking) NonBlocking(in[0]);
   Pipe(out);
   Pipe(err);
   Pipe(report);
@@ -236,6 +238,8 @@ Session::~Session() {
 }
 
 bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
+  // Nothing left to wait on (all read to their ends already).
+  if (output_ < 0 && error_ < 0 && report_ < 0) return false;
   const bool sending = sent != nullptr && *sent < keys.size() && input_ >= 0;
   pollfd fds[4] = {{sending ? input_ : -1, POLLOUT, 0},
                    {output_, POLLIN, 0},
@@ -317,6 +321,36 @@ void Session::Signal(int signal_number) const {
   ::kill(OnTerminal() ? -::tcgetpgrp(master_) : -pid_, signal_number);
 }
 
+bool Session::WaitAsleep() {
+  const auto deadline = Clock::now() + kDeadline;
+  // run_child's one child is the program.
+  const std::string children =
+      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  for (;;) {
+    if (Clock::now() >= deadline) return false;
+    std::ifstream list(children);
+    long program = 0;
+    if (list >> program) {
+      std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      // "pid (name) state ...": the name may hold blanks, the state follows
+      // its last parenthesis.
+      const std::size_t close = line.rfind(") ");
+      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S') {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::size_t Session::OutputWritten() const {
+  int waiting = 0;
+  if (output_ < 0 || ::ioctl(output_, FIONREAD, &waiting) != 0) waiting = 0;
+  return outcome_.out.size() + static_cast<std::size_t>(waiting);
+}
+
 bool Session::PutSettingsBack() const {
   return OnTerminal() && ::tcsetattr(master_, TCSANOW, &before_) == 0;
 }
@@ -388,6 +422,12 @@ Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns) {
     if (!s.WaitFor(step.after) || !s.WaitRaw() || !s.Type(step.keys)) break;
   }
   return s.End();
+}
+
+bool HaveProcessTable() {
+  const std::string self = std::to_string(::getpid());
+  return ::access(("/proc/" + self + "/task/" + self + "/children").c_str(), R_OK) == 0 &&
+         ::access(("/proc/" + self + "/stat").c_str(), R_OK) == 0;
 }
 
 bool HaveFullDevice() { return ::access("/dev/full", W_OK) == 0; }

@@ -30,6 +30,9 @@ struct Outcome {
 
 // How the program's standard output is connected when it runs on pipes.
 enum class Output { kPipe, kFull, kClosedPipe };
+// Whether its standard input, a pipe, is in non-blocking mode (O_NONBLOCK),
+// as another program sharing it may have left it.
+enum class Input { kBlocking, kNonBlocking };
 
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
 // `ignored` signals ignored from its start; with `piped_input`, its standard
@@ -51,7 +54,8 @@ struct Terminal {
 class Session {
  public:
   // The program given `arguments` (none: the dialogue).
-  explicit Session(Output output, std::vector<std::string> arguments = {});
+  explicit Session(Output output, std::vector<std::string> arguments = {},
+                   Input input = Input::kBlocking);
   explicit Session(const Terminal& terminal, std::vector<std::string> arguments = {});
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -83,6 +87,13 @@ class Session {
   // On a terminal: the terminal hangs up (its master side is closed); the
   // program's end is still awaited and reaped by End.
   void HangUp();
+  // Pipes: waits until the program sleeps in a call, read from the system's
+  // process table (HaveProcessTable); false at the deadline. With nothing
+  // more read of a large output, it then waits for its reader.
+  bool WaitAsleep();
+  // Pipes: the bytes of standard output the program has written so far, read
+  // or still in the pipe.
+  std::size_t OutputWritten() const;
   // Reads all output to its end and reaps the program.
   Outcome End();
 
@@ -162,6 +173,11 @@ class ScopedVariable {
   bool was_set_;
   std::string before_;
 };
+
+// Whether this system's process table (/proc) tells a process's children and
+// whether it sleeps (Session::WaitAsleep); a test that needs it is skipped
+// where it does not.
+bool HaveProcessTable();
 
 // How an outcome is shown in a failing assertion.
 std::string Describe(const Outcome& o);

@@ -81,14 +81,16 @@ TEST_P(OnlyOneSideATerminal, SettingsAfterEqualThoseBefore) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WaysOut, OnlyOneSideATerminal,
-    testing::Values(WayOut{"CountOfZero", "0\n1\n0\n", false, 0, "exit 0"},
-                    WayOut{"EndOfInput", "", true, 0, "exit 0"},
-                    WayOut{"RuntimeError", "x\n", false, 0, "exit 106"},
-                    WayOut{"Break", "", false, SIGINT, "exit 255"},
-                    WayOut{"EndingSignal", "", false, SIGTERM, "signal " + std::to_string(SIGTERM)}),
-    [](const testing::TestParamInfo<WayOut>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(WaysOut, OnlyOneSideATerminal,
+                         testing::Values(WayOut{"CountOfZero", "0\n1\n0\n", false, 0, "exit 0"},
+                                         WayOut{"EndOfInput", "", true, 0, "exit 0"},
+                                         WayOut{"RuntimeError", "x\n", false, 0, "exit 106"},
+                                         WayOut{"Break", "", false, SIGINT, "exit 255"},
+                                         WayOut{"EndingSignal", "", false, SIGTERM,
+                                                "signal " + std::to_string(SIGTERM)}),
+                         [](const testing::TestParamInfo<WayOut>& info) {
+                           return std::string(info.param.what);
+                         });
 
 // ---- Stops and continues --------------------------------------------------
 
@@ -254,8 +256,8 @@ TEST_P(CharacterAtTheEdge, TakesOneColumnOrNone) {
 INSTANTIATE_TEST_SUITE_P(
     Characters, CharacterAtTheEdge,
     testing::Values(Edge{"Utf8TheLocaleCannotDecode", "C", "\xc3\xa9", true},
-                    Edge{"PrintableWithoutAWidth", "C.UTF-8", "\xcd\xb8", true},      // U+0378
-                    Edge{"ControlWithoutAWidth", "C.UTF-8", "\xc2\x85", false}),      // U+0085
+                    Edge{"PrintableWithoutAWidth", "C.UTF-8", "\xcd\xb8", true}, // U+0378
+                    Edge{"ControlWithoutAWidth", "C.UTF-8", "\xc2\x85", false}), // U+0085
     [](const testing::TestParamInfo<Edge>& info) { return std::string(info.param.what); });
 
 // ---- Escape sequences ---------------------------------------------------------
