@@ -126,11 +126,13 @@ TEST_P(SignalStorm, ChangesNothingInTheOutput) {
   EXPECT_EQ(stormed.err, calm.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalStorm,
-    testing::Values(Storm{"LargeBatch", {}, Repeat("0\n1\n1\n", 20000)},
-                    Storm{"Help", {"--help"}, ""}, Storm{"Version", {"--version"}, ""}),
-    [](const testing::TestParamInfo<Storm>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Signals, SignalStorm,
+                         testing::Values(Storm{"LargeBatch", {}, Repeat("0\n1\n1\n", 20000)},
+                                         Storm{"Help", {"--help"}, ""},
+                                         Storm{"Version", {"--version"}, ""}),
+                         [](const testing::TestParamInfo<Storm>& info) {
+                           return std::string(info.param.what);
+                         });
 
 // Standard input in non-blocking mode (another program that shares the pipe
 // may leave it so), fed one answer at a time once its prompt is shown: a read
