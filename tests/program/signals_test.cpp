@@ -1,5 +1,5 @@
 // The built program on pipes under signals: a break while output is still
-// collected, harmless signals in storms, and a standard input left in
+// collected, stops and continues in storms, and a standard input left in
 // non-blocking mode.
 
 #include <signal.h>
@@ -83,19 +83,23 @@ TEST(BreakWhileOutputIsCollected, BusyProgramWritesWhatItCollectedThenCaretC) {
   }
 }
 
-// A harmless signal the program does not act on, sent again and again while
-// it runs: whatever it interrupts, the output is the same as without it.
+// Stops and continues in a storm (SIGSTOP and SIGCONT every few
+// microseconds) while the program writes to a reader that is slower than it:
+// every write that waits for room is cut short by them, some after a part of
+// their bytes, and every byte still comes out once and in order. The text of
+// --help and --version meets a pipe that is full at first.
 struct Storm {
   const char* what;
   std::vector<std::string> arguments;
   std::string input;
+  Output output;
 };
 
 void PrintTo(const Storm& s, std::ostream* os) { *os << s.what; }
 
-class SignalStorm : public testing::TestWithParam<Storm> {};
+class StopAndContinueStorm : public testing::TestWithParam<Storm> {};
 
-TEST_P(SignalStorm, ChangesNothingInTheOutput) {
+TEST_P(StopAndContinueStorm, ChangesNothingInTheOutput) {
   const Storm& c = GetParam();
   Outcome calm;
   {
@@ -104,19 +108,22 @@ TEST_P(SignalStorm, ChangesNothingInTheOutput) {
     s.CloseInput();
     calm = s.End();
   }
-  Session s(Output::kPipe, c.arguments);
+  Session s(c.output, c.arguments);
   std::atomic<bool> done{false};
   std::thread storm([&] {
     while (!done) {
+      s.Signal(SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
       s.Signal(SIGCONT);
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
   });
   s.Type(c.input);
   s.CloseInput();
-  // The end is awaited on the output: once it closed, the storm stops before
-  // the program is reaped, so that no signal can reach a reused process id.
-  s.WaitFor("\x7f"); // never written: reads until the output closes
+  // Read until the output closes (the text is never written): the storm
+  // stops before the program is reaped, so that no signal can reach a
+  // process id used again.
+  s.WaitFor("\x7f");
   done = true;
   storm.join();
   const Outcome stormed = s.End();
@@ -126,13 +133,12 @@ TEST_P(SignalStorm, ChangesNothingInTheOutput) {
   EXPECT_EQ(stormed.err, calm.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalStorm,
-                         testing::Values(Storm{"LargeBatch", {}, Repeat("0\n1\n1\n", 20000)},
-                                         Storm{"Help", {"--help"}, ""},
-                                         Storm{"Version", {"--version"}, ""}),
-                         [](const testing::TestParamInfo<Storm>& info) {
-                           return std::string(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StopAndContinueStorm,
+    testing::Values(Storm{"LargeBatch", {}, Repeat("0\n1\n1\n", 20000), Output::kPipe},
+                    Storm{"Help", {"--help"}, "", Output::kFilledPipe},
+                    Storm{"Version", {"--version"}, "", Output::kFilledPipe}),
+    [](const testing::TestParamInfo<Storm>& info) { return std::string(info.param.what); });
 
 // Standard input in non-blocking mode (another program that shares the pipe
 // may leave it so), fed one answer at a time once its prompt is shown: a read

@@ -102,6 +102,17 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
   Pipe(err);
   Pipe(report);
   int shown = out[1];
+  if (output == Output::kFilledPipe) {
+    // Filled up to what the pipe holds, so that the program's first write
+    // waits for the reader; the filler is dropped from what is read.
+    NonBlocking(out[1]);
+    const std::string filler(4096, '\0');
+    ssize_t n = 0;
+    while ((n = ::write(out[1], filler.data(), filler.size())) > 0) {
+      filler_ += static_cast<std::size_t>(n);
+    }
+    ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) & ~O_NONBLOCK);
+  }
   if (output == Output::kFull) {
     shown = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     Require(shown >= 0, "/dev/full");
@@ -113,7 +124,7 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
   output_ = out[0];
   error_ = err[0];
   report_ = report[0];
-  if (output != Output::kPipe) {
+  if (output != Output::kPipe && output != Output::kFilledPipe) {
     // Nothing reads the pipe or its output goes elsewhere: it ends at once.
     ::close(output_);
     output_ = -1;
@@ -388,6 +399,7 @@ Outcome Session::End() {
   }
   reaped_ = true;
   Outcome& o = outcome_;
+  o.out.erase(0, filler_);
   if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
   if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld", &o.exit_code, &o.signal,

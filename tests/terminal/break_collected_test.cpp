@@ -60,7 +60,8 @@ Ended RunBreak(ActedOn at) {
   Ended ended;
   char buf[256];
   ssize_t n = 0;
-  while ((n = ::read(out[0], buf, sizeof buf)) > 0) ended.out.append(buf, static_cast<std::size_t>(n));
+  while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+    ended.out.append(buf, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
@@ -79,7 +80,8 @@ TEST_P(BreakWhileCollected, WritesTheCollectedOutputThenCaretC) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, BreakWhileCollected,
-    testing::Values(Case{"AtTheNextOutput", ActedOn::kOutput}, Case{"AtTheNextRead", ActedOn::kRead},
+    testing::Values(Case{"AtTheNextOutput", ActedOn::kOutput},
+                    Case{"AtTheNextRead", ActedOn::kRead},
                     Case{"WhenThePendingOutputIsWritten", ActedOn::kWritingPending}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
