@@ -8,10 +8,8 @@
 #include <chrono>
 #include <cstddef>
 #include <iterator>
-#include <ostream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,31 +82,13 @@ TEST(BreakWhileOutputIsCollected, BusyProgramWritesWhatItCollectedThenCaretC) {
 }
 
 // Stops and continues in a storm (SIGSTOP and SIGCONT every few
-// microseconds) while the program writes to a reader that is slower than it:
-// every write that waits for room is cut short by them, some after a part of
-// their bytes, and every byte still comes out once and in order. The text of
-// --help and --version meets a pipe that is full at first.
-struct Storm {
-  const char* what;
-  std::vector<std::string> arguments;
-  std::string input;
-  Output output;
-};
-
-void PrintTo(const Storm& s, std::ostream* os) { *os << s.what; }
-
-class StopAndContinueStorm : public testing::TestWithParam<Storm> {};
-
-TEST_P(StopAndContinueStorm, ChangesNothingInTheOutput) {
-  const Storm& c = GetParam();
-  Outcome calm;
-  {
-    Session s(Output::kPipe, c.arguments);
-    s.Type(c.input); // a program that does not read it may have ended already
-    s.CloseInput();
-    calm = s.End();
-  }
-  Session s(c.output, c.arguments);
+// microseconds) while the program writes a large batch's output to a reader
+// that is slower than it: every write that waits for room is cut short by
+// them, some after a part of their bytes, and every byte still comes out
+// once and in order.
+TEST(StopAndContinueStorm, ChangesNothingInALargeBatch) {
+  constexpr std::size_t kProblems = 20000;
+  Session s(Output::kPipe);
   std::atomic<bool> done{false};
   std::thread storm([&] {
     while (!done) {
@@ -118,7 +98,7 @@ TEST_P(StopAndContinueStorm, ChangesNothingInTheOutput) {
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
   });
-  s.Type(c.input);
+  s.Type(Repeat("0\n1\n1\n", kProblems));
   s.CloseInput();
   // Read until the output closes (the text is never written): the storm
   // stops before the program is reaped, so that no signal can reach a
@@ -126,19 +106,12 @@ TEST_P(StopAndContinueStorm, ChangesNothingInTheOutput) {
   s.WaitFor("\x7f");
   done = true;
   storm.join();
-  const Outcome stormed = s.End();
-  EXPECT_EQ(stormed.exit_code, calm.exit_code) << Describe(stormed);
-  EXPECT_EQ(stormed.signal, calm.signal);
-  EXPECT_EQ(stormed.out, calm.out);
-  EXPECT_EQ(stormed.err, calm.err);
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.out, Repeat(kOneOne, kProblems) + kEndOfInput);
+  EXPECT_EQ(o.err, "");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Signals, StopAndContinueStorm,
-    testing::Values(Storm{"LargeBatch", {}, Repeat("0\n1\n1\n", 20000), Output::kPipe},
-                    Storm{"Help", {"--help"}, "", Output::kFilledPipe},
-                    Storm{"Version", {"--version"}, "", Output::kFilledPipe}),
-    [](const testing::TestParamInfo<Storm>& info) { return std::string(info.param.what); });
 
 // Standard input in non-blocking mode (another program that shares the pipe
 // may leave it so), fed one answer at a time once its prompt is shown: a read

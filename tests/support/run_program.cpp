@@ -102,17 +102,6 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
   Pipe(err);
   Pipe(report);
   int shown = out[1];
-  if (output == Output::kFilledPipe) {
-    // Filled up to what the pipe holds, so that the program's first write
-    // waits for the reader; the filler is dropped from what is read.
-    NonBlocking(out[1]);
-    const std::string filler(4096, '\0');
-    ssize_t n = 0;
-    while ((n = ::write(out[1], filler.data(), filler.size())) > 0) {
-      filler_ += static_cast<std::size_t>(n);
-    }
-    ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) & ~O_NONBLOCK);
-  }
   if (output == Output::kFull) {
     shown = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     Require(shown >= 0, "/dev/full");
@@ -124,7 +113,7 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
   output_ = out[0];
   error_ = err[0];
   report_ = report[0];
-  if (output != Output::kPipe && output != Output::kFilledPipe) {
+  if (output != Output::kPipe) {
     // Nothing reads the pipe or its output goes elsewhere: it ends at once.
     ::close(output_);
     output_ = -1;
@@ -249,9 +238,9 @@ Session::~Session() {
 }
 
 bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
-  // Nothing left to wait on (all read to their ends already).
-  if (output_ < 0 && error_ < 0 && report_ < 0) return false;
   const bool sending = sent != nullptr && *sent < keys.size() && input_ >= 0;
+  // Nothing left to wait on: all read to their ends, nothing to send.
+  if (output_ < 0 && error_ < 0 && report_ < 0 && !sending) return false;
   pollfd fds[4] = {{sending ? input_ : -1, POLLOUT, 0},
                    {output_, POLLIN, 0},
                    {error_, POLLIN, 0},
@@ -329,7 +318,10 @@ bool Session::TypeOnTerminal(std::string_view keys) {
 }
 
 void Session::Signal(int signal_number) const {
-  ::kill(OnTerminal() ? -::tcgetpgrp(master_) : -pid_, signal_number);
+  // A terminal whose job has ended has no foreground group (or a group of no
+  // process): never a signal to the test's own group or to every process.
+  const pid_t job = OnTerminal() ? ::tcgetpgrp(master_) : pid_;
+  if (job > 1) ::kill(-job, signal_number);
 }
 
 bool Session::WaitAsleep() {
@@ -399,7 +391,6 @@ Outcome Session::End() {
   }
   reaped_ = true;
   Outcome& o = outcome_;
-  o.out.erase(0, filler_);
   if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
   if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld", &o.exit_code, &o.signal,

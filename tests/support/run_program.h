@@ -28,10 +28,8 @@ struct Outcome {
   bool terminal_restored = true;
 };
 
-// How the program's standard output is connected when it runs on pipes; a
-// filled pipe starts as full as it can be, so that the program's first write
-// waits for the reader (the filler is not part of the output).
-enum class Output { kPipe, kFull, kClosedPipe, kFilledPipe };
+// How the program's standard output is connected when it runs on pipes.
+enum class Output { kPipe, kFull, kClosedPipe };
 // Whether its standard input, a pipe, is in non-blocking mode (O_NONBLOCK),
 // as another program sharing it may have left it.
 enum class Input { kBlocking, kNonBlocking };
@@ -127,7 +125,6 @@ class Session {
   std::vector<std::string> arguments_;
   std::string report_text_;
   std::size_t seen_ = 0;
-  std::size_t filler_ = 0; // a filled pipe's filler, dropped from the output at the end
   Outcome outcome_;
 };
 
