@@ -165,16 +165,24 @@ bool WriteOut(int fd, const char* data, std::size_t length, bool act_on_break);
 
 bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data, length, true); }
 
+// Ends the program by the break, when one was requested.
+void ActOnBreak();
+
 // Writes out the collected block, emptied first, so that a break acted on
-// while it is written cannot write it again; false when the output failed.
+// after it cannot write it again; false when the output failed. A break that
+// comes while it is written is acted on once all of it is out: every byte
+// collected before the break goes out before the break's note.
 bool WriteBlock(bool act_on_break) {
   if (gTerminal.output_failed) {
     return false;
   }
   const std::size_t length = gTerminal.block_length;
   gTerminal.block_length = 0;
-  if (length > 0 && !WriteOut(1, gTerminal.block, length, act_on_break)) {
+  if (length > 0 && !WriteOut(1, gTerminal.block, length, false)) {
     gTerminal.output_failed = true;
+  }
+  if (act_on_break) {
+    ActOnBreak(); // also when it came with the failure
   }
   return !gTerminal.output_failed;
 }

@@ -341,4 +341,35 @@ TEST(Jobs, LeaveASharedFileWhereOneJobLeavesIt) {
   }
 }
 
+// A report other than 101 that standard output cannot take (it can take
+// exactly what came before the report): the report goes to standard error,
+// and the exit code stays the error's.
+struct UntakenReport {
+  const char* name;
+  std::string input;
+  std::string before; // all standard output takes
+  const char* report;
+  int exit_code;
+};
+
+void PrintTo(const UntakenReport& u, std::ostream* os) { *os << u.name; }
+
+class UntakenReports : public testing::TestWithParam<UntakenReport> {};
+
+TEST_P(UntakenReports, GoToStandardErrorWithTheErrorsExitCode) {
+  const UntakenReport& u = GetParam();
+  const Redirected r = RunRedirected(Stdin::kFile, u.input, u.before.size());
+  EXPECT_EQ(r.exit_code, u.exit_code) << testing::PrintToString(r);
+  EXPECT_EQ(r.out, u.before);
+  EXPECT_EQ(r.err, Report(u.report));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirected, UntakenReports,
+    testing::Values(
+        UntakenReport{"BadNumber", "x\n", "\r\n" + kLeft, "106 at 0001:0028", 106},
+        UntakenReport{"UnfinishedProblem", "0\n", "\r\n" + kLeft + kRight, "100 at 0001:0038", 100},
+        UntakenReport{"AreaOverflow", "0\n7e12\n1\n", kProblem + kArea, "205 at 0002:0058", 205}),
+    [](const testing::TestParamInfo<UntakenReport>& info) { return std::string(info.param.name); });
+
 } // namespace

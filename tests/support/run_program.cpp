@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -92,10 +93,11 @@ std::string Joined(const std::vector<int>& numbers) {
 
 } // namespace
 
-Session::Session(Output output, std::vector<std::string> arguments)
+Session::Session(Output output, std::vector<std::string> arguments, Input input)
     : arguments_(std::move(arguments)), jobs_(JobsArguments()) {
   int in[2], out[2], err[2], report[2];
   Pipe(in);
+  if (input == Input::kNonBlocking) NonBlocking(in[0]);
   Pipe(out);
   Pipe(err);
   Pipe(report);
@@ -130,21 +132,29 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
   size.ws_row = 24;
   size.ws_col = terminal.columns;
   Require(::ioctl(master_, TIOCSWINSZ, &size) == 0, "window size");
+  if (terminal.local_off != 0) {
+    termios changed{};
+    Require(::tcgetattr(master_, &changed) == 0, "tcgetattr");
+    changed.c_lflag &= ~terminal.local_off;
+    Require(::tcsetattr(master_, TCSANOW, &changed) == 0, "tcsetattr");
+  }
   Require(::tcgetattr(master_, &before_) == 0, "tcgetattr");
-  int in[2] = {master_, master_}, err[2], report[2];
+  int in[2] = {master_, master_}, out[2] = {master_, master_}, err[2], report[2];
   if (terminal.piped_input) Pipe(in);
+  if (terminal.piped_output) Pipe(out);
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), in[0], master_, err[1], report[1], terminal.background);
+  Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background);
   if (terminal.piped_input) ::close(in[0]);
+  if (terminal.piped_output) ::close(out[1]);
   ::close(err[1]);
   ::close(report[1]);
   input_ = in[1];
   if (terminal.piped_input) NonBlocking(input_);
-  output_ = master_;
+  output_ = out[0];
   error_ = err[0];
   report_ = report[0];
-  for (const int fd : {master_, error_, report_}) NonBlocking(fd);
+  for (const int fd : {master_, output_, error_, report_}) NonBlocking(fd);
 }
 
 // Forks run_child with `in`, `out`, `err` and `report` as its descriptors
@@ -189,7 +199,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
     const int fd = ::open(slave, O_RDWR | O_CLOEXEC);
     if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
     if (in == master_) in = fd;
-    out = fd;
+    if (out == master_) out = fd;
   } else {
     ::setpgid(0, 0); // a group of its own, so that a timeout ends all of it
   }
@@ -222,10 +232,8 @@ const std::vector<char*>& ProgramCommand() {
 }
 
 void Session::KillAll(int* status) {
-  if (OnTerminal()) {
-    const pid_t job = ::tcgetpgrp(master_);
-    if (job > 0) ::kill(-job, SIGKILL);
-  }
+  const pid_t job = OnTerminal() ? ::tcgetpgrp(master_) : job_;
+  if (job > 0) ::kill(-job, SIGKILL);
   ::kill(-pid_, SIGKILL);
   ::waitpid(pid_, status, 0);
 }
@@ -238,6 +246,8 @@ Session::~Session() {
 
 bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
   const bool sending = sent != nullptr && *sent < keys.size() && input_ >= 0;
+  // Nothing left to wait on: all read to their ends, nothing to send.
+  if (output_ < 0 && error_ < 0 && report_ < 0 && !sending) return false;
   pollfd fds[4] = {{sending ? input_ : -1, POLLOUT, 0},
                    {output_, POLLIN, 0},
                    {error_, POLLIN, 0},
@@ -303,9 +313,7 @@ bool Session::Type(std::string_view keys) {
   return true;
 }
 
-void Session::CloseInput() {
-  if (!OnTerminal()) Close(input_, master_);
-}
+void Session::CloseInput() { Close(input_, master_); }
 
 void Session::CloseOutput() {
   if (!OnTerminal()) Close(output_, master_);
@@ -317,7 +325,54 @@ bool Session::TypeOnTerminal(std::string_view keys) {
 }
 
 void Session::Signal(int signal_number) const {
-  ::kill(OnTerminal() ? -::tcgetpgrp(master_) : -pid_, signal_number);
+  // A terminal whose job has ended has no foreground group (or a group of no
+  // process): never a signal to the test's own group or to every process.
+  const pid_t job = OnTerminal() ? ::tcgetpgrp(master_) : pid_;
+  if (job > 1) ::kill(-job, signal_number);
+}
+
+bool Session::WaitAsleep() {
+  const auto deadline = Clock::now() + kDeadline;
+  // run_child's one child is the program.
+  const std::string children =
+      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+  for (;;) {
+    if (Clock::now() >= deadline) return false;
+    std::ifstream list(children);
+    long program = 0;
+    if (list >> program) {
+      std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      // "pid (name) state ...": the name may hold blanks, the state follows
+      // its last parenthesis.
+      const std::size_t close = line.rfind(") ");
+      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S') {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::size_t Session::OutputWritten() const {
+  int waiting = 0;
+  if (output_ < 0 || ::ioctl(output_, FIONREAD, &waiting) != 0) waiting = 0;
+  return outcome_.out.size() + static_cast<std::size_t>(waiting);
+}
+
+bool Session::PutSettingsBack() const {
+  return OnTerminal() && ::tcsetattr(master_, TCSANOW, &before_) == 0;
+}
+
+void Session::HangUp() {
+  if (!OnTerminal()) return;
+  job_ = ::tcgetpgrp(master_);
+  for (int* fd : {&input_, &output_}) {
+    if (*fd == master_) *fd = -1;
+  }
+  ::close(master_);
+  master_ = -1;
 }
 
 bool Session::SettingsAsBefore() const {
@@ -402,6 +457,12 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
   ::alarm(60);
   ::execv(argv[0], argv.data());
   ::_exit(127);
+}
+
+bool HaveProcessTable() {
+  const std::string self = std::to_string(::getpid());
+  return ::access(("/proc/" + self + "/task/" + self + "/children").c_str(), R_OK) == 0 &&
+         ::access(("/proc/" + self + "/stat").c_str(), R_OK) == 0;
 }
 
 bool HaveFullDevice() { return ::access("/dev/full", W_OK) == 0; }

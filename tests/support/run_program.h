@@ -31,23 +31,32 @@ struct Outcome {
 
 // How the program's standard output is connected when it runs on pipes.
 enum class Output { kPipe, kFull, kClosedPipe };
+// Whether its standard input, a pipe, is in non-blocking mode (O_NONBLOCK),
+// as another program sharing it may have left it.
+enum class Input { kBlocking, kNonBlocking };
 
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
 // `ignored` signals ignored from its start; with `piped_input`, its standard
 // input is a pipe (Type feeds it) and only its output is the terminal;
-// with `background`, it starts as a background job.
+// with `background`, it starts as a background job. With `piped_output`,
+// its standard output is a pipe and only its input is the terminal (the
+// terminal's echo is not collected); `local_off` are local flags (c_lflag)
+// taken off the terminal's settings before the start (`stty -echoctl`).
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
   bool piped_input = false;
   bool background = false;
+  bool piped_output = false;
+  tcflag_t local_off = 0;
 };
 
 // One run of the program, typed at step by step.
 class Session {
  public:
   // The program given `arguments` (none: the dialogue).
-  explicit Session(Output output, std::vector<std::string> arguments = {});
+  explicit Session(Output output, std::vector<std::string> arguments = {},
+                   Input input = Input::kBlocking);
   explicit Session(const Terminal& terminal, std::vector<std::string> arguments = {});
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -62,7 +71,7 @@ class Session {
   // Sends the keys, reading the output meanwhile; false when the program
   // stopped reading (the rest is not sent) or the deadline passed.
   bool Type(std::string_view keys);
-  // Pipes: the end of input.
+  // Standard input a pipe: the end of input.
   void CloseInput();
   // Pipes: the reader of the output goes away (its end is closed).
   void CloseOutput();
@@ -73,6 +82,19 @@ class Session {
   void Signal(int signal_number) const;
   // On a terminal: its settings are those before the program started.
   bool SettingsAsBefore() const;
+  // On a terminal: puts back the settings it had before the program started,
+  // as a shell or `stty` does while the program is stopped.
+  bool PutSettingsBack() const;
+  // On a terminal: the terminal hangs up (its master side is closed); the
+  // program's end is still awaited and reaped by End.
+  void HangUp();
+  // Pipes: waits until the program sleeps in a call, read from the system's
+  // process table (HaveProcessTable); false at the deadline. With nothing
+  // more read of a large output, it then waits for its reader.
+  bool WaitAsleep();
+  // Pipes: the bytes of standard output the program has written so far, read
+  // or still in the pipe.
+  std::size_t OutputWritten() const;
   // Reads all output to its end and reaps the program.
   Outcome End();
 
@@ -95,6 +117,7 @@ class Session {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int master_ = -1; // on a terminal: its master side
+  pid_t job_ = -1;  // after a hang-up: the foreground job it had
   int input_ = -1;
   int output_ = -1; // on a terminal: the master side, also the input
   int error_ = -1;
@@ -166,6 +189,11 @@ class ScopedVariable {
   bool was_set_;
   std::string before_;
 };
+
+// Whether this system's process table (/proc) tells a process's children and
+// whether it sleeps (Session::WaitAsleep); a test that needs it is skipped
+// where it does not.
+bool HaveProcessTable();
 
 // How an outcome is shown in a failing assertion.
 std::string Describe(const Outcome& o);

@@ -5,6 +5,7 @@
 
 #include "terminal/key_decoder.h"
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -108,6 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"editing and control keys", {"\x15\x04\x03\x1a\x1c"}, "clear end break suspend quit "},
         Case{"a tab is a blank", {"1\t2"}, "char(1) char( ) char(2) "},
         Case{"other control bytes", {"\x01\x13\x11"}, "ignored ignored ignored "}));
+
+// Every byte of 0x40-0x7E ends a control sequence, as its final byte; every
+// byte of 0x20-0x3F, a parameter or intermediate byte, does not. A table of
+// all of them, each behind ESC [ with a parameter and followed by a key.
+TEST(KeyDecoder, EveryFinalByteEndsAControlSequenceAndNoOtherDoes) {
+  std::vector<std::string> expected;
+  std::vector<std::string> got;
+  for (int byte = 0x20; byte <= 0x7E; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool final_byte = byte >= 0x40;
+    const std::string sequence = std::string("\x1b[1") + c + (final_byte ? "" : "~");
+    char name[8];
+    std::snprintf(name, sizeof name, "%02X: ", static_cast<unsigned>(byte));
+    expected.push_back(name + std::string("ignored char(5) "));
+    got.push_back(name + Decode({sequence + "5"}));
+  }
+  EXPECT_EQ(got, expected);
+}
 
 TEST(KeyDecoder, WaitsOnlyInsideAnEscapeSequence) {
   KeyDecoder decoder;

@@ -1,0 +1,132 @@
+// The built program on pipes under signals: a break while output is still
+// collected, stops and continues in storms, and a standard input left in
+// non-blocking mode.
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "dialogue_texts.h"
+#include "run_program.h"
+
+namespace {
+
+using namespace program; // the runner and the dialogue's texts
+
+const std::string kOneOne = kProblem + Area("      1.50"); // left 0, right 1, 1 section
+const std::string kBreakNote = "^C\r\n";
+
+// A break's output: a part of `transcript` from its start, then "^C" CR LF.
+// The length of that part, or npos (with a failure) when the output is not
+// of that form.
+std::size_t BrokenPrefix(const Outcome& o, const std::string& transcript) {
+  EXPECT_EQ(o.signal, 0) << Describe(o);
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  EXPECT_EQ(o.err, "");
+  const std::size_t n = o.out.size() - kBreakNote.size();
+  if (o.out.size() < kBreakNote.size() || o.out.substr(n) != kBreakNote ||
+      o.out.compare(0, n, transcript, 0, n) != 0) {
+    ADD_FAILURE() << "not a part of the transcript and the break's note\n" << Describe(o);
+    return std::string::npos;
+  }
+  return n;
+}
+
+// The reader has stalled, the program waits to write a block, and a break
+// comes: the program ends at once, and what it collected before the break,
+// all of the block it was writing, goes out first.
+TEST(BreakWhileOutputIsCollected, StalledReaderStillGetsTheWholeBlock) {
+  if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
+  // The input fits a pipe; the output, ten blocks, does not.
+  constexpr std::size_t kProblems = 6000;
+  Session s(Output::kPipe);
+  ASSERT_TRUE(s.Type(Repeat("0\n1\n1\n", kProblems)));
+  ASSERT_TRUE(s.WaitAsleep()) << "the program never waited for its reader";
+  const std::size_t written = s.OutputWritten();
+  s.Signal(SIGINT);
+  // Woken by the break, it ends by writing to the stalled reader again; read
+  // only then, so that the wait for room never ends before the break came.
+  ASSERT_TRUE(s.WaitAsleep()) << "the program did not wait for its reader again";
+  const Outcome o = s.End();
+  const std::size_t shown = BrokenPrefix(o, Repeat(kOneOne, kProblems));
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_GT(shown, written) << "the rest of the block being written was lost";
+}
+
+// A break while the program is busy with long areas, the output of the
+// problems before it collected: what was collected, up to the end of a
+// statement, then the break's note. Sent at a few moments.
+TEST(BreakWhileOutputIsCollected, BusyProgramWritesWhatItCollectedThenCaretC) {
+  constexpr std::size_t kProblems = 3000;
+  const std::string transcript = Repeat(kProblem + Area("      1.33"), kProblems);
+  for (const std::size_t areas_seen : {1u, 100u, 700u}) {
+    SCOPED_TRACE(std::to_string(areas_seen) + " areas seen before the break");
+    Session s(Output::kPipe);
+    ASSERT_TRUE(s.Type(Repeat("0\n1\n65535\n", kProblems)));
+    for (std::size_t k = 0; k < areas_seen; ++k) ASSERT_TRUE(s.WaitFor(kArea));
+    s.Signal(SIGINT);
+    const Outcome o = s.End();
+    const std::size_t shown = BrokenPrefix(o, transcript);
+    ASSERT_NE(shown, std::string::npos);
+    const std::string before = o.out.substr(0, shown);
+    // Every statement of this dialogue ends in a line end or a prompt's ": ".
+    EXPECT_TRUE(before.ends_with("\r\n") || before.ends_with(": ")) << Describe(o);
+  }
+}
+
+// Stops and continues in a storm (SIGSTOP and SIGCONT every few
+// microseconds) while the program writes a large batch's output to a reader
+// that is slower than it: every write that waits for room is cut short by
+// them, some after a part of their bytes, and every byte still comes out
+// once and in order.
+TEST(StopAndContinueStorm, ChangesNothingInALargeBatch) {
+  constexpr std::size_t kProblems = 20000;
+  Session s(Output::kPipe);
+  std::atomic<bool> done{false};
+  std::thread storm([&] {
+    while (!done) {
+      s.Signal(SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+      s.Signal(SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+  s.Type(Repeat("0\n1\n1\n", kProblems));
+  s.CloseInput();
+  // Read until the output closes (the text is never written): the storm
+  // stops before the program is reaped, so that no signal can reach a
+  // process id used again.
+  s.WaitFor("\x7f");
+  done = true;
+  storm.join();
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.out, Repeat(kOneOne, kProblems) + kEndOfInput);
+  EXPECT_EQ(o.err, "");
+}
+
+// Standard input in non-blocking mode (another program that shares the pipe
+// may leave it so), fed one answer at a time once its prompt is shown: a read
+// that finds nothing yet waits again instead of taking it as the end.
+TEST(NonBlockingInput, WaitsForEachAnswer) {
+  Session s(Output::kPipe, {}, Input::kNonBlocking);
+  const std::string answers[] = {"0\n", "1\n", "2\n", "5\n", "2\n", "0\n"};
+  const std::string prompts[] = {kLeft, kRight, kCount, kLeft, kRight, kCount};
+  for (std::size_t k = 0; k < std::size(answers); ++k) {
+    ASSERT_TRUE(s.WaitFor(prompts[k])) << s.out();
+    ASSERT_TRUE(s.Type(answers[k]));
+  }
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  EXPECT_EQ(o.out, RunProgram("0\n1\n2\n5\n2\n0\n").out);
+}
+
+} // namespace

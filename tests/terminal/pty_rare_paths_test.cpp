@@ -1,0 +1,299 @@
+// The built program on a pseudo-terminal where a user rarely goes: only one
+// side a terminal, stops the program did not ask for, a hang-up, a terminal
+// without a width, characters the locale cannot measure, every escape
+// sequence, a terminal that does not echo control keys.
+//
+// The program runs as the foreground job of the small job-control shell of
+// tests/support, which says "[stopped]" and continues the job in the
+// foreground when it reads a line. Outside raw mode the pseudo-terminal turns
+// each LF into CR LF.
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogue_texts.h"
+#include "run_program.h"
+
+namespace {
+
+using namespace program; // the runner and the dialogue's texts
+
+// How a run ended, as one comparable text: "exit N" or "signal N".
+std::string Ending(const Outcome& o) {
+  if (o.timed_out) return "timed out";
+  return o.signal != 0 ? "signal " + std::to_string(o.signal)
+                       : "exit " + std::to_string(o.exit_code);
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// ---- Only one side a terminal ---------------------------------------------
+
+// A way out of the dialogue, taken once the first prompt is shown: keys
+// typed (on the terminal or into the pipe), then the end of input or a
+// signal.
+struct WayOut {
+  const char* what;
+  std::string keys;
+  bool end_input = false;
+  int signal_number = 0;
+  std::string ending;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.what; }
+
+class OnlyOneSideATerminal : public testing::TestWithParam<WayOut> {};
+
+// With `trapezoid | tee log` and with `trapezoid < file` on a terminal the
+// program never has the terminal in settings of its own: whatever way it
+// ends, the terminal's settings are those it had before.
+TEST_P(OnlyOneSideATerminal, SettingsAfterEqualThoseBefore) {
+  const WayOut& w = GetParam();
+  for (const bool input_on_terminal : {true, false}) {
+    SCOPED_TRACE(input_on_terminal ? "standard input the terminal, output a pipe"
+                                   : "standard input a pipe, output the terminal");
+    Terminal terminal;
+    terminal.piped_input = !input_on_terminal;
+    terminal.piped_output = input_on_terminal;
+    Session s(terminal);
+    ASSERT_TRUE(s.WaitFor(kLeft));
+    ASSERT_TRUE(s.Type(w.keys));
+    if (w.end_input && input_on_terminal) {
+      ASSERT_TRUE(s.Type("\x04")); // the terminal's own end of a line
+    } else if (w.end_input) {
+      s.CloseInput();
+    }
+    if (w.signal_number != 0) s.Signal(w.signal_number);
+    const Outcome o = s.End();
+    EXPECT_EQ(Ending(o), w.ending) << Describe(o);
+    EXPECT_TRUE(o.terminal_restored) << Describe(o);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, OnlyOneSideATerminal,
+                         testing::Values(WayOut{"CountOfZero", "0\n1\n0\n", false, 0, "exit 0"},
+                                         WayOut{"EndOfInput", "", true, 0, "exit 0"},
+                                         WayOut{"RuntimeError", "x\n", false, 0, "exit 106"},
+                                         WayOut{"Break", "", false, SIGINT, "exit 255"},
+                                         WayOut{"EndingSignal", "", false, SIGTERM,
+                                                "signal " + std::to_string(SIGTERM)}),
+                         [](const testing::TestParamInfo<WayOut>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// ---- Stops and continues --------------------------------------------------
+
+class StopItDidNotAskFor : public testing::TestWithParam<int> {};
+
+// Stopped while a line is edited by a signal it cannot handle (or does not),
+// the terminal's settings changed meanwhile as a shell changes them at its
+// prompt, then continued in the foreground: the editor has the terminal raw
+// again and the prompt and what was typed are shown again.
+TEST_P(StopItDidNotAskFor, ContinuedRawWithTheLineShownAgain) {
+  Session s(Terminal{});
+  ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type("12") && s.WaitFor("12"));
+  s.Signal(GetParam());
+  ASSERT_TRUE(s.WaitFor("[stopped]\n")) << s.out();
+  ASSERT_TRUE(s.PutSettingsBack());
+  ASSERT_TRUE(s.Type("\n")); // the shell continues the job
+  ASSERT_TRUE(s.WaitFor("\r\n" + kLeft + "12")) << s.out();
+  ASSERT_TRUE(s.WaitRaw());
+  // Only the editor in raw mode answers a Backspace at once.
+  ASSERT_TRUE(s.Type("3\x7f"));
+  ASSERT_TRUE(s.WaitFor("3\b \b")) << s.out();
+  ASSERT_TRUE(s.Type("\x03"));
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopItDidNotAskFor, testing::Values(SIGSTOP, SIGTTIN, SIGTTOU),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGSTOP   ? "SIGSTOP"
+                                              : info.param == SIGTTIN ? "SIGTTIN"
+                                                                      : "SIGTTOU");
+                         });
+
+// Ctrl-Z at a later prompt of a problem, then `fg`: the line shown again is
+// that prompt and what was typed behind it, nothing of the prompts before.
+TEST(CtrlZ, AtTheSecondAndThirdPromptShowsThatPromptAgain) {
+  const std::string prompts[] = {kLeft, kRight, kCount};
+  for (const std::size_t at : {1u, 2u}) {
+    SCOPED_TRACE(prompts[at]);
+    Session s(Terminal{});
+    for (std::size_t k = 0; k < at; ++k) {
+      ASSERT_TRUE(s.WaitFor(prompts[k]) && s.WaitRaw() && s.Type(k == 0 ? "0\r" : "1\r"));
+    }
+    ASSERT_TRUE(s.WaitFor(prompts[at]) && s.WaitRaw() && s.Type("12\x1a"));
+    ASSERT_TRUE(s.WaitFor("12\r\n[stopped]\r\n")) << s.out();
+    ASSERT_TRUE(s.Type("\n"));
+    ASSERT_TRUE(s.WaitFor(prompts[at] + "12")) << s.out();
+    // The shell's echo of the line it read, then the line shown again.
+    const std::string shown = s.out().substr(s.out().rfind("[stopped]\r\n") + 11);
+    EXPECT_EQ(shown, "\r\n\r\n" + prompts[at] + "12");
+    ASSERT_TRUE(s.WaitRaw() && s.Type("\x03"));
+    const Outcome o = s.End();
+    EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+    EXPECT_TRUE(o.terminal_restored);
+  }
+}
+
+// ---- Hang-up ----------------------------------------------------------------
+
+// The terminal goes away while a line is edited (its window closed): input
+// ends there, as Ctrl-D would end it, and the program does not wait on.
+// What it would write next cannot be shown any more: that is error 101 at
+// the line end of an ended input, and the report of an unfinished problem
+// goes to standard error.
+TEST(HangUp, WhileEditingEndsTheInput) {
+  struct Case {
+    std::vector<std::string> lines; // entered before the line being edited
+    std::string ending;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, "exit 101", Report("101 at 0001:0020")},
+      {{"0\r"}, "exit 100", Report("100 at 0001:0038")},
+      {{"0\r", "1\r"}, "exit 100", Report("100 at 0001:0060")},
+  };
+  const std::string prompts[] = {kLeft, kRight, kCount};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines.size()) + " lines before");
+    Session s(Terminal{});
+    for (std::size_t k = 0; k < c.lines.size(); ++k) {
+      ASSERT_TRUE(s.WaitFor(prompts[k]) && s.WaitRaw() && s.Type(c.lines[k]));
+    }
+    ASSERT_TRUE(s.WaitFor(prompts[c.lines.size()]) && s.WaitRaw() && s.Type("12") &&
+                s.WaitFor("12"));
+    s.HangUp();
+    const Outcome o = s.End();
+    EXPECT_EQ(Ending(o), c.ending) << Describe(o);
+    EXPECT_EQ(o.err, c.err);
+  }
+}
+
+// ---- Width and characters at the edges --------------------------------------
+
+// What the editor echoed behind the left-point prompt for `keys` (typed in
+// one go once it is raw), on a terminal `columns` wide; the run is then
+// ended by Ctrl-C at the right point's prompt.
+std::string EchoOfLeftPoint(unsigned short columns, const std::string& keys) {
+  Session s(Terminal{columns, {}});
+  std::string echo;
+  if (s.WaitFor(kLeft) && s.WaitRaw() && s.Type(keys) && s.WaitFor(kRight) && s.WaitRaw()) {
+    const std::size_t from = s.out().find(kLeft) + kLeft.size();
+    echo = s.out().substr(from, s.out().rfind(kRight) - from);
+  }
+  s.Type("\x03");
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
+  return echo;
+}
+
+// A terminal that reports no width is taken as 80 columns wide: the row
+// fills at the 80th column and erasing goes back up across it.
+TEST(Width, ZeroIsTakenAsEightyColumns) {
+  const std::string keys = std::string(60, '0') + "\x7f\x7f" + "5\r";
+  const std::string at80 = EchoOfLeftPoint(80, keys);
+  EXPECT_NE(at80.find(" \r\r\x1b[1A\x1b[79C"), std::string::npos) << at80;
+  EXPECT_EQ(EchoOfLeftPoint(0, keys), at80);
+}
+
+std::string Replaced(std::string text, char stand_in, const std::string& by) {
+  std::string out;
+  for (const char c : text) {
+    if (c == stand_in) {
+      out += by;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+struct Edge {
+  const char* what;
+  const char* ctype; // LC_CTYPE, LC_ALL unset
+  std::string character;
+  bool shown; // in one column; otherwise not at all
+};
+
+void PrintTo(const Edge& e, std::ostream* os) { *os << e.what; }
+
+class CharacterAtTheEdge : public testing::TestWithParam<Edge> {};
+
+// Ten of the character fill the 30-column row behind the prompt, ten
+// Backspaces erase them back up across the row's end: the echo is that of ten
+// one-column characters, or of none when the character is not shown.
+TEST_P(CharacterAtTheEdge, TakesOneColumnOrNone) {
+  const Edge& e = GetParam();
+  const ScopedVariable all("LC_ALL", "");
+  const ScopedVariable ctype("LC_CTYPE", e.ctype);
+  std::string keys;
+  std::string stand_in_keys;
+  for (int k = 0; k < 10; ++k) {
+    keys += e.character;
+    stand_in_keys += e.shown ? "x" : "";
+  }
+  const std::string erase_and_enter = std::string(10, '\x7f') + "5\r";
+  const std::string expected =
+      Replaced(EchoOfLeftPoint(30, stand_in_keys + erase_and_enter), 'x', e.character);
+  EXPECT_EQ(EchoOfLeftPoint(30, keys + erase_and_enter), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, CharacterAtTheEdge,
+    testing::Values(Edge{"Utf8TheLocaleCannotDecode", "C", "\xc3\xa9", true},
+                    Edge{"PrintableWithoutAWidth", "C.UTF-8", "\xcd\xb8", true}, // U+0378
+                    Edge{"ControlWithoutAWidth", "C.UTF-8", "\xc2\x85", false}), // U+0085
+    [](const testing::TestParamInfo<Edge>& info) { return std::string(info.param.what); });
+
+// ---- Escape sequences ---------------------------------------------------------
+
+// Every sequence a terminal may send for a key, ESC [ with every parameter
+// and intermediate byte and then every final byte, typed in one go: none of
+// it reaches the line or the screen.
+TEST(EscapeSequences, EveryFinalByteEndsTheSequenceOnTheTerminal) {
+  std::string keys = "\x1b[";
+  for (char c = 0x20; c <= 0x3F; ++c) keys += c;
+  keys += '@';
+  for (char c = 0x40; c <= 0x7E; ++c) keys += std::string("\x1b[1;2") + c;
+  EXPECT_EQ(EchoOfLeftPoint(80, keys + "5\r"), "5\r\n");
+}
+
+// ---- A break on a terminal that does not echo control keys ------------------
+
+// Under `stty -echoctl` the terminal does not show a typed Ctrl-C as "^C":
+// the program writes it, once, also when only its output is the terminal.
+TEST(BreakRequest, TypedCtrlCWithoutEchoOfControlKeysShownOnce) {
+  for (const bool piped_input : {false, true}) {
+    SCOPED_TRACE(piped_input ? "standard input a pipe" : "both on the terminal");
+    Terminal terminal;
+    terminal.piped_input = piped_input;
+    terminal.local_off = ECHOCTL;
+    Session s(terminal);
+    // Only the program's own editor takes the terminal raw.
+    ASSERT_TRUE(s.WaitFor(kLeft) && (piped_input || s.WaitRaw()));
+    ASSERT_TRUE(s.Type(piped_input ? "0\n" : "0\r"));
+    ASSERT_TRUE(s.WaitFor(kRight) && (piped_input || s.WaitRaw()));
+    ASSERT_TRUE(s.TypeOnTerminal("\x03"));
+    const Outcome o = s.End();
+    EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+    EXPECT_EQ(Count(s.Rest(), "^C"), 1u) << Describe(o);
+    EXPECT_TRUE(o.terminal_restored);
+  }
+}
+
+} // namespace
