@@ -9,8 +9,6 @@
 // implements it in a file of its own (terminal_posix.cpp,
 // terminal_windows.cpp), around the line editor and the keys they share.
 
-#include <signal.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -121,7 +119,9 @@ class SignalsHeld {
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 
  private:
-  sigset_t before_;
+  // The thread's own mask, in the platform's form (a sigset_t on POSIX;
+  // nothing to keep where there are no signals).
+  alignas(8) unsigned char before_[128];
 };
 
 // Puts the terminal's settings back as they were at Start. Safe to call more

@@ -807,13 +807,22 @@ void BlockSignalsInThisThread() {
   ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
+// The thread's mask is kept as bytes, so that the header needs no signal
+// types of the platform.
+static_assert(sizeof(sigset_t) <= sizeof(SignalsHeld), "the mask fits the room kept for it");
+
 SignalsHeld::SignalsHeld() : before_{} {
-  sigset_t all;
+  sigset_t all, before;
   sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &before_);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::memcpy(before_, &before, sizeof before);
 }
 
-SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+SignalsHeld::~SignalsHeld() {
+  sigset_t before;
+  std::memcpy(&before, before_, sizeof before);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 bool WriteDirect(int fd, const char* data, std::size_t length) {
   return WriteOut(fd, data, length, false);
