@@ -1,12 +1,10 @@
 #include "command_line/command_line.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "report/runtime_error.h"
+#include "terminal/terminal.h"
 
 #ifndef TRAPEZOID_VERSION
 #error "TRAPEZOID_VERSION is set by the build from the project's version"
@@ -42,18 +40,9 @@ constexpr std::string_view kHelp =
 
 constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n";
 
-// Writes all of `text` to `fd`, retrying partial writes and interruptions;
-// false when the descriptor failed.
+// Writes all of `text` to `fd` (1 or 2); false when it failed.
 bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return terminal::WriteDirect(fd, text.data(), text.size());
 }
 
 // The exit code of an answer on standard output.

@@ -1,8 +1,7 @@
 #include "report/runtime_error.h"
 
-#include <unistd.h>
-
 #include <cstddef>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "terminal/terminal.h"
@@ -62,7 +61,7 @@ void EndProgram(int exit_code) {
 #ifdef TRAPEZOID_END_HOOK
   TrapezoidEndHook(exit_code);
 #else
-  ::_exit(exit_code);
+  std::_Exit(exit_code); // nothing flushed or destroyed: the output is written already
 #endif
 }
 

@@ -3,8 +3,11 @@
 // operation, on random problems of every kind.
 
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -30,6 +33,7 @@ using numerics::Real;
 
 using AreaFunction = Real (*)(Real, Real, std::uint16_t);
 
+#if !defined(_WIN32) // the overflow test ends a forked child (below)
 // The outcome of one area in a child process, for problems that may end the
 // program: the area as text, or what the program wrote before it ended.
 std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sections) {
@@ -53,6 +57,7 @@ std::string Outcome(AreaFunction area, Real left, Real right, std::uint16_t sect
   ::waitpid(child, &status, 0);
   return out + " (exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
 }
+#endif
 
 // Random problems of the kinds that take different ways through the lanes.
 class Problems {
@@ -314,6 +319,7 @@ TEST(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
   EXPECT_GE(above, 3);
 }
 
+#if !defined(_WIN32)
 // Overflows met inside the lanes' stretch of the loop end at the same
 // operation as in the plain loop.
 TEST(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
@@ -342,5 +348,6 @@ TEST(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
     EXPECT_EQ(Outcome(numerics::TrapezoidArea, left, right, c.sections), expected);
   }
 }
+#endif
 
 } // namespace
