@@ -21,6 +21,7 @@
 
 #include "dialogue_texts.h"
 #include "screen_model.h"
+#include "terminal/escape_echo.h"
 #include "terminal/key_decoder.h"
 #include "terminal/line_editor.h"
 #include "terminal/terminal.h"
@@ -149,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           key = KeyTimedOut(decoder);
         } else {
           // A resumed program shows its prompt and the line again.
+          echo.Clear();
           RedrawLine(line, prompt.data(), prompt.size(), width, echo);
           Require(echo.length < Echo::kCapacity, "a redraw echo cut short");
           Require(std::string_view(echo.bytes, 2) == "\r\n", "a redraw not on a fresh line");
@@ -161,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         key = FeedKey(decoder, data[i]);
       }
       CheckKey(key);
+      echo.Clear();
       const EditStep step = ApplyKey(line, key, width, echo);
       Require(echo.length < Echo::kCapacity, "an echo cut short");
       Require(line.length <= kLineLimit, "the line is longer than its limit");

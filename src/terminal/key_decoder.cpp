@@ -65,42 +65,19 @@ Key ContinueUtf8(KeyDecoder& d, unsigned char byte) {
 Key Ground(KeyDecoder& d, unsigned char byte) {
   bool after_cr = d.after_cr;
   d.after_cr = false;
-  if (byte >= 0x20 && byte < 0x7F) {
-    return Key{KeyKind::Char, 1, {static_cast<char>(byte)}};
-  }
-  // A tab separates numbers as a blank does; it goes into the line as a
-  // blank, so that its echo and its erasing take one column.
-  if (byte == '\t') {
-    return Key{KeyKind::Char, 1, {' '}};
-  }
   if (byte >= 0x80) {
     return StartUtf8(d, byte, false);
   }
-  switch (byte) {
-  case 0x7F:
-  case 0x08:
-    return Simple(KeyKind::Erase);
-  case kEsc:
+  if (byte == kEsc) {
     d.state = DecoderState::Escape;
     return Simple(KeyKind::None);
-  case '\r':
+  }
+  if (byte == '\r') {
     d.after_cr = true;
-    return Simple(KeyKind::Enter);
-  case '\n':
-    return Simple(after_cr ? KeyKind::Ignored : KeyKind::Enter);
-  case 0x15:
-    return Simple(KeyKind::Clear);
-  case 0x04:
-    return Simple(KeyKind::EndOfInput);
-  case 0x03:
-    return Simple(KeyKind::Break);
-  case 0x1A:
-    return Simple(KeyKind::Suspend);
-  case 0x1C:
-    return Simple(KeyKind::Quit);
-  default:
+  } else if (byte == '\n' && after_cr) {
     return Simple(KeyKind::Ignored);
   }
+  return AsciiKey(byte);
 }
 
 } // namespace

@@ -10,27 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "terminal/keys.h"
+
 namespace terminal {
-
-enum class KeyKind : std::uint8_t {
-  None,       // nothing complete yet
-  Char,       // a printable character: one ASCII byte or one UTF-8 character
-  Erase,      // Backspace (DEL or Ctrl-H)
-  Clear,      // a lone Esc or Ctrl-U
-  Enter,      // CR or LF
-  EndOfInput, // Ctrl-D
-  Break,      // Ctrl-C
-  Suspend,    // Ctrl-Z
-  Quit,       // Ctrl-backslash
-  Ignored,    // an escape sequence, an Alt-key, another control byte
-};
-
-struct Key {
-  KeyKind kind;
-  std::uint8_t length; // bytes of a Char
-  char bytes[4];
-  bool again = false; // the byte made this key but is still to be fed again
-};
 
 enum class DecoderState : std::uint8_t {
   Ground,

@@ -3,30 +3,6 @@
 namespace terminal {
 namespace {
 
-void Append(Echo& echo, const char* data, std::size_t length) {
-  for (std::size_t i = 0; i < length && echo.length < Echo::kCapacity; ++i) {
-    echo.bytes[echo.length++] = data[i];
-  }
-}
-
-void AppendChar(Echo& echo, char c) { Append(echo, &c, 1); }
-
-// ESC [ n final, n in decimal.
-void AppendSequence(Echo& echo, std::size_t n, char final_byte) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  AppendChar(echo, '\x1b');
-  AppendChar(echo, '[');
-  while (count > 0) {
-    AppendChar(echo, digits[--count]);
-  }
-  AppendChar(echo, final_byte);
-}
-
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
 
 // The bytes of the UTF-8 character that starts at text[i] (the line holds
@@ -91,26 +67,27 @@ LastChar FindLast(const EditLine& line, std::size_t width) {
 // blanks, and after a character that fills a row (with its marks) the
 // cursor is taken to the start of the next row, so its place no longer
 // depends on the terminal.
-void EchoFrom(EditLine& line, std::size_t from, std::size_t column, std::size_t width, Echo& echo) {
+void EchoFrom(EditLine& line, std::size_t from, std::size_t column, std::size_t width,
+              ScreenOps& screen) {
   bool row_filled = false;
   for (std::size_t i = from; i < line.length;) {
     const std::size_t n = CharLength(line, i);
     const std::size_t w = Columns(line, line.text + i, n, width);
     if (w > 0) {
       if (row_filled) {
-        Append(echo, " \r", 2);
+        screen.ToNextRow();
       }
       for (const std::size_t start = StartColumn(column, w, width); column < start; ++column) {
-        AppendChar(echo, ' ');
+        screen.Write(" ", 1);
       }
       column += w;
       row_filled = column % width == 0;
     }
-    Append(echo, line.text + i, n);
+    screen.Write(line.text + i, n);
     i += n;
   }
   if (row_filled) {
-    Append(echo, " \r", 2);
+    screen.ToNextRow();
   }
   line.columns = column;
   line.behind_last = from < line.length && !row_filled;
@@ -118,26 +95,20 @@ void EchoFrom(EditLine& line, std::size_t from, std::size_t column, std::size_t 
 
 // Removes the shown characters from column `to` (counted from the line's
 // start) to the cursor, leaving the cursor at `to`.
-void EraseBack(std::size_t from, std::size_t to, std::size_t width, Echo& echo) {
+void EraseBack(std::size_t from, std::size_t to, std::size_t width, ScreenOps& screen) {
   if (from == to) {
     return;
   }
-  std::size_t rows_up = from / width - to / width;
+  const std::size_t rows_up = from / width - to / width;
   if (rows_up == 0 && from - to == 1) {
-    Append(echo, "\b \b", 3);
+    screen.EraseLeft();
     return;
   }
-  AppendChar(echo, '\r');
-  if (rows_up > 0) {
-    AppendSequence(echo, rows_up, 'A');
-  }
-  if (to % width > 0) {
-    AppendSequence(echo, to % width, 'C');
-  }
-  Append(echo, "\x1b[J", 3);
+  screen.MoveBack(rows_up, to % width);
+  screen.EraseToEnd();
 }
 
-void Insert(EditLine& line, const Key& key, std::size_t width, Echo& echo) {
+void Insert(EditLine& line, const Key& key, std::size_t width, ScreenOps& screen) {
   if (line.length + key.length > kLineLimit) {
     return; // at the cap: further keys are ignored, no character is stored half
   }
@@ -150,29 +121,29 @@ void Insert(EditLine& line, const Key& key, std::size_t width, Echo& echo) {
     line.text[line.length++] = key.bytes[i];
   }
   if (w > 0 || line.behind_last) {
-    EchoFrom(line, start, line.columns, width, echo);
+    EchoFrom(line, start, line.columns, width, screen);
     return;
   }
   // A mark where the cursor has moved since its character was sent: the
   // character is sent again with its marks.
   const LastChar last = FindLast(line, width);
-  EraseBack(line.columns, last.column, width, echo);
-  EchoFrom(line, last.start, last.column, width, echo);
+  EraseBack(line.columns, last.column, width, screen);
+  EchoFrom(line, last.start, last.column, width, screen);
 }
 
-void EraseLast(EditLine& line, std::size_t width, Echo& echo) {
+void EraseLast(EditLine& line, std::size_t width, ScreenOps& screen) {
   if (line.length == 0) {
     return;
   }
   const LastChar last = FindLast(line, width);
-  EraseBack(line.columns, last.column, width, echo);
+  EraseBack(line.columns, last.column, width, screen);
   line.length = last.start;
   line.columns = last.column;
   line.behind_last = false;
 }
 
-void EraseAll(EditLine& line, std::size_t width, Echo& echo) {
-  EraseBack(line.columns, line.prompt_columns, width, echo);
+void EraseAll(EditLine& line, std::size_t width, ScreenOps& screen) {
+  EraseBack(line.columns, line.prompt_columns, width, screen);
   line.length = 0;
   line.columns = line.prompt_columns;
   line.behind_last = false;
@@ -188,23 +159,22 @@ void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_o
   line.behind_last = false;
 }
 
-EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, Echo& echo) {
-  echo.length = 0;
+EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, ScreenOps& screen) {
   if (width == 0) {
     width = 1;
   }
   switch (key.kind) {
   case KeyKind::Char:
-    Insert(line, key, width, echo);
+    Insert(line, key, width, screen);
     return EditStep::Editing;
   case KeyKind::Erase:
-    EraseLast(line, width, echo);
+    EraseLast(line, width, screen);
     return EditStep::Editing;
   case KeyKind::Clear:
-    EraseAll(line, width, echo);
+    EraseAll(line, width, screen);
     return EditStep::Editing;
   case KeyKind::Enter:
-    Append(echo, "\r\n", 2);
+    screen.EndLine();
     return EditStep::LineDone;
   case KeyKind::EndOfInput:
     return line.length == 0 ? EditStep::InputEnded : EditStep::Editing;
@@ -222,15 +192,14 @@ EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, Echo& echo)
 }
 
 void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, std::size_t width,
-                Echo& echo) {
-  echo.length = 0;
+                ScreenOps& screen) {
   if (width == 0) {
     width = 1;
   }
-  Append(echo, "\r\n", 2);
-  Append(echo, prompt, prompt_length);
+  screen.EndLine();
+  screen.Write(prompt, prompt_length);
   line.prompt_columns = AdvanceColumns(0, prompt, prompt_length);
-  EchoFrom(line, 0, line.prompt_columns, width, echo);
+  EchoFrom(line, 0, line.prompt_columns, width, screen);
 }
 
 std::size_t AdvanceColumns(std::size_t columns, const char* data, std::size_t length) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// The line being typed and the bytes that show it: given a key, the line is
-// updated and what the terminal must be sent is appended to an Echo, so that
-// each key is written at once. Pure: no I/O, the screen width is an argument.
+// The line being typed and how it is shown: given a key, the line is updated
+// and the screen is asked for the text, cursor moves and erasing that show
+// the change (ScreenOps), so that each key shows at once. Pure: no I/O of
+// its own, the screen width is an argument.
 //
 // A character takes the columns a width function given to StartEdit says:
 // 1, 2 (East Asian wide) or 0 (a combining mark, shown on the character
@@ -10,26 +11,20 @@
 // starts the next row, behind a blank in the row's last column, as
 // terminals place it. The cursor is kept at a known place when a character
 // fills a row: the editor then moves it to the start of the next row itself
-// (" " CR), whether or not the terminal defers its wrap, so that erasing
+// (ToNextRow), whether or not the terminal defers its wrap, so that erasing
 // across a row boundary can go up to the end of the row above. A combining
 // mark is always sent right behind its character: where the cursor has
 // moved since, the character is written again with its marks.
 
 #include <cstddef>
 
-#include "terminal/key_decoder.h"
+#include "terminal/keys.h"
+#include "terminal/screen_ops.h"
 
 namespace terminal {
 
 // At most this many typed characters make a line; further keys are ignored.
 inline constexpr std::size_t kLineLimit = 126;
-
-// Bytes for the terminal, built for one key (or one redraw).
-struct Echo {
-  static constexpr std::size_t kCapacity = 512;
-  char bytes[kCapacity];
-  std::size_t length;
-};
 
 // The columns one typed character (its UTF-8 bytes) takes on the screen:
 // 0, 1 or 2, or less than 0 when the terminal would not show it at all.
@@ -59,13 +54,13 @@ enum class EditStep {
 // characters' widths told by columns_of.
 void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_of);
 
-// Applies one key: the line changes and the bytes that show the change are
-// appended to echo (emptied first). width is the terminal's width in columns.
-EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, Echo& echo);
+// Applies one key: the line changes and the screen shows the change (Enter
+// ends the line there). width is the terminal's width in columns.
+EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, ScreenOps& screen);
 
 // The prompt and the typed text again, on a fresh line.
 void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, std::size_t width,
-                Echo& echo);
+                ScreenOps& screen);
 
 // The column the cursor stands in, counted from the start of its line (rows
 // not folded), after `data` is written from column `columns`.

@@ -4,6 +4,10 @@
 // shown text goes. When standard input and output are both terminals, lines
 // come from the line editor in raw mode; otherwise they are read as they come
 // (a pipe, a file), with no echo and no raw mode.
+//
+// This is the terminal's one interface to the layers above; each platform
+// implements it in a file of its own (terminal_posix.cpp,
+// terminal_windows.cpp), around the line editor and the keys they share.
 
 #include <cstddef>
 

@@ -76,6 +76,52 @@ void Put(Screen& s, std::string_view ch) {
   }
 }
 
+// The characters of text shown one by one: printable ASCII and whole UTF-8
+// characters; anything else is a fault. Returns the index behind what was
+// taken: the text's end, or the first byte that is not a character.
+std::size_t PutText(Screen& s, std::string_view bytes, std::size_t i) {
+  while (i < bytes.size() && s.fault == nullptr) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::size_t end = i + 1;
+    if (c >= 0xC0) {
+      while (end < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[end]))) ++end;
+    } else if (c < 0x20 || c >= 0x7F) {
+      return i;
+    }
+    Put(s, bytes.substr(i, end - i));
+    i = end;
+  }
+  return i;
+}
+
+void Up(Screen& s, std::size_t n) {
+  Moved(s);
+  if (n > s.row) {
+    s.fault = "the cursor goes above the line";
+  } else {
+    s.row -= n;
+  }
+}
+
+void Right(Screen& s, std::size_t n) {
+  Moved(s);
+  s.col = s.col + n >= s.width ? s.width - 1 : s.col + n;
+}
+
+void EraseBelow(Screen& s) {
+  Moved(s);
+  for (std::size_t c = s.col; c < s.width; ++c) Clear(s, s.row, c);
+  for (std::size_t r = s.row + 1; r < s.rows.size(); ++r) s.rows[r].assign(s.width, kBlank);
+}
+
+void Backspace(Screen& s) {
+  // Terminals differ on where a backspace goes while a wrap is pending.
+  if (s.wrap_pending) s.fault = "a backspace while a wrap is pending";
+  Moved(s);
+  if (s.col > 0) --s.col;
+  if (s.At(s.row, s.col).empty()) s.fault = "a backspace into the middle of a wide character";
+}
+
 // ESC [ n final at `i`; returns the index behind it.
 std::size_t Sequence(Screen& s, std::string_view bytes, std::size_t i) {
   if (bytes.substr(i, 2) != "\x1b[") {
@@ -95,27 +141,22 @@ std::size_t Sequence(Screen& s, std::string_view bytes, std::size_t i) {
     return j;
   }
   if (!digits) n = 1;
-  Moved(s);
   switch (bytes[j]) {
   case 'A':
-    if (n > s.row) {
-      s.fault = "the cursor goes above the line";
-    } else {
-      s.row -= n;
-    }
+    Up(s, n);
     break;
   case 'C':
-    s.col = s.col + n >= s.width ? s.width - 1 : s.col + n;
+    Right(s, n);
     break;
   case 'J':
     if (digits) {
       s.fault = "an erase other than to the end of the screen";
       break;
     }
-    for (std::size_t c = s.col; c < s.width; ++c) Clear(s, s.row, c);
-    for (std::size_t r = s.row + 1; r < s.rows.size(); ++r) s.rows[r].assign(s.width, kBlank);
+    EraseBelow(s);
     break;
   default:
+    Moved(s);
     s.fault = "a sequence the editor does not send";
   }
   return j + 1;
@@ -169,23 +210,11 @@ bool Screen::Play(std::string_view bytes) {
       ++row;
       ++i;
     } else if (c == '\b') {
-      // Terminals differ on where a backspace goes while a wrap is pending.
-      if (wrap_pending) fault = "a backspace while a wrap is pending";
-      Moved(*this);
-      if (col > 0) --col;
-      if (At(row, col).empty()) fault = "a backspace into the middle of a wide character";
+      Backspace(*this);
       ++i;
     } else if (c == 0x1B) {
       i = Sequence(*this, bytes, i);
-    } else if (c >= 0x20 && c < 0x7F) {
-      Put(*this, bytes.substr(i, 1));
-      ++i;
-    } else if (c >= 0xC0) {
-      std::size_t end = i + 1;
-      while (end < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[end]))) {
-        ++end;
-      }
-      Put(*this, bytes.substr(i, end - i));
+    } else if (const std::size_t end = PutText(*this, bytes, i); end > i) {
       i = end;
     } else {
       fault = "a byte a terminal would not show";
@@ -204,6 +233,52 @@ std::vector<std::string> Screen::Rows(std::size_t first) const {
   }
   while (!text.empty() && text.back().empty()) text.pop_back();
   return text;
+}
+
+void OpsScreen::Write(const char* data, std::size_t length) {
+  ++operations;
+  if (PutText(screen, {data, length}, 0) < length && screen.fault == nullptr) {
+    screen.fault = "a byte a terminal would not show";
+  }
+}
+
+void OpsScreen::ToNextRow() {
+  ++operations;
+  // Only behind a character that filled its row: the cursor then waits in
+  // the row's last column, or has gone to the next row's first.
+  if (screen.wrap_pending) {
+    ++screen.row;
+  } else if (screen.col != 0 || !screen.written || screen.written_row + 1 != screen.row) {
+    screen.fault = "to the next row where no row was filled";
+  }
+  Moved(screen);
+  screen.col = 0;
+}
+
+void OpsScreen::EraseLeft() {
+  ++operations;
+  if (screen.col == 0) screen.fault = "erasing left of the first column";
+  Backspace(screen);
+  if (screen.fault == nullptr) Clear(screen, screen.row, screen.col);
+}
+
+void OpsScreen::MoveBack(std::size_t rows_up, std::size_t column) {
+  ++operations;
+  Up(screen, rows_up);
+  screen.col = 0;
+  Right(screen, column);
+}
+
+void OpsScreen::EraseToEnd() {
+  ++operations;
+  EraseBelow(screen);
+}
+
+void OpsScreen::EndLine() {
+  ++operations;
+  ++line_ends;
+  line_end_at = operations;
+  screen.NewLine();
 }
 
 } // namespace screen_model

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/screen_ops.h"
+
 namespace screen_model {
 
 // A byte that continues a UTF-8 character rather than starting one.
@@ -66,6 +68,31 @@ struct Screen {
   bool Play(std::string_view bytes);
   // The rows from `first` on as text, trailing blanks and blank rows cut.
   std::vector<std::string> Rows(std::size_t first = 0) const;
+};
+
+// A terminal in memory: the line editor's screen operations applied to a
+// Screen as they are meant, with no bytes in between, and as strictly (an
+// operation no terminal could carry out as meant is a fault). EndLine
+// starts a fresh line (Screen::NewLine). The counts tell what was asked
+// since the last ClearCounts.
+class OpsScreen final : public terminal::ScreenOps {
+ public:
+  explicit OpsScreen(Screen& shown) : screen(shown) {}
+
+  void Write(const char* data, std::size_t length) override;
+  void ToNextRow() override;
+  void EraseLeft() override;
+  void MoveBack(std::size_t rows_up, std::size_t column) override;
+  void EraseToEnd() override;
+  void EndLine() override;
+
+  void ClearCounts() { operations = line_ends = 0; }
+
+  Screen& screen;
+  std::size_t operations = 0;
+  std::size_t line_ends = 0;
+  // The operation EndLine last was, counted from 1.
+  std::size_t line_end_at = 0;
 };
 
 } // namespace screen_model

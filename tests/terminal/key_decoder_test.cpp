@@ -1,5 +1,7 @@
 // The key decoder fed byte by byte: which keys a terminal's byte sequences
 // make. A pause between chunks stands for the short wait after Esc running out.
+// And the keys of character codes, as a console that reports keys gives them:
+// the same keys as the decoder's.
 
 #include "terminal/key_decoder.h"
 
@@ -122,6 +124,43 @@ TEST(KeyDecoder, WaitsOnlyInsideAnEscapeSequence) {
   EXPECT_EQ(KeyTimedOut(decoder).kind, KeyKind::None);
   FeedKey(decoder, 0x82);
   EXPECT_EQ(FeedKey(decoder, 0xAC).kind, KeyKind::Char);
+}
+
+// Every code below 0x80 is the key its byte is from a terminal, Esc the
+// lone Esc the wait makes of it.
+TEST(CharacterKey, AsciiCodesAreTheKeysOfTheirBytes) {
+  for (char32_t code = 0; code < 0x80; ++code) {
+    const std::string byte(1, static_cast<char>(code));
+    EXPECT_EQ(Describe(CharacterKey(code)), Decode({byte})) << static_cast<unsigned>(code);
+  }
+}
+
+TEST(CharacterKey, OtherCodesAreTheirUtf8Characters) {
+  struct Utf8Case {
+    char32_t code;
+    const char* key;
+  };
+  const Utf8Case cases[] = {
+      {0x80, "char(\xc2\x80) "},
+      {0x7FF, "char(\xdf\xbf) "},
+      {0x800, "char(\xe0\xa0\x80) "},
+      {0xFFFF, "char(\xef\xbf\xbf) "},
+      {0x10000, "char(\xf0\x90\x80\x80) "},
+      {0x10FFFF, "char(\xf4\x8f\xbf\xbf) "},
+      {0xD800, "ignored "}, // surrogates come joined or not at all
+      {0xDFFF, "ignored "},
+      {0x110000, "ignored "},
+  };
+  for (const Utf8Case& c : cases) {
+    EXPECT_EQ(Describe(CharacterKey(c.code)), c.key) << static_cast<unsigned>(c.code);
+  }
+  // Every character's bytes decode back to the one character.
+  for (char32_t code = 0x80; code <= 0x10FFFF; ++code) {
+    if (code == 0xD800) code = 0xE000;
+    const Key key = CharacterKey(code);
+    const std::string bytes(key.bytes, key.length);
+    ASSERT_EQ(Decode({bytes}), "char(" + bytes + ") ") << static_cast<unsigned>(code);
+  }
 }
 
 } // namespace

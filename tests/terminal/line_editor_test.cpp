@@ -2,7 +2,9 @@
 // editor, the echo goes to a small screen model, and the screen must show the
 // prompt and the line with the cursor behind it after every key, also where
 // the line wraps. The model wraps either way terminals do: deferred (the
-// cursor waits in the last column until the next character) or at once.
+// cursor waits in the last column until the next character) or at once. The
+// echo reaches it as the bytes a terminal is sent or, as on a console that
+// takes the operations themselves, as screen operations.
 
 #include "terminal/line_editor.h"
 
@@ -16,6 +18,7 @@
 
 #include "dialogue_texts.h"
 #include "screen_model.h"
+#include "terminal/escape_echo.h"
 #include "terminal/key_decoder.h"
 
 namespace terminal {
@@ -68,8 +71,9 @@ Shown Folded(const std::string& prompt, const std::string& text, std::size_t wid
 
 struct Session {
   Session(std::string prompt_text, std::size_t screen_width, bool deferred,
-          screen_model::Columns widths = screen_model::OneColumn)
-      : prompt(std::move(prompt_text)), columns_of(widths), screen(screen_width, deferred, widths) {
+          screen_model::Columns widths = screen_model::OneColumn, bool as_operations = false)
+      : prompt(std::move(prompt_text)), columns_of(widths), screen(screen_width, deferred, widths),
+        direct(as_operations) {
     Show(prompt);
     StartEdit(line, AdvanceColumns(0, prompt.data(), prompt.size()), widths);
   }
@@ -87,6 +91,12 @@ struct Session {
   }
 
   EditStep Apply(const Key& key) {
+    if (direct) {
+      const EditStep step = ApplyKey(line, key, screen.width, ops);
+      EXPECT_EQ(screen.fault, nullptr) << screen.fault;
+      return step;
+    }
+    echo.Clear();
     EditStep step = ApplyKey(line, key, screen.width, echo);
     last_echo.assign(echo.bytes, echo.length);
     Show(last_echo);
@@ -114,9 +124,11 @@ struct Session {
   std::string prompt;
   screen_model::Columns columns_of;
   screen_model::Screen screen;
+  bool direct;
+  screen_model::OpsScreen ops{screen};
   KeyDecoder decoder;
   EditLine line{};
-  Echo echo{};
+  Echo echo;
   std::string last_echo;
 };
 
@@ -190,24 +202,54 @@ TEST(LineEditor, EchoOfEnterAndTheEndingKeys) {
   EXPECT_EQ(plain.last_echo, "\b \b");
 }
 
+// The bytes each screen operation is sent as, with numbers of one and of
+// several digits.
+TEST(LineEditor, ScreenOperationsAsBytes) {
+  struct Case {
+    void (*operation)(Echo&);
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {[](Echo& e) { e.Write("a\xc3\xa9", 3); }, "a\xc3\xa9"},
+      {[](Echo& e) { e.ToNextRow(); }, " \r"},
+      {[](Echo& e) { e.EraseLeft(); }, "\b \b"},
+      {[](Echo& e) { e.MoveBack(0, 0); }, "\r"},
+      {[](Echo& e) { e.MoveBack(1, 0); }, "\r\x1b[1A"},
+      {[](Echo& e) { e.MoveBack(0, 7); }, "\r\x1b[7C"},
+      {[](Echo& e) { e.MoveBack(12, 105); }, "\r\x1b[12A\x1b[105C"},
+      {[](Echo& e) { e.EraseToEnd(); }, "\x1b[J"},
+      {[](Echo& e) { e.EndLine(); }, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    Echo echo;
+    echo.Write("x", 1);
+    c.operation(echo);
+    EXPECT_EQ(std::string(echo.bytes, echo.length), "x" + c.bytes);
+  }
+  Echo full;
+  for (std::size_t i = 0; i <= Echo::kCapacity; ++i) full.Write("y", 1);
+  EXPECT_EQ(full.length, Echo::kCapacity); // the rest dropped, nothing beyond the buffer
+}
+
 // Types each script a byte at a time, at each width, deferred and at once,
-// after each prompt, and compares the screen with the line after every whole
-// character; the first faulty step tells enough.
+// as bytes and as operations, after each prompt, and compares the screen with
+// the line after every whole character; the first faulty step tells enough.
 void ExpectInStepAfterEveryKey(const std::vector<std::string>& scripts,
                                std::initializer_list<std::size_t> widths,
                                screen_model::Columns columns) {
   const std::string prompts[] = {"> ", "0123456789", kPrompt};
   for (std::size_t width : widths) {
-    for (bool deferred : {true, false}) {
+    for (const auto& [deferred, direct] : {std::pair{true, false}, std::pair{false, false},
+                                           std::pair{true, true}, std::pair{false, true}}) {
       for (const std::string& prompt : prompts) {
         for (const std::string& script : scripts) {
-          Session s(prompt, width, deferred, columns);
+          Session s(prompt, width, deferred, columns, direct);
           for (std::size_t i = 0; i < script.size(); ++i) {
             s.Type(script.substr(i, 1));
             if (s.decoder.state != DecoderState::Ground) continue; // inside a character
             s.ExpectShown("width " + std::to_string(width) + (deferred ? " deferred" : " at once") +
-                          ", prompt '" + prompt + "', after " + std::to_string(i + 1) + " of '" +
-                          script + "'");
+                          (direct ? " operations" : " bytes") + ", prompt '" + prompt +
+                          "', after " + std::to_string(i + 1) + " of '" + script + "'");
             if (testing::Test::HasFailure()) return;
           }
         }
@@ -270,6 +312,7 @@ TEST(LineEditor, RedrawShowsPromptAndLineOnAFreshLine) {
   for (std::size_t width : {7u, 80u}) {
     Session s(kPrompt, width, true);
     s.Type("123456789");
+    s.echo.Clear();
     RedrawLine(s.line, s.prompt.data(), s.prompt.size(), width, s.echo);
     std::size_t before = s.screen.row;
     s.Show(std::string(s.echo.bytes, s.echo.length));

@@ -1,5 +1,5 @@
-// The terminal beneath the console: file descriptors, terminal settings and
-// signals. Lines from a pipe or a file are read as they come; on a terminal
+// The terminal beneath the console on POSIX: file descriptors, terminal
+// settings and signals. Lines from a pipe or a file are read as they come; on a terminal
 // they come from the line editor in raw mode.
 //
 // On a terminal the program keeps it in one of two settings of its own
@@ -13,7 +13,9 @@
 //   raw, while a line is edited: every key reaches the editor, in order.
 // Every way out puts the terminal's own settings back, and so does a stop.
 //
-// Escape sequences the program sends, all of them from the line editor:
+// Escape sequences the program sends, all of them from the line editor's
+// screen operations (escape_echo.h), each key's echo or a redraw built in one
+// buffer and written at once:
 //   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
 //   ESC [ n C   cursor right n columns (to the column where erasing starts)
 //   ESC [ J     erase to the end of the screen (what was erased back)
@@ -40,6 +42,7 @@
 #include <cwctype>
 
 #include "report/runtime_error.h"
+#include "terminal/escape_echo.h"
 #include "terminal/key_decoder.h"
 #include "terminal/line_editor.h"
 
@@ -549,6 +552,7 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
   for (;;) {
     if (gResumed != 0) {
       gResumed = 0;
+      echo.Clear();
       RedrawLine(line, gTerminal.prompt, gTerminal.prompt_length, ScreenWidth(), echo);
       WriteBytes(echo.bytes, echo.length);
     }
@@ -568,6 +572,7 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
       }
       key = KeyTimedOut(gTerminal.decoder);
     }
+    echo.Clear();
     EditStep step = ApplyKey(line, key, ScreenWidth(), echo);
     // A failed echo is left to the console's next output, which fails too.
     WriteBytes(echo.bytes, echo.length);
