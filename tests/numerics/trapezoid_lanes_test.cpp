@@ -184,6 +184,9 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
       }
       continue;
     }
+#if defined(_WIN32)
+    continue; // a child process per problem needs fork: the POSIX builds compare these
+#else
     // Both in a child process, as either may end with runtime error 205.
     const std::string expected =
         Outcome(numerics::TrapezoidAreaReference, p.left, p.right, p.sections);
@@ -192,6 +195,7 @@ TEST(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
       ++failures;
       ADD_FAILURE() << what << ": got " << got << ", plain loop " << expected;
     }
+#endif
   }
 }
 
