@@ -95,8 +95,8 @@ bool WriteConsoleText(HANDLE console, const char* data, std::size_t length) {
     while (part < length && part > 0 && (static_cast<unsigned char>(data[part]) & 0xC0u) == 0x80u)
       --part;
     if (part == 0) part = length < kPiece ? length : kPiece;
-    const int count =
-        ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(part), wide, static_cast<int>(kPiece));
+    const int count = ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(part), wide,
+                                            static_cast<int>(kPiece));
     DWORD written = 0;
     if (count <= 0 || !::WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr))
       return false;
@@ -182,7 +182,8 @@ bool FillInput() {
   if (!read) {
     const DWORD error = ::GetLastError();
     // A pipe whose writer closed it has ended; anything else failed.
-    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) gTerminal.fault = Fault::kInputFailed;
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
+      gTerminal.fault = Fault::kInputFailed;
   }
   if (!read || got == 0) {
     gTerminal.input_ended = true;
@@ -227,7 +228,8 @@ class ConsoleScreen final : public ScreenOps {
   }
   void MoveBack(std::size_t rows_up, std::size_t column) override {
     COORD at = Cursor();
-    at.Y = static_cast<SHORT>(rows_up < static_cast<std::size_t>(at.Y) ? at.Y - static_cast<SHORT>(rows_up) : 0);
+    at.Y = static_cast<SHORT>(
+        rows_up < static_cast<std::size_t>(at.Y) ? at.Y - static_cast<SHORT>(rows_up) : 0);
     at.X = static_cast<SHORT>(column);
     ::SetConsoleCursorPosition(console_, at);
   }
@@ -236,7 +238,8 @@ class ConsoleScreen final : public ScreenOps {
     if (!::GetConsoleScreenBufferInfo(console_, &info)) return;
     // The rows a whole line can take below the cursor, and the window's.
     const SHORT width = info.dwSize.X > 0 ? info.dwSize.X : 1;
-    const SHORT line_rows = static_cast<SHORT>(2 * kLineLimit / static_cast<std::size_t>(width) + 2);
+    const SHORT line_rows =
+        static_cast<SHORT>(2 * kLineLimit / static_cast<std::size_t>(width) + 2);
     SHORT last = info.srWindow.Bottom;
     if (last < info.dwCursorPosition.Y + line_rows) last = info.dwCursorPosition.Y + line_rows;
     if (last > info.dwSize.Y - 1) last = info.dwSize.Y - 1;

@@ -66,7 +66,8 @@ TEST(ConsoleKey, EventsMakeTheKeysOfATerminal) {
        {Down(kLeft, 0), Down(kHome, 0), Down(kDelete, 0), Down(kF5, 0)},
        "ignored ignored ignored ignored "},
       {"an Alt-key is ignored", {Down(kA, u'a', true)}, "ignored "},
-      {"a character of the plane's own", {Down(0, u'\u00e9'), Down(0, u'\u4e2d')},
+      {"a character of the plane's own",
+       {Down(0, u'\u00e9'), Down(0, u'\u4e2d')},
        "char(\xc3\xa9) char(\xe4\xb8\xad) "},
       {"a surrogate pair is one character, key-ups between",
        {Down(0, 0xD83D), Up(0, 0xD83D), Down(0, 0xDE00), Up(0, 0xDE00)},
@@ -111,8 +112,7 @@ TEST(TableColumns, WideCombiningControlAndOther) {
       {"\xed\xa0\x80\x80", 1}, // no UTF-8 character of this length
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TableColumns(c.text, std::char_traits<char>::length(c.text)), c.columns)
-        << c.text;
+    EXPECT_EQ(TableColumns(c.text, std::char_traits<char>::length(c.text)), c.columns) << c.text;
   }
 }
 
