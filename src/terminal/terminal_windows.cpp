@@ -236,14 +236,13 @@ class ConsoleScreen final : public ScreenOps {
   void EraseToEnd() override {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (!::GetConsoleScreenBufferInfo(console_, &info)) return;
-    // The rows a whole line can take below the cursor, and the window's.
+    // The rest of the cursor's row, and the rows below it that a whole
+    // line can reach: the editor erases only what it has shown.
     const SHORT width = info.dwSize.X > 0 ? info.dwSize.X : 1;
-    const SHORT line_rows =
-        static_cast<SHORT>(2 * kLineLimit / static_cast<std::size_t>(width) + 2);
-    SHORT last = info.srWindow.Bottom;
-    if (last < info.dwCursorPosition.Y + line_rows) last = info.dwCursorPosition.Y + line_rows;
-    if (last > info.dwSize.Y - 1) last = info.dwSize.Y - 1;
-    COORD at = info.dwCursorPosition;
+    const auto line_rows = static_cast<SHORT>(2 * kLineLimit / static_cast<std::size_t>(width) + 1);
+    const COORD at = info.dwCursorPosition;
+    SHORT last = static_cast<SHORT>(at.Y + line_rows);
+    if (last > info.dwSize.Y - 1) last = static_cast<SHORT>(info.dwSize.Y - 1);
     Blank(at, static_cast<DWORD>(width - at.X));
     for (SHORT row = static_cast<SHORT>(at.Y + 1); row <= last; ++row)
       Blank(COORD{0, row}, static_cast<DWORD>(width));
