@@ -38,7 +38,10 @@ constexpr std::string_view kHelp =
     "\n"
     "See trapezoid(1) for the dialogue, the number forms and the error reports.\n";
 
-constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n";
+// The version, the copyright and the licence, one line each.
+constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n"
+                                      "Copyright (C) 2026 the trapezoid developers\n"
+                                      "License MIT: <https://opensource.org/licenses/MIT>\n";
 
 // Writes all of `text` to `fd` (1 or 2); false when it failed.
 bool WriteAll(int fd, std::string_view text) {
