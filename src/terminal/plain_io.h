@@ -15,6 +15,8 @@ namespace terminal {
 // the first other one passed over, of the rest the first `capacity` kept in
 // `buf` and the others dropped; a last line without LF still counts.
 struct PlainLine {
+  PlainLine(char* into, std::size_t most) : buf(into), capacity(most) {}
+
   char* buf;
   std::size_t capacity;
   std::size_t length = 0;

@@ -445,7 +445,7 @@ Fill FillInput(int timeout_ms) {
 }
 
 Line ReadPlainLine(char* buf, std::size_t capacity) {
-  PlainLine line{buf, capacity};
+  PlainLine line(buf, capacity);
   for (;;) {
     if (gTerminal.input_start == gTerminal.input_end) {
       if (FillInput(-1) == Fill::Ended) {

@@ -195,7 +195,7 @@ bool FillInput() {
 }
 
 Line ReadPlainLine(char* buf, std::size_t capacity) {
-  PlainLine line{buf, capacity};
+  PlainLine line(buf, capacity);
   for (;;) {
     if (gTerminal.input_start == gTerminal.input_end && !FillInput()) return line.AtEnd();
     gTerminal.input_start += line.Take(gTerminal.input_bytes + gTerminal.input_start,
