@@ -1,6 +1,6 @@
 // The terminal beneath the console on POSIX: file descriptors, terminal
-// settings and signals. Lines from a pipe or a file are read as they come; on a terminal
-// they come from the line editor in raw mode.
+// settings and signals. Lines from a pipe or a file are read as they come;
+// on a terminal they come from the line editor in raw mode.
 //
 // On a terminal the program keeps it in one of two settings of its own
 // from Start to the end, entered and left with TCSADRAIN, so that keys typed
