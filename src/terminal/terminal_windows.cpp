@@ -301,12 +301,10 @@ bool NextKey(Key& key, WORD& repeats) {
 
 // Ctrl-Z on an empty line, then Enter, is the end of input, as at the
 // system's own prompts: "^Z" is shown meanwhile, Backspace, Esc and Ctrl-U
-// take it back, other keys are ignored. The step of a key while it stands.
+// take it back, other keys are ignored. The step of a key while it stands;
+// the line is ended by the program, as after Ctrl-D.
 EditStep AfterEndMark(const Key& key, ScreenOps& screen) {
-  if (key.kind == KeyKind::Enter) {
-    screen.EndLine();
-    return EditStep::InputEnded;
-  }
+  if (key.kind == KeyKind::Enter) return EditStep::InputEnded;
   if (key.kind == KeyKind::Erase || key.kind == KeyKind::Clear) {
     screen.EraseLeft();
     screen.EraseLeft();
