@@ -173,18 +173,19 @@ bool FillInput() {
   }
   DWORD got = 0;
   BOOL read = FALSE;
-  {
+  DWORD error = ERROR_SUCCESS;
+  // A console's read cut short by Ctrl-C is read again: the break handler,
+  // on its way, ends the program while this one waits.
+  do {
     WaitingForInput waiting;
     read = ::ReadFile(gTerminal.input, gTerminal.input_bytes, sizeof gTerminal.input_bytes, &got,
                       nullptr);
-  }
+    error = read ? ERROR_SUCCESS : ::GetLastError();
+  } while (!read && error == ERROR_OPERATION_ABORTED);
   ActOnBreak();
-  if (!read) {
-    const DWORD error = ::GetLastError();
-    // A pipe whose writer closed it has ended; anything else failed.
-    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
-      gTerminal.fault = Fault::kInputFailed;
-  }
+  // A pipe whose writer closed it has ended; anything else failed.
+  if (!read && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
+    gTerminal.fault = Fault::kInputFailed;
   if (!read || got == 0) {
     gTerminal.input_ended = true;
     return false;
@@ -279,11 +280,14 @@ bool NextKey(Key& key, WORD& repeats) {
     INPUT_RECORD record{};
     DWORD got = 0;
     BOOL read = FALSE;
+    DWORD error = ERROR_SUCCESS;
     {
       WaitingForInput waiting;
       read = ::ReadConsoleInputW(gTerminal.input, &record, 1, &got);
+      error = read ? ERROR_SUCCESS : ::GetLastError();
     }
     ActOnBreak();
+    if (!read && error == ERROR_OPERATION_ABORTED) continue; // as in FillInput
     if (!read) return false;
     if (got == 0 || record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
