@@ -52,7 +52,7 @@ void DrawAndReplaceFile(benchmark::State& state) {
   bool replaced = true;
   for (auto _ : state) {
     plot::DrawPicture(*bench::Opaque(&p.problem), svg);
-    replaced = plot::ReplaceFile(path, svg, reason) && replaced;
+    replaced = plot::ReplaceWhole(path, svg, reason) && replaced;
   }
   ::unlink(path.c_str());
   bench::Check(state, replaced && Whole(svg));

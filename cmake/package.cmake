@@ -2,6 +2,28 @@
 # it all: `cpack -G DEB` in the build folder, or `cmake --workflow --preset
 # package`.
 
+# On Windows: the zip trapezoid-<version>-win64.zip, the program with the
+# README and the licence as text files (CR LF line ends, for any editor
+# there): `cpack` in build-windows/, or `cmake --workflow --preset windows`.
+if(WIN32)
+  foreach(text README.md LICENSE)
+    file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+    string(REPLACE "\n" "\r\n" content "${content}")
+    get_filename_component(name ${text} NAME_WE)
+    file(WRITE ${PROJECT_BINARY_DIR}/doc/${name}.txt "${content}")
+    install(FILES ${PROJECT_BINARY_DIR}/doc/${name}.txt DESTINATION .)
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 # Compresses `file` into `file`.gz as Debian installs documentation: gzip
 # -9n, no name or time inside, so that the same text gives the same bytes.
 # Where there is no gzip, `file` stays as it is; `installed` names the one to

@@ -1,11 +1,13 @@
 // The program's arguments as arbitrary bytes: the input split at NUL bytes
 // into arguments, its first byte choosing whether standard output or
 // standard error is closed. Whatever they are, the answer must be the one
-// the rules give: no argument starts the dialogue and writes nothing; the
-// first argument that is not --help, -h or --version is refused on standard
-// error with the usage line, exit code 2, nothing on standard output;
-// otherwise the first option is answered on standard output, nothing on
-// standard error, exit code 0, or 101 when standard output cannot take it.
+// the rules give: no argument starts the dialogue and writes nothing, and so
+// do --jobs N (-j N, --jobs=N) with N from 1 to 1024 and --plot FILE
+// (--plot=FILE), whose settings the dialogue gets; the first argument that
+// is none of these nor --help, -h or --version (or a bad N) is refused on
+// standard error with the usage line, exit code 2, nothing on standard
+// output; otherwise the first option is answered on standard output, nothing
+// on standard error, exit code 0, or 101 when standard output cannot take it.
 // A crash or sanitizer report is a finding too.
 
 #include <fcntl.h>
@@ -20,10 +22,12 @@
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "command_line/processors.h"
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage: trapezoid [--help | --version]\n";
+constexpr std::string_view kUsage =
+    "Usage: trapezoid [--jobs N] [--plot FILE] [--help | --version]\n";
 
 [[noreturn]] void Fail(const char* what, std::string_view out, std::string_view err) {
   std::fprintf(stderr, "fuzz_command_line: %s\n  stdout: %.200s\n  stderr: %.200s\n", what,
@@ -60,6 +64,16 @@ std::string Drain(Stream s) {
 
 bool Option(std::string_view a) { return a == "--help" || a == "-h" || a == "--version"; }
 
+// A count of jobs as the rules take it: one to four decimal digits, 1..1024.
+bool Jobs(std::string_view text, unsigned& jobs) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != text.npos)
+    return false;
+  const unsigned value = static_cast<unsigned>(std::stoul(std::string(text)));
+  if (value < 1 || value > 1024) return false;
+  jobs = value;
+  return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -90,10 +104,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the rules give.
   command_line::Action expected = command_line::Action::kDialogue;
   std::string_view refused;
-  for (const std::string& w : words) {
+  unsigned jobs = command_line::ProcessorsAvailable();
+  std::string plot;
+  bool plotted = false;
+  const auto refuse = [&](std::string_view w) {
+    expected = command_line::Action::kUnexpected;
+    refused = w;
+  };
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string& w = words[k];
+    if (w == "--plot" || w.rfind("--plot=", 0) == 0) {
+      plotted = true;
+      plot = w != "--plot" ? w.substr(7) : k + 1 < words.size() ? words[++k] : "";
+      continue;
+    }
+    if (w.rfind("--jobs=", 0) == 0) {
+      if (!Jobs(std::string_view(w).substr(7), jobs)) {
+        refuse(w);
+        break;
+      }
+      continue;
+    }
+    if (w == "--jobs" || w == "-j") {
+      if (k + 1 == words.size()) {
+        refuse(w);
+        break;
+      }
+      if (!Jobs(words[++k], jobs)) {
+        refuse(words[k]);
+        break;
+      }
+      continue;
+    }
     if (!Option(w)) {
-      expected = command_line::Action::kUnexpected;
-      refused = w;
+      refuse(w);
       break;
     }
     if (expected == command_line::Action::kDialogue)
@@ -124,6 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code != 0 && code != 2 && code != 101)
     Fail("an exit code other than 0, 2 or 101", shown, errors);
   if (request.action != expected) Fail("the arguments were read as another request", shown, errors);
+  if (expected != command_line::Action::kUnexpected) {
+    if (request.settings.jobs != jobs) Fail("another count of jobs", shown, errors);
+    if ((request.settings.plot_file != nullptr) != plotted ||
+        (plotted && plot != request.settings.plot_file))
+      Fail("another picture file", shown, errors);
+  }
   switch (expected) {
   case command_line::Action::kDialogue:
     if (!shown.empty() || !errors.empty()) Fail("the dialogue's arguments wrote", shown, errors);
@@ -149,7 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (code != 0) Fail("an answer written did not exit with 0", shown, errors);
     const bool help = expected == command_line::Action::kHelp;
-    const std::string version = "trapezoid " TRAPEZOID_VERSION "\n";
+    const std::string version = "trapezoid " TRAPEZOID_VERSION "\n"
+                                "Copyright (C) 2026 the trapezoid developers\n"
+                                "License MIT: <https://opensource.org/licenses/MIT>\n";
     if (help ? shown.compare(0, kUsage.size(), kUsage) != 0 || shown.size() <= kUsage.size()
              : shown != version)
       Fail(help ? "the help does not start with the usage" : "the version text is wrong", shown,

@@ -1,13 +1,11 @@
 #include "command_line/command_line.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "command_line/processors.h"
 #include "report/runtime_error.h"
+#include "terminal/terminal.h"
 
 #ifndef TRAPEZOID_VERSION
 #error "TRAPEZOID_VERSION is set by the build from the project's version"
@@ -55,20 +53,14 @@ constexpr std::string_view kHelp =
     "\n"
     "See trapezoid(1) for the dialogue, the number forms and the error reports.\n";
 
-constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n";
+// The version, the copyright and the licence, one line each.
+constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n"
+                                      "Copyright (C) 2026 the trapezoid developers\n"
+                                      "License MIT: <https://opensource.org/licenses/MIT>\n";
 
-// Writes all of `text` to `fd`, retrying partial writes and interruptions;
-// false when the descriptor failed.
+// Writes all of `text` to `fd` (1 or 2); false when it failed.
 bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return terminal::WriteDirect(fd, text.data(), text.size());
 }
 
 // A count of jobs: decimal digits making 1..kMostJobs.

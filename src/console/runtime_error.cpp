@@ -1,8 +1,7 @@
 #include "report/runtime_error.h"
 
-#include <unistd.h>
-
 #include <cstddef>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "report/coverage.h"
@@ -76,7 +75,7 @@ void EndProgram(int exit_code) {
   TrapezoidEndHook(exit_code);
 #else
   WriteCoverageProfile();
-  ::_exit(exit_code);
+  std::_Exit(exit_code); // nothing flushed or destroyed: the output is written already
 #endif
 }
 

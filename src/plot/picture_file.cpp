@@ -48,7 +48,7 @@ void PictureFile::Write() {
   std::string reason;
   // A failure is told once; the dialogue goes on, and later pictures are
   // still tried (the disk may have room again).
-  if (!ReplaceFile(path_, svg_, reason) && !failure_reported_) {
+  if (!ReplaceWhole(path_, svg_, reason) && !failure_reported_) {
     failure_reported_ = true;
     ReportCannotWrite(path_, reason);
   }

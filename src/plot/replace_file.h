@@ -16,6 +16,6 @@ bool CanReplace(const std::string& path, std::string& reason);
 // Writes `content` to `path` through a temporary file and a rename. On
 // false, `reason` tells why; the temporary file is removed and `path` is as
 // it was.
-bool ReplaceFile(const std::string& path, std::string_view content, std::string& reason);
+bool ReplaceWhole(const std::string& path, std::string_view content, std::string& reason);
 
 } // namespace plot

@@ -60,7 +60,7 @@ bool CanReplace(const std::string& path, std::string& reason) {
   return true;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view content, std::string& reason) {
+bool ReplaceWhole(const std::string& path, std::string_view content, std::string& reason) {
   const std::string temporary = TemporaryPath(path);
   const int fd = CreateTemporary(temporary);
   if (fd < 0) return Failed(errno, reason);

@@ -67,7 +67,7 @@ bool CanReplace(const std::string& path, std::string& reason) {
   return true;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view content, std::string& reason) {
+bool ReplaceWhole(const std::string& path, std::string_view content, std::string& reason) {
   const std::wstring temporary = TemporaryPath(path);
   const HANDLE file = CreateTemporary(temporary);
   if (file == INVALID_HANDLE_VALUE) return Failed(::GetLastError(), reason);

@@ -49,6 +49,7 @@
 #include "terminal/escape_echo.h"
 #include "terminal/key_decoder.h"
 #include "terminal/line_editor.h"
+#include "terminal/plain_io.h"
 
 namespace terminal {
 namespace {
@@ -127,13 +128,9 @@ struct TerminalState {
   std::size_t prompt_columns = 0;
   // Why input ended, when it did not truly end.
   Fault fault = Fault::kNone;
-  // Output that is not a terminal is collected in one block, written when it
-  // is full and before every wait for input; once a write of it failed,
-  // output has failed for good.
+  // Output that is not a terminal is collected in one block.
   bool collect_output = false;
-  bool output_failed = false;
-  std::size_t block_length = 0;
-  char block[kOutputBlock];
+  OutputBlock block{};
 };
 TerminalState gTerminal;
 
@@ -168,42 +165,29 @@ bool WriteBytes(const char* data, std::size_t length) { return WriteOut(1, data,
 // Ends the program by the break, when one was requested.
 void ActOnBreak();
 
+// The block's writers. One writes all of it and then acts on a break that
+// came meanwhile, so that every byte collected before the break goes out
+// before the break's note; the other acts on none (while a break ends the
+// program).
+bool WriteQuietly(const char* data, std::size_t length) { return WriteOut(1, data, length, false); }
+
+bool WriteThenActOnBreak(const char* data, std::size_t length) {
+  const bool written = WriteQuietly(data, length);
+  ActOnBreak(); // also when it came with the failure
+  return written;
+}
+
 // Writes out the collected block, emptied first, so that a break acted on
-// after it cannot write it again; false when the output failed. A break that
-// comes while it is written is acted on once all of it is out: every byte
-// collected before the break goes out before the break's note.
+// after it cannot write it again; false when the output failed.
 bool WriteBlock(bool act_on_break) {
-  if (gTerminal.output_failed) {
+  if (gTerminal.block.failed) {
     return false;
   }
-  const std::size_t length = gTerminal.block_length;
-  gTerminal.block_length = 0;
-  if (length > 0 && !WriteOut(1, gTerminal.block, length, false)) {
-    gTerminal.output_failed = true;
-  }
+  const bool written = WriteBlock(gTerminal.block, WriteQuietly);
   if (act_on_break) {
     ActOnBreak(); // also when it came with the failure
   }
-  return !gTerminal.output_failed;
-}
-
-// Collects bytes into the block, writing it out each time it fills up.
-bool CollectOutput(const char* data, std::size_t length) {
-  while (length > 0) {
-    if (gTerminal.output_failed) {
-      return false;
-    }
-    std::size_t room = kOutputBlock - gTerminal.block_length;
-    std::size_t part = length < room ? length : room;
-    std::memcpy(gTerminal.block + gTerminal.block_length, data, part);
-    gTerminal.block_length += part;
-    data += part;
-    length -= part;
-    if (gTerminal.block_length == kOutputBlock && !WriteBlock(true)) {
-      return false;
-    }
-  }
-  return !gTerminal.output_failed;
+  return written;
 }
 
 // The terminal on fd has shown a typed Ctrl-C as "^C" itself: the break
@@ -520,40 +504,19 @@ Fill FillInput(int timeout_ms) {
   return Fill::Got;
 }
 
-// A line from a pipe or a file, of any length, in bounded memory: bytes up
-// to LF; those of code 32 or less before the first other one passed over, of
-// the rest the first `capacity` kept and the others dropped; a last line
-// without LF still counts.
 Line ReadPlainLine(char* buf, std::size_t capacity) {
-  std::size_t length = 0;
-  bool any = false;
+  PlainLine line(buf, capacity);
   for (;;) {
     if (gTerminal.input_start == gTerminal.input_end) {
-      Fill fill = FillInput(-1);
-      if (fill == Fill::Ended) {
-        return any ? Line{length, false} : Line{0, true};
+      if (FillInput(-1) == Fill::Ended) {
+        return line.AtEnd();
       }
       continue;
     }
-    any = true;
-    const char* from = InputBytes() + gTerminal.input_start;
-    const char* end = InputBytes() + gTerminal.input_end;
-    if (length == 0) {
-      while (from < end && *from != '\n' && IsBlank(*from)) {
-        ++from;
-      }
-    }
-    const char* stop =
-        static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
-    const char* text_end = stop != nullptr ? stop : end;
-    std::size_t take = static_cast<std::size_t>(text_end - from);
-    take = take < capacity - length ? take : capacity - length;
-    std::memcpy(buf + length, from, take);
-    length += take;
-    gTerminal.input_start =
-        static_cast<std::size_t>((stop != nullptr ? stop + 1 : end) - InputBytes());
-    if (stop != nullptr) {
-      return Line{length, false};
+    gTerminal.input_start +=
+        line.Take(InputBytes() + gTerminal.input_start, InputBytes() + gTerminal.input_end);
+    if (line.complete) {
+      return Line{line.length, false};
     }
   }
 }
@@ -749,7 +712,9 @@ bool WriteAll(const char* data, std::size_t length) {
   if (gTerminal.interactive) {
     KeepPrompt(data, length);
   }
-  return gTerminal.collect_output ? CollectOutput(data, length) : WriteBytes(data, length);
+  return gTerminal.collect_output
+             ? CollectOutput(gTerminal.block, data, length, WriteThenActOnBreak)
+             : WriteBytes(data, length);
 }
 
 bool WritePending() { return WriteBlock(true); }

@@ -3,8 +3,6 @@
 // operation, on random problems of every kind.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +18,6 @@
 #include "numerics/trapezoid.h"
 #include "numerics/trapezoid_lanes.h"
 #include "numerics/trapezoid_steps.h"
-#include "report/coverage.h"
 
 #include "real_text.h"
 

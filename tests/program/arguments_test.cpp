@@ -17,7 +17,9 @@ using namespace program; // the runner and the dialogue's texts
 
 const std::string kProblems = "0\n1\n2\n0\n1\n0\n";
 const std::string kUsage = "Usage: trapezoid [--jobs N] [--plot FILE] [--help | --version]\n";
-const std::string kVersion = "trapezoid " TRAPEZOID_PROJECT_VERSION "\n";
+const std::string kVersion =
+    "trapezoid " TRAPEZOID_PROJECT_VERSION "\nCopyright (C) 2026 the trapezoid developers"
+    "\nLicense MIT: <https://opensource.org/licenses/MIT>\n";
 
 std::string Unexpected(const std::string& argument) {
   return "trapezoid: unexpected argument '" + argument + "'\n" + kUsage;

@@ -190,6 +190,17 @@ TEST(FailedOutput, FullDeviceIsError101OnStandardError) {
   EXPECT_EQ(got.err, "Runtime error 101 at 0001:0028.\r\n");
 }
 
+#if defined(TEST_WINDOWS_PROGRAM)
+// Windows has no SIGPIPE: a write to a pipe whose reader went fails as any
+// write does.
+TEST(FailedOutput, ClosedPipeIsError101OnStandardError) {
+  const Outcome got = RunProgram("0\n1\n2\n", Output::kClosedPipe);
+  ASSERT_FALSE(got.timed_out);
+  EXPECT_EQ(got.signal, 0) << Describe(got);
+  EXPECT_EQ(got.exit_code, 101);
+  EXPECT_EQ(got.err, "Runtime error 101 at 0001:0028.\r\n");
+}
+#else
 TEST(FailedOutput, ClosedPipeEndsQuietlyBySigpipe) {
   const Outcome got = RunProgram("0\n1\n2\n", Output::kClosedPipe);
   ASSERT_FALSE(got.timed_out);
@@ -197,5 +208,6 @@ TEST(FailedOutput, ClosedPipeEndsQuietlyBySigpipe) {
   EXPECT_EQ(got.signal, SIGPIPE);
   EXPECT_EQ(got.err, "");
 }
+#endif
 
 } // namespace

@@ -59,7 +59,15 @@ constexpr const char* kEmulator[] = {
 #endif
     nullptr};
 constexpr std::size_t kEmulatorWords = std::size(kEmulator) - 1;
-constexpr bool kEmulated = kEmulatorWords > 0;
+// The words the program alone starts behind, where it is another system's
+// program run by the native runner (a Windows build under wine).
+constexpr const char* kProgramEmulator[] = {
+#if defined(TEST_PROGRAM_EMULATOR)
+    TEST_PROGRAM_EMULATOR,
+#endif
+    nullptr};
+constexpr std::size_t kProgramEmulatorWords = std::size(kProgramEmulator) - 1;
+constexpr bool kEmulated = kEmulatorWords + kProgramEmulatorWords > 0;
 
 // The emulator's own note on standard error when the program it runs ends by
 // a signal that dumps core: not the program's output.
@@ -225,6 +233,8 @@ const std::vector<char*>& ProgramCommand() {
   static const std::vector<char*> words = [] {
     std::vector<char*> w;
     for (std::size_t k = 0; k < kEmulatorWords; ++k) w.push_back(const_cast<char*>(kEmulator[k]));
+    for (std::size_t k = 0; k < kProgramEmulatorWords; ++k)
+      w.push_back(const_cast<char*>(kProgramEmulator[k]));
     w.push_back(program);
     return w;
   }();

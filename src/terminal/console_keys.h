@@ -1,0 +1,39 @@
+#pragma once
+
+// The keys of a console that reports key events (the Windows console's
+// ReadConsoleInputW): a key going down with its virtual key, the UTF-16
+// code it types and the modifiers held. Pure, so that a table of events
+// shows what each becomes; the platform's file copies its event records
+// into ConsoleKeyEvent.
+
+#include <cstdint>
+
+#include "terminal/keys.h"
+
+namespace terminal {
+
+struct ConsoleKeyEvent {
+  bool down;
+  std::uint16_t virtual_key;
+  char16_t code; // 0 where the key types nothing (arrows, function keys)
+  bool alt;      // Alt held without Ctrl (Ctrl and Alt together are AltGr)
+};
+
+// The virtual key of Esc: it is known by this, since a console may report
+// it with code 0.
+inline constexpr std::uint16_t kVirtualKeyEscape = 0x1B;
+
+// A character outside the Basic Multilingual Plane comes as two events,
+// its UTF-16 surrogates; the first waits here for the second.
+struct ConsoleKeys {
+  char16_t high_surrogate = 0;
+};
+
+// The key of one event: None for a key going up and for the first half of
+// a surrogate pair; Clear for Esc; Ignored for keys that type nothing
+// (arrows, Home, End, Delete, function keys, a modifier alone), Alt-keys and
+// a lone surrogate; otherwise the key of the character typed, as from a
+// terminal (CharacterKey).
+Key ConsoleKey(ConsoleKeys& keys, const ConsoleKeyEvent& event);
+
+} // namespace terminal

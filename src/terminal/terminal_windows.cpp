@@ -1,0 +1,452 @@
+// The terminal beneath the console on Windows: the standard handles, the
+// console's modes and the break. Lines from a pipe or a file are read as
+// they come; in a console they come from the line editor, its keys read as
+// key events and its screen drawn through the console's own calls.
+//
+// Standard input and output are read and written as bytes (ReadFile,
+// WriteFile), so nothing changes them: no CR is added before LF, and byte
+// 0x1A is no end of input. Text for the console goes out as UTF-16
+// (WriteConsoleW), whatever its code page. "A console" is a handle whose
+// console mode can be read: NUL, a pipe and a file have none.
+//
+// In the console the program keeps its own modes from Start to the end:
+// input without the console's line editing and echo (keys typed ahead wait
+// in the console's buffer and are shown by the line editor at the prompt
+// that takes them), Ctrl-C and Ctrl-Break still raising the break; output
+// with its control characters acted on and long rows wrapped. Both code
+// pages are UTF-8 meanwhile. Every way out puts the console's modes and code
+// pages back as they were.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "report/runtime_error.h"
+#include "terminal/char_columns.h"
+#include "terminal/console_keys.h"
+#include "terminal/line_editor.h"
+#include "terminal/plain_io.h"
+#include "terminal/terminal.h"
+
+namespace terminal {
+namespace {
+
+constexpr UINT kUtf8CodePage = 65001;
+
+// What the console's control handler shares with the program. The handler
+// runs on a thread of its own, so it may come at any moment: gLock is held
+// by the program's thread at all times except while it waits for input, and
+// the handler takes it before it ends the program. A break while the
+// program computes or writes is so acted on by the program's thread itself
+// (it sees gBreakRequested at its next output or read), and one while it
+// waits for input by the handler at once.
+CRITICAL_SECTION gLock;
+bool gLockMade = false;
+volatile LONG gBreakRequested = 0;
+
+// The console's modes and code pages at Start, put back by Restore (also
+// from the handler's thread and an unhandled exception's filter).
+struct SavedConsole {
+  bool changed = false;
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  UINT input_code_page = 0;
+  UINT output_code_page = 0;
+};
+SavedConsole gSaved;
+
+struct TerminalState {
+  HANDLE input = INVALID_HANDLE_VALUE;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  // Both standard input and output are the console: the line editor.
+  bool interactive = false;
+  // Output that is not a console is collected in one block, written when it
+  // is full and before every wait for input.
+  bool collect_output = false;
+  // Bytes read from standard input and not yet used (lines of a pipe).
+  char input_bytes[4096];
+  std::size_t input_start = 0;
+  std::size_t input_end = 0;
+  bool input_ended = false;
+  Fault fault = Fault::kNone;
+  ConsoleKeys keys{};
+  EditLine line{};
+  // Ctrl-Z typed on an empty line and shown as "^Z": Enter now ends input.
+  bool end_marked = false;
+  // The columns of the text written since the last line end (the prompt).
+  std::size_t prompt_columns = 0;
+  OutputBlock block{};
+};
+TerminalState gTerminal;
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+// Writes UTF-8 text to a console as UTF-16, in pieces of whole characters.
+bool WriteConsoleText(HANDLE console, const char* data, std::size_t length) {
+  constexpr std::size_t kPiece = 512;
+  wchar_t wide[kPiece];
+  while (length > 0) {
+    std::size_t part = length < kPiece ? length : kPiece;
+    // A character cut at the piece's end goes into the next piece.
+    while (part < length && part > 0 && (static_cast<unsigned char>(data[part]) & 0xC0u) == 0x80u)
+      --part;
+    if (part == 0) part = length < kPiece ? length : kPiece;
+    const int count = ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(part), wide,
+                                            static_cast<int>(kPiece));
+    DWORD written = 0;
+    if (count <= 0 || !::WriteConsoleW(console, wide, static_cast<DWORD>(count), &written, nullptr))
+      return false;
+    data += part;
+    length -= part;
+  }
+  return true;
+}
+
+// Writes every byte to the handle: as bytes, or as text to a console.
+bool WriteHandle(HANDLE handle, const char* data, std::size_t length) {
+  if (IsConsole(handle)) return WriteConsoleText(handle, data, length);
+  while (length > 0) {
+    const DWORD part = length < 0x100000 ? static_cast<DWORD>(length) : 0x100000;
+    DWORD written = 0;
+    if (!::WriteFile(handle, data, part, &written, nullptr) || written == 0) return false;
+    data += written;
+    length -= written;
+  }
+  return true;
+}
+
+bool WriteOut(const char* data, std::size_t length) {
+  return WriteHandle(gTerminal.output, data, length);
+}
+
+// Pending keys discarded, what was collected before the break written, then
+// "^C" CR LF (on standard error when standard output fails, as when its
+// reader went with the same Ctrl-C), the console restored, exit code 255
+// with no report. Called with gLock held.
+[[noreturn]] void EndByBreak() {
+  if (gTerminal.interactive) ::FlushConsoleInputBuffer(gTerminal.input);
+  WriteBlock(gTerminal.block, WriteOut);
+  if (!WriteOut("^C\r\n", 4)) WriteHandle(::GetStdHandle(STD_ERROR_HANDLE), "^C\r\n", 4);
+  Restore();
+  report::EndProgram(255);
+}
+
+void ActOnBreak() {
+  if (gBreakRequested != 0) EndByBreak();
+}
+
+BOOL WINAPI OnControl(DWORD event) {
+  // Closing the console window, logging off, shutting down: the system's
+  // own end, at once.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  ::InterlockedExchange(&gBreakRequested, 1);
+  ::EnterCriticalSection(&gLock);
+  EndByBreak();
+}
+
+LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS*) {
+  Restore();
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// While the program waits for input, the break handler may end it.
+struct WaitingForInput {
+  WaitingForInput() { ::LeaveCriticalSection(&gLock); }
+  ~WaitingForInput() { ::EnterCriticalSection(&gLock); }
+  WaitingForInput(const WaitingForInput&) = delete;
+  WaitingForInput& operator=(const WaitingForInput&) = delete;
+};
+
+// Refills the input bytes from standard input, once the collected output is
+// written. The end of a pipe or a file ends input; so does a failed read or
+// a failed write of the output, kept as the fault.
+bool FillInput() {
+  if (gTerminal.input_ended) return false;
+  if (!WriteBlock(gTerminal.block, WriteOut)) {
+    gTerminal.fault = Fault::kOutputFailed;
+    gTerminal.input_ended = true;
+    return false;
+  }
+  DWORD got = 0;
+  BOOL read = FALSE;
+  DWORD error = ERROR_SUCCESS;
+  // A console's read cut short by Ctrl-C is read again: the break handler,
+  // on its way, ends the program while this one waits.
+  do {
+    WaitingForInput waiting;
+    read = ::ReadFile(gTerminal.input, gTerminal.input_bytes, sizeof gTerminal.input_bytes, &got,
+                      nullptr);
+    error = read ? ERROR_SUCCESS : ::GetLastError();
+  } while (!read && error == ERROR_OPERATION_ABORTED);
+  ActOnBreak();
+  // A pipe whose writer closed it has ended; anything else failed.
+  if (!read && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
+    gTerminal.fault = Fault::kInputFailed;
+  if (!read || got == 0) {
+    gTerminal.input_ended = true;
+    return false;
+  }
+  gTerminal.input_start = 0;
+  gTerminal.input_end = got;
+  return true;
+}
+
+Line ReadPlainLine(char* buf, std::size_t capacity) {
+  PlainLine line(buf, capacity);
+  for (;;) {
+    if (gTerminal.input_start == gTerminal.input_end && !FillInput()) return line.AtEnd();
+    gTerminal.input_start += line.Take(gTerminal.input_bytes + gTerminal.input_start,
+                                       gTerminal.input_bytes + gTerminal.input_end);
+    if (line.complete) return Line{line.length, false};
+  }
+}
+
+// The line editor's screen operations through the console's calls: the
+// cursor placed by SetConsoleCursorPosition, cells blanked one row at a
+// time, text written as UTF-16.
+class ConsoleScreen final : public ScreenOps {
+ public:
+  explicit ConsoleScreen(HANDLE console) : console_(console) {}
+
+  void Write(const char* data, std::size_t length) override {
+    WriteConsoleText(console_, data, length);
+  }
+  void ToNextRow() override {
+    // The console has wrapped already unless its wrap waits for the next
+    // character.
+    if (Cursor().X != 0) WriteConsoleText(console_, "\r\n", 2);
+  }
+  void EraseLeft() override {
+    COORD at = Cursor();
+    if (at.X == 0) return;
+    --at.X;
+    Blank(at, 1);
+    ::SetConsoleCursorPosition(console_, at);
+  }
+  void MoveBack(std::size_t rows_up, std::size_t column) override {
+    COORD at = Cursor();
+    at.Y = static_cast<SHORT>(
+        rows_up < static_cast<std::size_t>(at.Y) ? at.Y - static_cast<SHORT>(rows_up) : 0);
+    at.X = static_cast<SHORT>(column);
+    ::SetConsoleCursorPosition(console_, at);
+  }
+  void EraseToEnd() override {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(console_, &info)) return;
+    // The rest of the cursor's row, and the rows below it that a whole
+    // line can reach: the editor erases only what it has shown.
+    const SHORT width = info.dwSize.X > 0 ? info.dwSize.X : 1;
+    const auto line_rows = static_cast<SHORT>(2 * kLineLimit / static_cast<std::size_t>(width) + 1);
+    const COORD at = info.dwCursorPosition;
+    SHORT last = static_cast<SHORT>(at.Y + line_rows);
+    if (last > info.dwSize.Y - 1) last = static_cast<SHORT>(info.dwSize.Y - 1);
+    Blank(at, static_cast<DWORD>(width - at.X));
+    for (SHORT row = static_cast<SHORT>(at.Y + 1); row <= last; ++row)
+      Blank(COORD{0, row}, static_cast<DWORD>(width));
+  }
+  void EndLine() override { WriteConsoleText(console_, "\r\n", 2); }
+
+ private:
+  COORD Cursor() const {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ::GetConsoleScreenBufferInfo(console_, &info);
+    return info.dwCursorPosition;
+  }
+  // Blanks `count` cells from `at`, within one row.
+  void Blank(COORD at, DWORD count) {
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(console_, L' ', count, at, &done);
+  }
+
+  HANDLE console_;
+};
+
+std::size_t ScreenWidth() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (::GetConsoleScreenBufferInfo(gTerminal.output, &info) && info.dwSize.X > 0)
+    return static_cast<std::size_t>(info.dwSize.X);
+  return 80;
+}
+
+// The next key from the console's key events; a key held down long enough
+// to repeat counts as many times as it repeated. False when the console
+// could not be read.
+bool NextKey(Key& key, WORD& repeats) {
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    BOOL read = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    {
+      WaitingForInput waiting;
+      read = ::ReadConsoleInputW(gTerminal.input, &record, 1, &got);
+      error = read ? ERROR_SUCCESS : ::GetLastError();
+    }
+    ActOnBreak();
+    if (!read && error == ERROR_OPERATION_ABORTED) continue; // as in FillInput
+    if (!read) return false;
+    if (got == 0 || record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+    const DWORD state = event.dwControlKeyState;
+    const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    key = ConsoleKey(gTerminal.keys,
+                     ConsoleKeyEvent{event.bKeyDown != FALSE, event.wVirtualKeyCode,
+                                     static_cast<char16_t>(event.uChar.UnicodeChar), alt && !ctrl});
+    if (key.kind == KeyKind::None) continue;
+    repeats = event.wRepeatCount > 0 ? event.wRepeatCount : 1;
+    return true;
+  }
+}
+
+// Ctrl-Z on an empty line, then Enter, is the end of input, as at the
+// system's own prompts: "^Z" is shown meanwhile, Backspace, Esc and Ctrl-U
+// take it back, other keys are ignored. The step of a key while it stands;
+// the line is ended by the program, as after Ctrl-D.
+EditStep AfterEndMark(const Key& key, ScreenOps& screen) {
+  if (key.kind == KeyKind::Enter) return EditStep::InputEnded;
+  if (key.kind == KeyKind::Erase || key.kind == KeyKind::Clear) {
+    screen.EraseLeft();
+    screen.EraseLeft();
+    gTerminal.end_marked = false;
+  }
+  if (key.kind == KeyKind::Break) return EditStep::Break;
+  return EditStep::Editing;
+}
+
+// A typed line from the line editor.
+Line ReadEditedLine(char* buf, std::size_t capacity) {
+  EditLine& line = gTerminal.line;
+  ConsoleScreen screen(gTerminal.output);
+  StartEdit(line, gTerminal.prompt_columns, TableColumns);
+  gTerminal.end_marked = false;
+  for (;;) {
+    Key key{KeyKind::None, 0, {}};
+    WORD repeats = 1;
+    if (!NextKey(key, repeats)) {
+      gTerminal.fault = Fault::kInputFailed;
+      return Line{0, true};
+    }
+    for (WORD k = 0; k < repeats; ++k) {
+      EditStep step = gTerminal.end_marked ? AfterEndMark(key, screen)
+                                           : ApplyKey(line, key, ScreenWidth(), screen);
+      switch (step) {
+      case EditStep::Editing:
+      case EditStep::Quit: // no such key here
+        break;
+      case EditStep::Suspend: // no suspending here: Ctrl-Z marks the end
+        if (line.length == 0 && !gTerminal.end_marked) {
+          screen.Write("^Z", 2);
+          gTerminal.end_marked = true;
+        }
+        break;
+      case EditStep::LineDone: {
+        gTerminal.prompt_columns = 0;
+        const std::size_t length = line.length < capacity ? line.length : capacity;
+        std::memcpy(buf, line.text, length);
+        return Line{length, false};
+      }
+      case EditStep::InputEnded:
+        return Line{0, true};
+      case EditStep::Break:
+        EndByBreak();
+      }
+    }
+  }
+}
+
+} // namespace
+
+void Start() {
+  if (!gLockMade) {
+    ::InitializeCriticalSection(&gLock);
+    ::EnterCriticalSection(&gLock);
+    gLockMade = true;
+  }
+  gTerminal = TerminalState{};
+  gBreakRequested = 0;
+  gTerminal.input = ::GetStdHandle(STD_INPUT_HANDLE);
+  gTerminal.output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  gTerminal.interactive = IsConsole(gTerminal.input) && IsConsole(gTerminal.output);
+  gTerminal.collect_output = !IsConsole(gTerminal.output);
+  ::SetConsoleCtrlHandler(OnControl, TRUE);
+  if (!gTerminal.interactive) return;
+  ::SetUnhandledExceptionFilter(OnUnhandledException);
+  SavedConsole saved;
+  ::GetConsoleMode(gTerminal.input, &saved.input_mode);
+  ::GetConsoleMode(gTerminal.output, &saved.output_mode);
+  saved.input_code_page = ::GetConsoleCP();
+  saved.output_code_page = ::GetConsoleOutputCP();
+  saved.changed = true;
+  gSaved = saved;
+  const DWORD input_mode =
+      (saved.input_mode | ENABLE_PROCESSED_INPUT) &
+      ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_WINDOW_INPUT |
+                          ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+  ::SetConsoleMode(gTerminal.input, input_mode);
+  ::SetConsoleMode(gTerminal.output,
+                   saved.output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
+  ::SetConsoleCP(kUtf8CodePage);
+  ::SetConsoleOutputCP(kUtf8CodePage);
+}
+
+Line ReadLine(char* buf, std::size_t capacity) {
+  ActOnBreak();
+  Line line = gTerminal.interactive ? ReadEditedLine(buf, capacity) : ReadPlainLine(buf, capacity);
+  // A line cut short by a fault is not delivered: the fault is.
+  if (gTerminal.fault != Fault::kNone) return Line{0, true, gTerminal.fault};
+  return line;
+}
+
+bool WriteAll(const char* data, std::size_t length) {
+  ActOnBreak();
+  if (gTerminal.interactive)
+    gTerminal.prompt_columns = AdvanceColumns(gTerminal.prompt_columns, data, length);
+  if (gTerminal.collect_output) return CollectOutput(gTerminal.block, data, length, WriteOut);
+  return WriteOut(data, length);
+}
+
+bool WritePending() { return WriteBlock(gTerminal.block, WriteOut); }
+
+// Nothing is read ahead of the lines here yet: the dialogue computes each
+// area in its own thread, one after the other, whatever --jobs says.
+bool ReadsAhead() { return false; }
+
+InputPosition Position() { return {0, gTerminal.input_start}; }
+
+bool Behind(InputPosition at) { return at.offset < gTerminal.input_start; }
+
+Ahead ReadAhead() { return Ahead::kEnded; }
+
+std::string_view BytesAhead(InputPosition&) { return {}; }
+
+void GiveBackReadAhead() {}
+
+// No signals to block: the console's break comes on a thread of its own.
+void BlockSignalsInThisThread() {}
+
+SignalsHeld::SignalsHeld() : before_{} {}
+
+SignalsHeld::~SignalsHeld() = default;
+
+bool WriteDirect(int fd, const char* data, std::size_t length) {
+  return WriteHandle(::GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), data, length);
+}
+
+void Restore() {
+  const SavedConsole saved = gSaved;
+  if (!saved.changed) return;
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  ::SetConsoleMode(input, saved.input_mode);
+  ::SetConsoleMode(output, saved.output_mode);
+  ::SetConsoleCP(saved.input_code_page);
+  ::SetConsoleOutputCP(saved.output_code_page);
+}
+
+} // namespace terminal
