@@ -11,6 +11,11 @@ namespace {
 // more than it shows anyone watching.
 constexpr std::chrono::milliseconds kLeastInterval{100};
 
+// In a run of problems quicker than that, the clock is not read for each:
+// every look that finds the last picture too young doubles the problems
+// passed over before the next look, up to this many.
+constexpr unsigned kMostPassedOver = 63;
+
 // "trapezoid: cannot write 'FILE': reason" on standard error.
 void ReportCannotWrite(const std::string& path, const std::string& reason) {
   const std::string message = "trapezoid: cannot write '" + path + "': " + reason + "\n";
@@ -35,7 +40,17 @@ void PictureFile::Drawn(const Problem& problem) {
   std::copy_n(problem.area_text.data(), length, area_text_);
   latest_.area_text = std::string_view(area_text_, length);
   kept_ = true;
-  if (!written_once_ || std::chrono::steady_clock::now() - last_write_ >= kLeastInterval) Write();
+  if (passing_over_ > 0) {
+    --passing_over_;
+    return;
+  }
+  if (!written_once_ || std::chrono::steady_clock::now() - last_write_ >= kLeastInterval) {
+    Write();
+    looks_apart_ = 0;
+    return;
+  }
+  looks_apart_ = std::min(2 * looks_apart_ + 1, kMostPassedOver);
+  passing_over_ = looks_apart_;
 }
 
 void PictureFile::Finish() {

@@ -40,7 +40,8 @@ class PictureFile {
   bool Open(const char* path);
 
   // After an area line: draws the problem now, or keeps it for later when
-  // the last picture is younger than a tenth of a second.
+  // the last picture is younger than a tenth of a second (in a quick run of
+  // problems the clock is read only now and then).
   void Drawn(const Problem& problem);
 
   // Draws the problem kept back, if any. At the end of the run; safe to call
@@ -59,6 +60,10 @@ class PictureFile {
   bool failure_reported_ = false;
   std::chrono::steady_clock::time_point last_write_{};
   bool written_once_ = false;
+  // Problems passed over without a look at the clock, and how many the last
+  // look that came too early set.
+  unsigned passing_over_ = 0;
+  unsigned looks_apart_ = 0;
 };
 
 } // namespace plot
