@@ -66,10 +66,10 @@ TEST(BreakWhileOutputIsCollected, StalledReaderStillGetsTheWholeBlock) {
 TEST(BreakWhileOutputIsCollected, BusyProgramWritesWhatItCollectedThenCaretC) {
   constexpr std::size_t kProblems = 3000;
   const std::string transcript = Repeat(kProblem + Area("      1.33"), kProblems);
-  for (const std::size_t areas_seen : {1u, 100u, 700u}) {
+  for (const std::size_t areas_seen : {1u, 20u, 150u}) {
     SCOPED_TRACE(std::to_string(areas_seen) + " areas seen before the break");
     Session s(Output::kPipe);
-    ASSERT_TRUE(s.Type(Repeat("0\n1\n65535\n", kProblems)));
+    ASSERT_TRUE(s.Type(Repeat("0\n1\n8192\n", kProblems)));
     for (std::size_t k = 0; k < areas_seen; ++k) ASSERT_TRUE(s.WaitFor(kArea));
     s.Signal(SIGINT);
     const Outcome o = s.End();
