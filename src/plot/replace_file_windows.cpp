@@ -60,7 +60,7 @@ bool CanReplace(const std::string& path, std::string& reason) {
   if (path.empty()) return Failed(ERROR_FILE_NOT_FOUND, reason);
   if (IsFolder(Wide(path))) return Failed(ERROR_DIRECTORY, reason);
   const std::wstring temporary = TemporaryPath(path);
-  const HANDLE file = CreateTemporary(temporary);
+  HANDLE file = CreateTemporary(temporary);
   if (file == INVALID_HANDLE_VALUE) return Failed(::GetLastError(), reason);
   ::CloseHandle(file);
   ::DeleteFileW(temporary.c_str());
@@ -69,7 +69,7 @@ bool CanReplace(const std::string& path, std::string& reason) {
 
 bool ReplaceWhole(const std::string& path, std::string_view content, std::string& reason) {
   const std::wstring temporary = TemporaryPath(path);
-  const HANDLE file = CreateTemporary(temporary);
+  HANDLE file = CreateTemporary(temporary);
   if (file == INVALID_HANDLE_VALUE) return Failed(::GetLastError(), reason);
   const bool written = WriteAll(file, content);
   const DWORD write_error = ::GetLastError();

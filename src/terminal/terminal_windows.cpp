@@ -432,7 +432,8 @@ void BlockSignalsInThisThread() {}
 
 SignalsHeld::SignalsHeld() : before_{} {}
 
-SignalsHeld::~SignalsHeld() = default;
+// Nothing to put back; a body of its own, as the POSIX one has.
+SignalsHeld::~SignalsHeld() {}
 
 bool WriteDirect(int fd, const char* data, std::size_t length) {
   return WriteHandle(::GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), data, length);
