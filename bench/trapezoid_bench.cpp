@@ -13,7 +13,6 @@
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
 #include "numerics/trapezoid_lanes.h"
-#include "numerics/trapezoid_steps.h"
 
 namespace {
 
@@ -87,9 +86,9 @@ void BM_Real(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-// The area with its sections summed by one kernel of the lanes, whichever
-// the processor would choose (the plain loop where that kernel does not run
-// here), to compare the widths on one machine.
+// The area with its sections summed by the given kernel of the lanes,
+// whether or not the processor would choose it (the plain loop where that
+// kernel does not run here), to compare the widths on one machine.
 template <numerics::LaneKernel kKernel>
 numerics::Area AreaBy(Real left, Real right, std::uint16_t n) {
   const numerics::LaneKernel kernel =

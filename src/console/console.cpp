@@ -246,8 +246,6 @@ Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value) {
   return NumberAhead(ahead, number_text::kWholeTextLimit, number_text::ParseWhole, value);
 }
 
-void BlockSignalsInThisThread() { terminal::BlockSignalsInThisThread(); }
-
 void CloseForReport() {
   if (gConsole.pending_error == 0) ShowOutput();
   // The statements before a failed read were collected and must show too.

@@ -69,9 +69,6 @@ enum class Ahead { kNumber, kNotYet, kStop };
 Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value);
 Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value);
 
-// For a worker thread: every signal blocked in it, so that signals are
-// handled where they are without threads.
-void BlockSignalsInThisThread();
 // Held while worker threads are started, so that none starts with a signal
 // it could take.
 using SignalsHeld = terminal::SignalsHeld;

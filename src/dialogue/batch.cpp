@@ -16,21 +16,11 @@ constexpr std::size_t kSlotsPerJob = 64;
 // computation is cheaper than the hand-over.
 constexpr std::uint16_t kWorthAWorker = 1024;
 
-bool Same(numerics::Real a, numerics::Real b) {
-  return a.significand == b.significand && a.exponent == b.exponent && a.negative == b.negative;
-}
-
-struct Problem {
-  numerics::Real left;
-  numerics::Real right;
-  std::uint16_t sections;
-};
-
 // The next problem as ReadProblem will read it, `ahead` moved past it:
 // kNumber with the problem; kNotYet when not all of it is there yet; kStop
 // where the dialogue will end or stop with an error (a count of 0, the end of
 // input, a number of the wrong form).
-console::Ahead NextProblem(console::Lookahead& ahead, Problem& problem) {
+console::Ahead NextProblem(console::Lookahead& ahead, Batch::Problem& problem) {
   console::Lookahead at = ahead;
   numerics::Real left{};
   numerics::Real right{};
@@ -91,7 +81,7 @@ numerics::Area Batch::AreaOf(numerics::Real left, numerics::Real right, std::uin
       const Locked lock(mutex_);
       while (!slot.done) pthread_cond_wait(&done_, &mutex_);
     }
-    if (Same(slot.left, left) && Same(slot.right, right) && slot.sections == sections) {
+    if (slot.problem == Problem{left, right, sections}) {
       const numerics::Area area = slot.area;
       ReadAhead();
       return area;
@@ -118,9 +108,7 @@ void Batch::ReadAhead() {
       return;
     }
     Slot& slot = At(tail_);
-    slot.left = problem.left;
-    slot.right = problem.right;
-    slot.sections = problem.sections;
+    slot.problem = problem;
     const bool small = problem.sections < kWorthAWorker;
     if (small || !HaveWorkers()) {
       // Cheaper here than on a worker; a long run of such problems ends the
@@ -151,10 +139,11 @@ void Batch::DropAhead() {
 }
 
 bool Batch::HaveWorkers() {
-  if (!workers_.empty() || workers_tried_) return !workers_.empty();
+  if (workers_tried_) return !workers_.empty();
   workers_tried_ = true;
   // As many as the system gives: with none, the areas are computed here.
   workers_.reserve(jobs_);
+  // Workers start with every signal blocked: they inherit this mask.
   const console::SignalsHeld held;
   for (unsigned i = 0; i < jobs_; ++i) {
     pthread_t worker;
@@ -170,14 +159,14 @@ void* Batch::WorkerStart(void* batch) {
 }
 
 void Batch::Work() {
-  console::BlockSignalsInThisThread();
   const Locked lock(mutex_);
   for (;;) {
     while (!stopping_ && queue_next_ == queue_end_) pthread_cond_wait(&work_, &mutex_);
     if (stopping_) return;
     Slot& slot = At(queue_[Place(queue_next_++, queue_.size())]);
     pthread_mutex_unlock(&mutex_);
-    const numerics::Area area = numerics::TrapezoidArea(slot.left, slot.right, slot.sections);
+    const numerics::Area area =
+        numerics::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
     pthread_mutex_lock(&mutex_);
     slot.area = area;
     slot.done = true;

@@ -32,14 +32,20 @@ class Batch {
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
 
+  // A problem as the dialogue reads it.
+  struct Problem {
+    numerics::Real left;
+    numerics::Real right;
+    std::uint16_t sections = 0;
+    bool operator==(const Problem&) const = default;
+  };
+
   // The area of the dialogue's next problem (just read).
   numerics::Area AreaOf(numerics::Real left, numerics::Real right, std::uint16_t sections);
 
  private:
   struct Slot {
-    numerics::Real left;
-    numerics::Real right;
-    std::uint16_t sections = 0;
+    Problem problem;
     numerics::Area area;
     bool done = false; // under mutex_
   };

@@ -43,12 +43,10 @@ Real TermAddedByReal(double term, Real sum) {
 
 namespace {
 
-bool IsNegative(Real x) { return x.exponent != 0 && x.negative; }
-
 // n * h, the largest i * h (i <= n), when the lanes can take every i * h:
 // h not negative and n * h below 2^62; none otherwise.
 std::optional<Real> LastStep(Real h, std::uint16_t n) {
-  if (IsNegative(h)) return std::nullopt;
+  if (lane_fallback::Negative(h)) return std::nullopt;
   const Rounded last = RoundedMul(RealFromWhole(n), h);
   constexpr int kLimitExponent = kExponentBias + 62; // the exponent byte of 2^62
   if (last.overflow || last.value.exponent >= kLimitExponent) return std::nullopt;

@@ -9,6 +9,9 @@
 
 namespace numerics::lane_fallback {
 
+// Whether x is below zero (a zero is never negative).
+inline bool Negative(Real x) { return x.exponent != 0 && x.negative; }
+
 // The mean heights of sections first..last added to `sum` one after the
 // other, by the Real operations of the plain loop.
 Real SectionsAddedByReal(Real sum, std::uint16_t first, std::uint16_t last, Real h, Real left);

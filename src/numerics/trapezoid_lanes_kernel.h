@@ -112,8 +112,6 @@ constexpr int kLanes = NUMERICS_LANE_COUNT;
 // Blocks of kLanes sections whose terms are added to the running sum at once.
 constexpr int kBlocksAtOnce = NUMERICS_BLOCKS_AT_ONCE;
 
-bool Negative(Real x) { return x.exponent != 0 && x.negative; }
-
 // A double's 13 significand bits below a Real's 40, and half of their unit.
 constexpr std::int64_t kBelowReal = (std::int64_t{1} << 13) - 1;
 constexpr std::int64_t kHalfReal = std::int64_t{1} << 12;

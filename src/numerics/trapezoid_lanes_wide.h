@@ -9,12 +9,6 @@
 
 namespace numerics::wide_lanes {
 
-#if defined(__x86_64__)
-inline constexpr bool kBuilt = true;
-#else
-inline constexpr bool kBuilt = false;
-#endif
-
 inline constexpr int kLanes = 8;
 
 // Whether the processor has the instructions and its multiply-add is fused.

@@ -52,10 +52,16 @@ inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; //
   return Div(Sub(right, left, kAtWidth), RealFromWhole(n), kAtStep);
 }
 
+// The right end of section `index`, index * h + left; also the corners of a
+// problem's picture (its area computed, so that it cannot overflow there).
+[[gnu::always_inline]] inline Real Abscissa(std::uint16_t index, Real h, Real left) {
+  return Add(Mul(RealFromWhole(index), h, kAtRightOffset), left, kAtRightEnd);
+}
+
 // The mean height of section i (1..65535): both ends formed afresh as
 // index * h + left, the right end first.
 [[gnu::always_inline]] inline Real SectionTerm(std::uint16_t i, Real h, Real left) {
-  const Real x_right = Add(Mul(RealFromWhole(i), h, kAtRightOffset), left, kAtRightEnd);
+  const Real x_right = Abscissa(i, h, left);
   const Real y_right = Integrand(x_right);
   const auto previous = static_cast<std::uint16_t>(i - 1);
   const Real x_left = Add(Mul(RealFromWhole(previous), h, kAtLeftOffset), left, kAtLeftEnd);
@@ -74,13 +80,6 @@ inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; //
     if (i == last) break;
   }
   return sum;
-}
-
-// The abscissa index * h + left, formed as the area forms the right end of a
-// section: for drawing the corners of a problem whose area was computed, so
-// it cannot overflow there.
-[[gnu::always_inline]] inline Real Abscissa(std::uint16_t index, Real h, Real left) {
-  return Add(Mul(RealFromWhole(index), h, kAtRightOffset), left, kAtRightEnd);
 }
 
 } // namespace numerics::steps

@@ -27,9 +27,8 @@ void ReportCannotWrite(const std::string& path, const std::string& reason) {
 
 bool PictureFile::Open(const char* path) {
   path_ = path;
-  std::string reason;
-  if (path_.empty()) reason = "no file name given";
-  if (reason.empty() && CanReplace(path_, reason)) return true;
+  std::string reason = "no file name given";
+  if (!path_.empty() && CanReplace(path_, reason)) return true;
   ReportCannotWrite(path_, reason);
   return false;
 }

@@ -50,7 +50,6 @@ bool WriteAll(int fd, std::string_view content) {
 } // namespace
 
 bool CanReplace(const std::string& path, std::string& reason) {
-  if (path.empty()) return Failed(ENOENT, reason);
   if (IsFolder(path)) return Failed(EISDIR, reason);
   const std::string temporary = TemporaryPath(path);
   const int fd = CreateTemporary(temporary);
@@ -66,14 +65,11 @@ bool ReplaceWhole(const std::string& path, std::string_view content, std::string
   if (fd < 0) return Failed(errno, reason);
   const bool written = WriteAll(fd, content);
   const int write_error = errno;
-  if (::close(fd) != 0 && written) {
-    const int close_error = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    const int error = written ? errno : write_error;
     ::unlink(temporary.c_str());
-    return Failed(close_error, reason);
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return Failed(write_error, reason);
+    return Failed(error, reason);
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int rename_error = errno;

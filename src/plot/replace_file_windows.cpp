@@ -57,7 +57,6 @@ bool WriteAll(HANDLE file, std::string_view content) {
 } // namespace
 
 bool CanReplace(const std::string& path, std::string& reason) {
-  if (path.empty()) return Failed(ERROR_FILE_NOT_FOUND, reason);
   if (IsFolder(Wide(path))) return Failed(ERROR_DIRECTORY, reason);
   const std::wstring temporary = TemporaryPath(path);
   HANDLE file = CreateTemporary(temporary);

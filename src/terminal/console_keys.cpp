@@ -9,18 +9,18 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 } // namespace
 
 Key ConsoleKey(ConsoleKeys& keys, const ConsoleKeyEvent& event) {
-  if (!event.down) return Key{KeyKind::None, 0, {}};
+  if (!event.down) return Simple(KeyKind::None);
   // Whatever comes after a high surrogate other than its low one ends it.
   const char16_t high = keys.high_surrogate;
   keys.high_surrogate = 0;
-  if (event.virtual_key == kVirtualKeyEscape) return Key{KeyKind::Clear, 0, {}};
-  if (event.code == 0 || event.alt) return Key{KeyKind::Ignored, 0, {}};
+  if (event.virtual_key == kVirtualKeyEscape) return Simple(KeyKind::Clear);
+  if (event.code == 0 || event.alt) return Simple(KeyKind::Ignored);
   if (IsHighSurrogate(event.code)) {
     keys.high_surrogate = event.code;
-    return Key{KeyKind::None, 0, {}};
+    return Simple(KeyKind::None);
   }
   if (IsLowSurrogate(event.code)) {
-    if (high == 0) return Key{KeyKind::Ignored, 0, {}};
+    if (high == 0) return Simple(KeyKind::Ignored);
     return CharacterKey(0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
                         (static_cast<char32_t>(event.code) - 0xDC00));
   }

@@ -5,8 +5,6 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
-Key Simple(KeyKind kind) { return Key{kind, 0, {}}; }
-
 Key Ground(KeyDecoder& d, unsigned char byte);
 
 // Starts a multi-byte character at its lead byte; the ranges keep out

@@ -1,11 +1,6 @@
 #include "terminal/keys.h"
 
 namespace terminal {
-namespace {
-
-Key Simple(KeyKind kind) { return Key{kind, 0, {}}; }
-
-} // namespace
 
 Key AsciiKey(unsigned char byte) {
   if (byte >= 0x20 && byte < 0x7F) {

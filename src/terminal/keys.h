@@ -28,6 +28,9 @@ struct Key {
   bool again = false; // the byte made this key but is still to be fed again
 };
 
+// A key of its kind alone, no character.
+inline Key Simple(KeyKind kind) { return Key{kind, 0, {}}; }
+
 // The key of one byte below 0x80 other than ESC: a printable character, Tab
 // as a blank, or the key a control byte (below 32, or DEL) stands for.
 Key AsciiKey(unsigned char byte);

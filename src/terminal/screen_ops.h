@@ -2,7 +2,7 @@
 
 // What the line editor asks of the screen: text at the cursor, a few cursor
 // moves and erasing. Each platform's terminal renders them its own way (on
-// POSIX as the bytes of terminal.h's list, see escape_echo.h); a model of
+// POSIX as bytes with escape sequences, escape_echo.h); a model of
 // the screen renders them for the tests. Columns count from the start of the
 // cursor's row, rows from the cursor's row upwards.
 

@@ -104,10 +104,6 @@ std::string_view BytesAhead(InputPosition& at);
 // program without reading ahead would have left it.
 void GiveBackReadAhead();
 
-// Blocks every signal in the calling thread, so that the handlers run only
-// where they run without threads. For worker threads.
-void BlockSignalsInThisThread();
-
 // Every signal blocked in the calling thread while it lives, the thread's
 // own mask put back at its end: threads started meanwhile start with every
 // signal blocked, before their first instruction.

@@ -719,7 +719,7 @@ bool WriteAll(const char* data, std::size_t length) {
 
 bool WritePending() { return WriteBlock(true); }
 
-bool ReadsAhead() { return !gTerminal.input_is_terminal && !gTerminal.interactive; }
+bool ReadsAhead() { return !gTerminal.input_is_terminal; }
 
 InputPosition Position() { return {gTerminal.chunk, gTerminal.input_start}; }
 
@@ -764,12 +764,6 @@ void GiveBackReadAhead() {
   gTerminal.ahead_ended = false;
   // Only a file can take it back (a pipe cannot seek: nothing is done).
   if (ahead > 0) ::lseek(0, -static_cast<off_t>(ahead), SEEK_CUR);
-}
-
-void BlockSignalsInThisThread() {
-  sigset_t all;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
 // The thread's mask is kept as bytes, so that the header needs no signal

@@ -66,7 +66,7 @@ struct TerminalState {
   // is full and before every wait for input.
   bool collect_output = false;
   // Bytes read from standard input and not yet used (lines of a pipe).
-  char input_bytes[4096];
+  char input_bytes[kInputChunk];
   std::size_t input_start = 0;
   std::size_t input_end = 0;
   bool input_ended = false;
@@ -413,8 +413,8 @@ bool WriteAll(const char* data, std::size_t length) {
 
 bool WritePending() { return WriteBlock(gTerminal.block, WriteOut); }
 
-// Nothing is read ahead of the lines here yet: the dialogue computes each
-// area in its own thread, one after the other, whatever --jobs says.
+// Nothing is read ahead of the lines here yet: the dialogue computes every
+// area itself, one after the other, whatever --jobs says.
 bool ReadsAhead() { return false; }
 
 InputPosition Position() { return {0, gTerminal.input_start}; }
@@ -427,9 +427,7 @@ std::string_view BytesAhead(InputPosition&) { return {}; }
 
 void GiveBackReadAhead() {}
 
-// No signals to block: the console's break comes on a thread of its own.
-void BlockSignalsInThisThread() {}
-
+// No signals to hold: the console's break comes on a thread of its own.
 SignalsHeld::SignalsHeld() : before_{} {}
 
 // Nothing to put back; a body of its own, as the POSIX one has.

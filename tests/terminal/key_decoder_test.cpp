@@ -241,10 +241,9 @@ TEST(ConsoleKey, EventsMakeTheKeysOfATerminal) {
 TEST(ConsoleKey, ControlCodesAreTheKeysOfTheirBytes) {
   for (const char16_t code : {u'\b', u'\r', u'\t', u'\x15', u'\x04', u'\x1a', u'\x7f'}) {
     ConsoleKeys keys;
-    const Key key = ConsoleKey(keys, Down(0x00, code));
-    const Key expected = CharacterKey(code);
-    EXPECT_EQ(Describe(key), Describe(expected)) << static_cast<unsigned>(code);
-    EXPECT_EQ(key.kind, expected.kind) << static_cast<unsigned>(code);
+    EXPECT_EQ(Describe(ConsoleKey(keys, Down(0x00, code))),
+              Decode({std::string(1, static_cast<char>(code))}))
+        << static_cast<unsigned>(code);
   }
 }
 
