@@ -53,11 +53,12 @@ std::string Outcome(const numerics::Area& area) {
 // Whether the area by `area`, or the report of its overflow, is the plain
 // loop's; a failure names the problem.
 bool SameAsThePlainLoop(AreaFunction area, Real left, Real right, std::uint16_t sections) {
-  const std::string expected = Outcome(numerics::TrapezoidAreaReference(left, right, sections));
-  const std::string got = Outcome(area(left, right, sections));
-  if (got == expected) return true;
+  const numerics::Area expected = numerics::TrapezoidAreaReference(left, right, sections);
+  const numerics::Area got = area(left, right, sections);
+  if (Outcome(got) == Outcome(expected) && (got.overflow || Identical(got.value, expected.value)))
+    return true;
   ADD_FAILURE() << Text(left) << " .. " << Text(right) << ", " << sections << " sections: got "
-                << got << ", plain loop " << expected;
+                << Outcome(got) << ", plain loop " << Outcome(expected);
   return false;
 }
 
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWidth, TrapezoidLanes,
                          });
 
 // The choice made at run time is one of the kernels that run, and the area
-// takes it.
+// by it is the plain loop's.
 TEST(TrapezoidLaneChoice, TheChosenKernelRuns) {
   const LaneKernel chosen = numerics::ChosenLaneKernel();
   EXPECT_TRUE(numerics::LaneKernelRuns(chosen));
@@ -219,19 +220,12 @@ TEST_P(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
   int failures = 0;
   for (int k = 0; k < 500 && failures < 10; ++k) {
     const Problems::Problem p = problems.Next();
-    const std::string what =
-        Text(p.left) + " .. " + Text(p.right) + ", " + std::to_string(p.sections) + " sections";
-    const numerics::Area expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
-    const numerics::Area got = Area()(p.left, p.right, p.sections);
     // Far from the limit no area may overflow.
     if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
-      EXPECT_FALSE(expected.overflow) << what;
+      EXPECT_FALSE(numerics::TrapezoidAreaReference(p.left, p.right, p.sections).overflow)
+          << Text(p.left) << " .. " << Text(p.right) << ", " << p.sections << " sections";
     }
-    if (Outcome(got) != Outcome(expected) ||
-        (!got.overflow && !Identical(got.value, expected.value))) {
-      ++failures;
-      ADD_FAILURE() << what << ": got " << Outcome(got) << ", plain loop " << Outcome(expected);
-    }
+    if (!SameAsThePlainLoop(Area(), p.left, p.right, p.sections)) ++failures;
   }
 }
 

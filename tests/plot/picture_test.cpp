@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -270,13 +272,21 @@ TEST_P(Rendered, ShadeTheAreasShareOfThePlotBox) {
   EXPECT_NEAR(shaded / expected, 1.0, 0.03) << shaded << " of " << 676 * 336 << " pixels";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plot, Rendered,
-    testing::Values(Case{"AcrossZero", "-1", "1", 2}, Case{"Huge", "-1e12", "1e12", 100},
-                    Case{"Tiny", "1e-30", "2e-30", 1}, Case{"OneSection", "0", "1", 1},
-                    Case{"MostSections", "0", "2", 65535},
-                    Case{"NarrowFarFromZero", "1000", "1000.001", 10}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+// The rows of kCases named.
+std::vector<Case> Picked(std::initializer_list<std::string_view> names) {
+  std::vector<Case> picked;
+  for (const std::string_view name : names)
+    for (const Case& c : kCases)
+      if (name == c.name) picked.push_back(c);
+  return picked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plot, Rendered,
+                         testing::ValuesIn(Picked({"AcrossZero", "Huge", "Tiny", "OneSection",
+                                                   "MostSections", "NarrowFarFromZero"})),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 #endif
 
 } // namespace

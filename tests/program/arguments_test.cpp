@@ -25,13 +25,6 @@ std::string Unexpected(const std::string& argument) {
   return "trapezoid: unexpected argument '" + argument + "'\n" + kUsage;
 }
 
-Outcome RunWith(const std::vector<std::string>& arguments, Output output = Output::kPipe) {
-  Session s(output, arguments);
-  s.Type(kProblems); // a program that does not read them may have ended already
-  s.CloseInput();
-  return s.End();
-}
-
 struct Case {
   const char* name;
   std::vector<std::string> arguments;
@@ -47,7 +40,7 @@ class Arguments : public testing::TestWithParam<Case> {};
 
 TEST_P(Arguments, PrintTheseTextsAndEndWithThisCode) {
   const Case& c = GetParam();
-  const Outcome got = RunWith(c.arguments);
+  const Outcome got = RunWith(c.arguments, kProblems);
   ASSERT_FALSE(got.timed_out) << "the program did not end\n" << Describe(got);
   EXPECT_EQ(got.out, c.out);
   EXPECT_EQ(got.err, c.err);
@@ -95,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
-  const Outcome got = RunWith({"--help"});
+  const Outcome got = RunWith({"--help"}, kProblems);
   ASSERT_FALSE(got.timed_out) << Describe(got);
   EXPECT_EQ(got.exit_code, 0) << Describe(got);
   EXPECT_EQ(got.err, "");
@@ -107,7 +100,7 @@ TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
     EXPECT_NE(got.out.find(code), std::string::npos) << "exit code" << code;
   }
   // The short option is the same.
-  const Outcome h = RunWith({"-h"});
+  const Outcome h = RunWith({"-h"}, kProblems);
   EXPECT_EQ(h.out, got.out);
   EXPECT_EQ(h.exit_code, 0);
 }
@@ -115,7 +108,7 @@ TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
 TEST(Options, UnwritableOutputEndsWithTheOutputErrorCode) {
   if (!HaveFullDevice()) GTEST_SKIP() << "no /dev/full on this system";
   for (const char* option : {"--help", "--version"}) {
-    const Outcome got = RunWith({option}, Output::kFull);
+    const Outcome got = RunWith({option}, kProblems, Output::kFull);
     EXPECT_EQ(got.exit_code, 101) << option << "\n" << Describe(got);
     EXPECT_EQ(got.err, "") << option;
   }

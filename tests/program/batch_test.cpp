@@ -26,8 +26,6 @@ namespace {
 
 using namespace program; // the runner and the dialogue's texts
 
-const std::string kOneOne = kProblem + Area("      1.50"); // left 0, right 1, 1 section
-
 // A driver that writes each answer only once it has read the prompt (an
 // interactive script on pipes): every prompt must reach it while the
 // program waits, whatever is collected for the next block.
@@ -97,11 +95,6 @@ struct Redirected {
   int exit_code = -1;
   int signal = 0;
 };
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // `out_limit` bytes (RLIMIT_FSIZE, with SIGXFSZ ignored) is as far as
 // standard output can be written; a write beyond it fails.
@@ -291,13 +284,10 @@ TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
   const std::string input = Repeat(problem, 10000);
   const Outcome o = RunProgram(input, Output::kPipe, kArea);
   EXPECT_EQ(o.exit_code, 255) << Describe(o);
-  const std::string note = "^C\r\n";
-  ASSERT_GE(o.out.size(), note.size());
-  EXPECT_EQ(o.out.substr(o.out.size() - note.size()), note);
-  const std::string before = o.out.substr(0, o.out.size() - note.size());
-  EXPECT_EQ(whole.substr(0, before.size()), before);
+  const std::size_t before = PartBeforeBreak(o.out, whole);
+  ASSERT_NE(before, std::string::npos) << Describe(o);
   // Sent at the first area, the break comes long before the last.
-  EXPECT_LT(before.size(), whole.size() / 2);
+  EXPECT_LT(before, whole.size() / 2);
 }
 
 // A file of problems read by the program and then by what comes after it
@@ -309,19 +299,10 @@ off_t OffsetAfterTheProgram(const std::string& input, const char* jobs) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   ::unlink(path.c_str());
   if (fd < 0) return -1;
-  std::vector<char*> argv = ProgramCommand();
-  std::string jobs_option = "--jobs", jobs_count = jobs;
-  argv.push_back(jobs_option.data());
-  argv.push_back(jobs_count.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null < 0 || ::dup2(fd, 0) != 0 || ::dup2(null, 1) != 1) ::_exit(126);
-    ::alarm(60);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid =
+      null < 0 ? -1 : SpawnWithFileLimit({"--jobs", jobs}, fd, null, 2, RLIM_INFINITY);
+  if (null >= 0) ::close(null);
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
   const off_t offset = ::lseek(fd, 0, SEEK_CUR);

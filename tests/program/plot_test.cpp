@@ -27,18 +27,6 @@ namespace {
 
 using namespace program; // the runner and the dialogue's texts
 
-Outcome RunWith(const std::vector<std::string>& arguments, const std::string& input) {
-  Session s(Output::kPipe, arguments);
-  s.Type(input); // a program that refused its arguments may have ended already
-  s.CloseInput();
-  return s.End();
-}
-
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;

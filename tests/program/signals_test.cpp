@@ -20,9 +20,6 @@ namespace {
 
 using namespace program; // the runner and the dialogue's texts
 
-const std::string kOneOne = kProblem + Area("      1.50"); // left 0, right 1, 1 section
-const std::string kBreakNote = "^C\r\n";
-
 // A break's output: a part of `transcript` from its start, then "^C" CR LF.
 // The length of that part, or npos (with a failure) when the output is not
 // of that form.
@@ -30,12 +27,9 @@ std::size_t BrokenPrefix(const Outcome& o, const std::string& transcript) {
   EXPECT_EQ(o.signal, 0) << Describe(o);
   EXPECT_EQ(o.exit_code, 255) << Describe(o);
   EXPECT_EQ(o.err, "");
-  const std::size_t n = o.out.size() - kBreakNote.size();
-  if (o.out.size() < kBreakNote.size() || o.out.substr(n) != kBreakNote ||
-      o.out.compare(0, n, transcript, 0, n) != 0) {
+  const std::size_t n = PartBeforeBreak(o.out, transcript);
+  if (n == std::string::npos)
     ADD_FAILURE() << "not a part of the transcript and the break's note\n" << Describe(o);
-    return std::string::npos;
-  }
   return n;
 }
 

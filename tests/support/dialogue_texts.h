@@ -25,6 +25,20 @@ inline std::string Report(const char* number_and_place) {
   return std::string("Runtime error ") + number_and_place + ".\r\n";
 }
 
+// The problem left 0, right 1, 1 section, and its area line.
+inline const std::string kOneOne = kProblem + Area("      1.50");
+
+// What a break writes at the cursor.
+inline const std::string kBreakNote = "^C\r\n";
+
+// The length of the start of `transcript` that `out` shows before the
+// break's note that ends it; npos when `out` is not of that form.
+inline std::size_t PartBeforeBreak(const std::string& out, const std::string& transcript) {
+  if (!out.ends_with(kBreakNote)) return std::string::npos;
+  const std::size_t n = out.size() - kBreakNote.size();
+  return out.compare(0, n, transcript, 0, n) == 0 ? n : std::string::npos;
+}
+
 // `piece`, `times` over: many problems, or their transcript.
 inline std::string Repeat(const std::string& piece, std::size_t times) {
   std::string all;

@@ -102,7 +102,7 @@ std::string Joined(const std::vector<int>& numbers) {
 } // namespace
 
 Session::Session(Output output, std::vector<std::string> arguments, Input input)
-    : arguments_(std::move(arguments)), jobs_(JobsArguments()) {
+    : arguments_(std::move(arguments)) {
   int in[2], out[2], err[2], report[2];
   Pipe(in);
   if (input == Input::kNonBlocking) NonBlocking(in[0]);
@@ -132,7 +132,7 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
 }
 
 Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)), jobs_(JobsArguments()) {
+    : arguments_(std::move(arguments)) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   Require(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "pseudo-terminal");
   CloseOnExec(master_);
@@ -191,7 +191,8 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   argv.push_back(const_cast<char*>(ignored));
   const std::vector<char*>& program = ProgramCommand();
   argv.insert(argv.end(), program.begin(), program.end());
-  for (std::string& argument : jobs_) argv.push_back(argument.data());
+  std::vector<std::string> jobs = JobsArguments();
+  for (std::string& argument : jobs) argv.push_back(argument.data());
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_ = ::fork();
@@ -442,6 +443,18 @@ Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns) {
     if (!s.WaitFor(step.after) || !s.WaitRaw() || !s.Type(step.keys)) break;
   }
   return s.End();
+}
+
+Outcome RunWith(const std::vector<std::string>& arguments, std::string_view input, Output output) {
+  Session s(output, arguments);
+  s.Type(input);
+  s.CloseInput();
+  return s.End();
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int out, int err,

@@ -124,11 +124,19 @@ class Session {
   int report_ = -1;
   termios before_{};
   std::vector<std::string> arguments_;
-  std::vector<std::string> jobs_; // JobsArguments() at the start
   std::string report_text_;
   std::size_t seen_ = 0;
   Outcome outcome_;
 };
+
+// The program given `arguments`, `input` typed on its standard input (a
+// pipe, then closed; a program that refused its arguments may have ended
+// already).
+Outcome RunWith(const std::vector<std::string>& arguments, std::string_view input,
+                Output output = Output::kPipe);
+
+// The whole of a file, empty when it cannot be read.
+std::string FileText(const std::string& path);
 
 // `input` on standard input (a pipe, closed after the last byte). With
 // `break_at`, input is kept open after it and a break request (SIGINT) is
