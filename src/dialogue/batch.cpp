@@ -53,19 +53,44 @@ class Locked {
   pthread_mutex_t& mutex_;
 };
 
+// Waits that spin before they sleep: a spin costs a processor that would
+// otherwise idle, a sleep and its wake-up cost system calls on both sides,
+// which for areas a few microseconds apart would be most of the time.
+constexpr int kSpins = 2000;
+
+// A moment's pause in a spinning wait, which lets a core's other hardware
+// thread run; elsewhere the loop just goes round.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  __asm__ __volatile__("yield");
+#endif
+}
+
+// True as soon as `ready()` is, false if it is not after kSpins pauses.
+template <typename Ready> bool SpinUntil(Ready ready) {
+  for (int i = 0; i < kSpins; ++i) {
+    if (ready()) return true;
+    Pause();
+  }
+  return ready();
+}
+
 } // namespace
 
 Batch::Batch(unsigned jobs) : jobs_(jobs) {
   if (jobs_ > 1) {
-    slots_.resize(kSlotsPerJob * jobs_);
-    queue_.resize(slots_.size());
+    slot_count_ = kSlotsPerJob * jobs_;
+    slots_ = std::make_unique<Slot[]>(slot_count_);
+    queue_ = std::make_unique<std::uint64_t[]>(slot_count_);
   }
 }
 
 Batch::~Batch() {
+  stopping_.store(true);
   {
     const Locked lock(mutex_);
-    stopping_ = true;
     pthread_cond_broadcast(&work_);
   }
   for (const pthread_t worker : workers_) pthread_join(worker, nullptr);
@@ -76,11 +101,8 @@ Batch::~Batch() {
 
 numerics::Area Batch::AreaOf(numerics::Real left, numerics::Real right, std::uint16_t sections) {
   if (head_ < tail_) {
-    Slot& slot = At(head_++);
-    {
-      const Locked lock(mutex_);
-      while (!slot.done) pthread_cond_wait(&done_, &mutex_);
-    }
+    Slot& slot = At(head_);
+    WaitFor(head_++);
     if (slot.problem == Problem{left, right, sections}) {
       const numerics::Area area = slot.area;
       ReadAhead();
@@ -99,7 +121,7 @@ numerics::Area Batch::AreaOf(numerics::Real left, numerics::Real right, std::uin
 }
 
 void Batch::ReadAhead() {
-  while (ahead_ && tail_ - head_ < slots_.size()) {
+  while (ahead_ && tail_ - head_ < slot_count_) {
     Problem problem{};
     const console::Ahead got = NextProblem(*ahead_, problem);
     if (got == console::Ahead::kNotYet) return;
@@ -113,28 +135,77 @@ void Batch::ReadAhead() {
     if (small || !HaveWorkers()) {
       // Cheaper here than on a worker; a long run of such problems ends the
       // reading ahead until the next large one.
-      const numerics::Area area =
-          numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
-      const Locked lock(mutex_);
-      slot.area = area;
-      slot.done = true;
-      if (small && ++small_run_ >= slots_.size()) ahead_.reset();
+      slot.area = numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
+      slot.done.store(true, std::memory_order_relaxed);
+      if (small && ++small_run_ >= slot_count_) ahead_.reset();
     } else {
       small_run_ = 0;
-      const Locked lock(mutex_);
-      slot.done = false;
-      queue_[Place(queue_end_++, queue_.size())] = tail_;
-      ++in_flight_;
-      pthread_cond_signal(&work_);
+      Queue();
     }
     ++tail_;
   }
 }
 
+void Batch::Queue() {
+  At(tail_).done.store(false, std::memory_order_relaxed);
+  const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
+  queue_[Place(end, slot_count_)] = tail_;
+  // The entry and its slot before the new end; then a sleeping worker woken
+  // (seen because both sides' order is sequentially consistent).
+  queue_end_.store(end + 1);
+  if (sleepers_.load() != 0) {
+    const Locked lock(mutex_);
+    pthread_cond_signal(&work_);
+  }
+}
+
+bool Batch::Claim(std::uint64_t& number) {
+  std::uint64_t next = queue_next_.load(std::memory_order_relaxed);
+  while (next < queue_end_.load(std::memory_order_acquire)) {
+    // The entry is not overwritten before its problem is done.
+    if (queue_next_.compare_exchange_weak(next, next + 1, std::memory_order_acquire,
+                                          std::memory_order_relaxed)) {
+      number = queue_[Place(next, slot_count_)];
+      return true;
+    }
+  }
+  return false;
+}
+
+void Batch::Compute(std::uint64_t number) {
+  Slot& slot = At(number);
+  slot.area = numerics::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
+  // The slot is the dialogue's again from here on.
+  slot.done.store(true);
+  if (waiting_for_.load() == number + 1) {
+    const Locked lock(mutex_);
+    pthread_cond_signal(&done_);
+  }
+}
+
+void Batch::WaitFor(std::uint64_t problem) {
+  Slot& slot = At(problem);
+  const auto done = [&slot] { return slot.done.load(std::memory_order_acquire); };
+  while (!done()) {
+    std::uint64_t number = 0;
+    if (Claim(number)) {
+      Compute(number);
+    } else if (!SpinUntil(done)) {
+      const Locked lock(mutex_);
+      waiting_for_.store(problem + 1);
+      while (!slot.done.load()) pthread_cond_wait(&done_, &mutex_);
+      waiting_for_.store(0);
+    }
+  }
+}
+
 void Batch::DropAhead() {
-  const Locked lock(mutex_);
-  while (in_flight_ != 0) pthread_cond_wait(&done_, &mutex_);
-  head_ = tail_;
+  // The queued problems not yet taken are taken here and not computed.
+  const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
+  for (std::uint64_t next = queue_next_.exchange(end); next < end; ++next) {
+    At(queue_[Place(next, slot_count_)]).done.store(true, std::memory_order_relaxed);
+  }
+  for (; head_ < tail_; ++head_) WaitFor(head_);
   ahead_.reset();
 }
 
@@ -142,10 +213,10 @@ bool Batch::HaveWorkers() {
   if (workers_tried_) return !workers_.empty();
   workers_tried_ = true;
   // As many as the system gives: with none, the areas are computed here.
-  workers_.reserve(jobs_);
+  workers_.reserve(jobs_ - 1);
   // Workers start with every signal blocked: they inherit this mask.
   const console::SignalsHeld held;
-  for (unsigned i = 0; i < jobs_; ++i) {
+  for (unsigned i = 1; i < jobs_; ++i) {
     pthread_t worker;
     if (pthread_create(&worker, nullptr, WorkerStart, this) != 0) break;
     workers_.push_back(worker);
@@ -159,19 +230,24 @@ void* Batch::WorkerStart(void* batch) {
 }
 
 void Batch::Work() {
-  const Locked lock(mutex_);
+  const auto queued = [this] {
+    return stopping_.load(std::memory_order_relaxed) ||
+           queue_next_.load(std::memory_order_relaxed) <
+               queue_end_.load(std::memory_order_relaxed);
+  };
   for (;;) {
-    while (!stopping_ && queue_next_ == queue_end_) pthread_cond_wait(&work_, &mutex_);
-    if (stopping_) return;
-    Slot& slot = At(queue_[Place(queue_next_++, queue_.size())]);
-    pthread_mutex_unlock(&mutex_);
-    const numerics::Area area =
-        numerics::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
-    pthread_mutex_lock(&mutex_);
-    slot.area = area;
-    slot.done = true;
-    --in_flight_;
-    pthread_cond_signal(&done_);
+    std::uint64_t number = 0;
+    if (Claim(number)) {
+      Compute(number);
+    } else if (!SpinUntil(queued)) {
+      const Locked lock(mutex_);
+      sleepers_.fetch_add(1);
+      while (!stopping_.load() && queue_next_.load() >= queue_end_.load()) {
+        pthread_cond_wait(&work_, &mutex_);
+      }
+      sleepers_.fetch_sub(1);
+    }
+    if (stopping_.load(std::memory_order_relaxed)) return;
   }
 }
 

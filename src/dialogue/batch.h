@@ -11,8 +11,10 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,9 +26,11 @@ namespace dialogue {
 
 class Batch {
  public:
-  // At most `jobs` areas computed at once; with one job, or with input from a
-  // terminal, each area is computed when the dialogue asks for it and no
-  // thread is started. The workers start with the first problem worth them.
+  // At most `jobs` areas computed at once: jobs - 1 workers, and the
+  // dialogue's own thread while it waits for an area. With one job, or with
+  // input from a terminal, each area is computed when the dialogue asks for
+  // it and no thread is started. The workers start with the first problem
+  // worth them.
   explicit Batch(unsigned jobs);
   ~Batch();
   Batch(const Batch&) = delete;
@@ -47,25 +51,35 @@ class Batch {
   struct Slot {
     Problem problem;
     numerics::Area area;
-    bool done = false; // under mutex_
+    // Set by whoever computed the area, once the area is in place.
+    std::atomic<bool> done{false};
   };
 
-  Slot& At(std::uint64_t problem) { return slots_[Place(problem, slots_.size())]; }
+  Slot& At(std::uint64_t problem) { return slots_[Place(problem, slot_count_)]; }
   // A number's place in a ring of `size`.
   static std::size_t Place(std::uint64_t number, std::size_t size) {
     return static_cast<std::size_t>(number % size);
   }
   // Reads problems ahead into free slots, as far as input is there now.
   void ReadAhead();
+  // Hands the problem just read ahead into slot `tail_` to the workers.
+  void Queue();
+  // Waits until the problem's area is done, computing queued areas meanwhile.
+  void WaitFor(std::uint64_t problem);
   // The problems read ahead forgotten, once the workers are done with them.
   void DropAhead();
   // Starts the workers on first use; false when none could be started.
   bool HaveWorkers();
+  // Takes the next queued problem, if there is one, into `number`.
+  bool Claim(std::uint64_t& number);
+  // Computes a claimed problem's area and tells the dialogue if it waits for it.
+  void Compute(std::uint64_t number);
   void Work();
   static void* WorkerStart(void* batch);
 
   unsigned jobs_;
-  std::vector<Slot> slots_; // a few for each job: the problems in flight
+  std::size_t slot_count_ = 0;
+  std::unique_ptr<Slot[]> slots_; // a few for each job: the problems in flight
   // Problems are numbered from the first read ahead: head_ is the next one
   // the dialogue takes, tail_ the next one to read ahead.
   std::uint64_t head_ = 0;
@@ -73,18 +87,25 @@ class Batch {
   std::optional<console::Lookahead> ahead_; // while reading ahead
   std::size_t small_run_ = 0;               // problems too small for a worker, in a row
 
+  // The problems queued for the workers, by number, in a ring of
+  // slot_count_: the dialogue writes an entry, then moves queue_end_ past
+  // it; whoever moves queue_next_ past an entry computes that problem.
+  std::unique_ptr<std::uint64_t[]> queue_;
+  std::atomic<std::uint64_t> queue_next_{0};
+  std::atomic<std::uint64_t> queue_end_{0};
+
+  // Sleeping, only when there is nothing to do: workers wait on work_ with
+  // sleepers_ counted, the dialogue on done_ with waiting_for_ set to the
+  // number of the problem it waits for, plus one. Whoever makes the awaited
+  // change looks at the count or the number and signals under the mutex.
   // POSIX threads: the standard library's threads need more than POSIX from
   // some systems' headers.
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t work_ = PTHREAD_COND_INITIALIZER; // a problem queued, or stopping
-  pthread_cond_t done_ = PTHREAD_COND_INITIALIZER; // an area done
-  // The problems queued for the workers, by number, in a ring of
-  // slots_.size(): queue_next_ is the next one a worker takes.
-  std::vector<std::uint64_t> queue_;
-  std::uint64_t queue_next_ = 0;
-  std::uint64_t queue_end_ = 0;
-  std::size_t in_flight_ = 0; // queued and not yet done
-  bool stopping_ = false;
+  pthread_cond_t done_ = PTHREAD_COND_INITIALIZER; // the awaited area done
+  std::atomic<unsigned> sleepers_{0};
+  std::atomic<std::uint64_t> waiting_for_{0};
+  std::atomic<bool> stopping_{false};
   std::vector<pthread_t> workers_;
   bool workers_tried_ = false;
 };
