@@ -1,5 +1,6 @@
 #include "dialogue/batch.h"
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
@@ -56,7 +57,7 @@ class Locked {
 // Waits that spin before they sleep: a spin costs a processor that would
 // otherwise idle, a sleep and its wake-up cost system calls on both sides,
 // which for areas a few microseconds apart would be most of the time.
-constexpr int kSpins = 2000;
+constexpr std::chrono::microseconds kSpinTime{50};
 
 // A moment's pause in a spinning wait, which lets a core's other hardware
 // thread run; elsewhere the loop just goes round.
@@ -68,13 +69,16 @@ inline void Pause() {
 #endif
 }
 
-// True as soon as `ready()` is, false if it is not after kSpins pauses.
+// True as soon as `ready()` is, false if it is not after kSpinTime.
 template <typename Ready> bool SpinUntil(Ready ready) {
-  for (int i = 0; i < kSpins; ++i) {
-    if (ready()) return true;
-    Pause();
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  for (;;) {
+    for (int i = 0; i < 16; ++i) {
+      if (ready()) return true;
+      Pause();
+    }
+    if (std::chrono::steady_clock::now() >= until) return ready();
   }
-  return ready();
 }
 
 } // namespace
@@ -124,26 +128,28 @@ void Batch::ReadAhead() {
   while (ahead_ && tail_ - head_ < slot_count_) {
     Problem problem{};
     const console::Ahead got = NextProblem(*ahead_, problem);
-    if (got == console::Ahead::kNotYet) return;
+    if (got == console::Ahead::kNotYet) break;
     if (got == console::Ahead::kStop) {
       ahead_.reset();
-      return;
+      break;
     }
     Slot& slot = At(tail_);
     slot.problem = problem;
-    const bool small = problem.sections < kWorthAWorker;
-    if (small || !HaveWorkers()) {
+    if (problem.sections < kWorthAWorker) {
       // Cheaper here than on a worker; a long run of such problems ends the
       // reading ahead until the next large one.
       slot.area = numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
       slot.done.store(true, std::memory_order_relaxed);
-      if (small && ++small_run_ >= slot_count_) ahead_.reset();
+      if (++small_run_ >= slot_count_) ahead_.reset();
     } else {
       small_run_ = 0;
       Queue();
     }
     ++tail_;
   }
+  // The workers start with work queued for them, so that each begins at once.
+  // Should none start, the dialogue computes the queued areas as it waits.
+  if (!workers_started_ && queue_end_.load(std::memory_order_relaxed) != 0) StartWorkers();
 }
 
 void Batch::Queue() {
@@ -151,12 +157,15 @@ void Batch::Queue() {
   const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
   queue_[Place(end, slot_count_)] = tail_;
   // The entry and its slot before the new end; then a sleeping worker woken
-  // (seen because both sides' order is sequentially consistent).
+  // unless one is looking (Work says why that is enough).
   queue_end_.store(end + 1);
-  if (sleepers_.load() != 0) {
-    const Locked lock(mutex_);
-    pthread_cond_signal(&work_);
-  }
+  if (spinning_.load() == 0) WakeAWorker();
+}
+
+void Batch::WakeAWorker() {
+  if (sleepers_.load() == 0) return;
+  const Locked lock(mutex_);
+  pthread_cond_signal(&work_);
 }
 
 bool Batch::Claim(std::uint64_t& number) {
@@ -209,10 +218,8 @@ void Batch::DropAhead() {
   ahead_.reset();
 }
 
-bool Batch::HaveWorkers() {
-  if (workers_tried_) return !workers_.empty();
-  workers_tried_ = true;
-  // As many as the system gives: with none, the areas are computed here.
+void Batch::StartWorkers() {
+  workers_started_ = true;
   workers_.reserve(jobs_ - 1);
   // Workers start with every signal blocked: they inherit this mask.
   const console::SignalsHeld held;
@@ -221,7 +228,6 @@ bool Batch::HaveWorkers() {
     if (pthread_create(&worker, nullptr, WorkerStart, this) != 0) break;
     workers_.push_back(worker);
   }
-  return !workers_.empty();
 }
 
 void* Batch::WorkerStart(void* batch) {
@@ -235,19 +241,35 @@ void Batch::Work() {
            queue_next_.load(std::memory_order_relaxed) <
                queue_end_.load(std::memory_order_relaxed);
   };
+  // A worker with nothing to do is first counted in spinning_ and looks for
+  // work for a while, then moves to sleepers_ and sleeps. Queue wakes one
+  // only when none is looking; every step is sequentially consistent, so a
+  // problem queued while one looks is seen by it, either before it sleeps
+  // or, if it goes on looking, by the wake-up below.
   for (;;) {
     std::uint64_t number = 0;
     if (Claim(number)) {
       Compute(number);
-    } else if (!SpinUntil(queued)) {
-      const Locked lock(mutex_);
-      sleepers_.fetch_add(1);
-      while (!stopping_.load() && queue_next_.load() >= queue_end_.load()) {
-        pthread_cond_wait(&work_, &mutex_);
-      }
-      sleepers_.fetch_sub(1);
+      continue;
     }
     if (stopping_.load(std::memory_order_relaxed)) return;
+    spinning_.fetch_add(1);
+    if (SpinUntil(queued)) {
+      // The last one looking found work: another is woken if there is more
+      // queued than this one takes, as Queue has woken none meanwhile.
+      if (spinning_.fetch_sub(1) == 1 &&
+          queue_end_.load() - queue_next_.load() > 1) {
+        WakeAWorker();
+      }
+      continue;
+    }
+    const Locked lock(mutex_);
+    sleepers_.fetch_add(1);
+    spinning_.fetch_sub(1);
+    while (!stopping_.load() && queue_next_.load() >= queue_end_.load()) {
+      pthread_cond_wait(&work_, &mutex_);
+    }
+    sleepers_.fetch_sub(1);
   }
 }
 

@@ -64,12 +64,14 @@ class Batch {
   void ReadAhead();
   // Hands the problem just read ahead into slot `tail_` to the workers.
   void Queue();
+  // Wakes a sleeping worker, if there is one.
+  void WakeAWorker();
   // Waits until the problem's area is done, computing queued areas meanwhile.
   void WaitFor(std::uint64_t problem);
   // The problems read ahead forgotten, once the workers are done with them.
   void DropAhead();
-  // Starts the workers on first use; false when none could be started.
-  bool HaveWorkers();
+  // Starts the workers, as many as the system gives.
+  void StartWorkers();
   // Takes the next queued problem, if there is one, into `number`.
   bool Claim(std::uint64_t& number);
   // Computes a claimed problem's area and tells the dialogue if it waits for it.
@@ -94,8 +96,8 @@ class Batch {
   std::atomic<std::uint64_t> queue_next_{0};
   std::atomic<std::uint64_t> queue_end_{0};
 
-  // Sleeping, only when there is nothing to do: workers wait on work_ with
-  // sleepers_ counted, the dialogue on done_ with waiting_for_ set to the
+  // Sleeping, only when there is nothing to do (after a spell of looking):
+  // workers wait on work_ with sleepers_ counted, the dialogue on done_ with waiting_for_ set to the
   // number of the problem it waits for, plus one. Whoever makes the awaited
   // change looks at the count or the number and signals under the mutex.
   // POSIX threads: the standard library's threads need more than POSIX from
@@ -103,11 +105,12 @@ class Batch {
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t work_ = PTHREAD_COND_INITIALIZER; // a problem queued, or stopping
   pthread_cond_t done_ = PTHREAD_COND_INITIALIZER; // the awaited area done
+  std::atomic<unsigned> spinning_{0}; // workers looking for work
   std::atomic<unsigned> sleepers_{0};
   std::atomic<std::uint64_t> waiting_for_{0};
   std::atomic<bool> stopping_{false};
   std::vector<pthread_t> workers_;
-  bool workers_tried_ = false;
+  bool workers_started_ = false;
 };
 
 } // namespace dialogue
