@@ -5,6 +5,8 @@
 // No I/O of its own: the platform reads the bytes and gives the writer.
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "terminal/terminal.h"
 
@@ -28,6 +30,46 @@ struct PlainLine {
   std::size_t Take(const char* from, const char* end);
   // The line when input ended: what was read of it, or the end.
   Line AtEnd() const { return any ? Line{length, false} : Line{0, true}; }
+};
+
+// The bytes of standard input, one read in each chunk of a ring: the reader
+// (lines or keys) takes chunk `chunk` from `start` to `end`; the chunks after
+// it up to `chunks_read` were read ahead, and `ahead_ended` (with
+// `ahead_fault`) tells that the read after the last of them ended input.
+// The platform does the reads, into the chunk each kind of read names.
+struct InputRing {
+  char input[kAheadChunks][kInputChunk];
+  std::size_t chunk_length[kAheadChunks]{};
+  std::uint64_t chunk = 0;
+  std::uint64_t chunks_read = 1;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool ahead_ended = false;
+  Fault ahead_fault = Fault::kNone;
+
+  // The chunk the reader uses.
+  char* Bytes() { return input[chunk % kAheadChunks]; }
+  // Moves the reader on to the next chunk read ahead: false when there is
+  // none (nor its end), and the reader's own read comes next.
+  bool TakeReadAhead();
+  // Where the reader's own read goes, and the read done with `length` bytes.
+  char* ReadInto() { return input[(chunk + 1) % kAheadChunks]; }
+  void Read(std::size_t length);
+  // Where a read ahead goes, null when the ring is full (the chunk in use
+  // stays where it is); the read done with `length` bytes, or input ended
+  // there.
+  char* AheadInto();
+  void ReadAhead(std::size_t length);
+  void AheadEnded(Fault fault);
+
+  InputPosition Position() const { return {chunk, start}; }
+  bool Behind(InputPosition at) const;
+  std::string_view BytesAhead(InputPosition& at) const;
+  // The reads made ahead forgotten: the number of their bytes.
+  std::uint64_t GiveBack();
+
+ private:
+  void Next(std::size_t length);
 };
 
 // Writes all bytes somewhere; false when that failed.

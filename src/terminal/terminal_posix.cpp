@@ -99,20 +99,9 @@ struct TerminalState {
   bool interactive = false;
   bool quit_ignored = false;
   bool suspend_ignored = false;
-  // Bytes read from fd 0, one read in each chunk of a ring: lines of a pipe,
-  // or keys. The line reader uses chunk `chunk` from input_start to
-  // input_end; the chunks after it up to `chunks_read` were read ahead (see
-  // ReadAhead), and `ahead_ended` (with `ahead_fault`) tells that the read
-  // after the last of them ended input.
-  char input[kAheadChunks][kInputChunk];
-  std::size_t chunk_length[kAheadChunks]{};
-  std::uint64_t chunk = 0;
-  std::uint64_t chunks_read = 1;
-  std::size_t input_start = 0;
-  std::size_t input_end = 0;
+  // Bytes read from fd 0: lines of a pipe, or keys.
+  InputRing ring{};
   bool input_ended = false;
-  bool ahead_ended = false;
-  Fault ahead_fault = Fault::kNone;
   // Standard input is a terminal: nothing is read ahead of the lines.
   bool input_is_terminal = false;
   // The key decoder lives across lines: keys typed ahead may end
@@ -133,17 +122,6 @@ struct TerminalState {
   OutputBlock block{};
 };
 TerminalState gTerminal;
-
-// The chunk the line reader uses.
-char* InputBytes() { return gTerminal.input[gTerminal.chunk % kAheadChunks]; }
-
-// Moves the line reader on to the next chunk, read with `length` bytes.
-void NextChunk(std::size_t length) {
-  ++gTerminal.chunk;
-  gTerminal.chunk_length[gTerminal.chunk % kAheadChunks] = length;
-  gTerminal.input_start = 0;
-  gTerminal.input_end = length;
-}
 
 void ApplySettings(const termios& settings) {
   while (::tcsetattr(0, TCSADRAIN, &settings) != 0 && errno == EINTR) {
@@ -474,12 +452,9 @@ Fill FillInput(int timeout_ms) {
   }
   // What was read ahead is taken as the read would have given it, after the
   // same write of the block.
-  if (gTerminal.chunk + 1 < gTerminal.chunks_read) {
-    NextChunk(gTerminal.chunk_length[(gTerminal.chunk + 1) % kAheadChunks]);
-    return Fill::Got;
-  }
-  if (gTerminal.ahead_ended) {
-    gTerminal.fault = gTerminal.ahead_fault;
+  if (gTerminal.ring.TakeReadAhead()) return Fill::Got;
+  if (gTerminal.ring.ahead_ended) {
+    gTerminal.fault = gTerminal.ring.ahead_fault;
     gTerminal.input_ended = true;
     return Fill::Ended;
   }
@@ -487,8 +462,7 @@ Fill FillInput(int timeout_ms) {
   if (wait != Wait::Ready) {
     return wait == Wait::TimedOut ? Fill::TimedOut : Fill::Interrupted;
   }
-  char* const into = gTerminal.input[(gTerminal.chunk + 1) % kAheadChunks];
-  ssize_t n = ::read(0, into, kInputChunk);
+  ssize_t n = ::read(0, gTerminal.ring.ReadInto(), kInputChunk);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
     return Fill::Interrupted;
   }
@@ -499,22 +473,21 @@ Fill FillInput(int timeout_ms) {
     gTerminal.input_ended = true;
     return Fill::Ended;
   }
-  NextChunk(static_cast<std::size_t>(n));
-  gTerminal.chunks_read = gTerminal.chunk + 1;
+  gTerminal.ring.Read(static_cast<std::size_t>(n));
   return Fill::Got;
 }
 
 Line ReadPlainLine(char* buf, std::size_t capacity) {
   PlainLine line(buf, capacity);
   for (;;) {
-    if (gTerminal.input_start == gTerminal.input_end) {
+    if (gTerminal.ring.start == gTerminal.ring.end) {
       if (FillInput(-1) == Fill::Ended) {
         return line.AtEnd();
       }
       continue;
     }
-    gTerminal.input_start +=
-        line.Take(InputBytes() + gTerminal.input_start, InputBytes() + gTerminal.input_end);
+    InputRing& ring = gTerminal.ring;
+    ring.start += line.Take(ring.Bytes() + ring.start, ring.Bytes() + ring.end);
     if (line.complete) {
       return Line{line.length, false};
     }
@@ -568,10 +541,10 @@ Line ReadEditedLine(char* buf, std::size_t capacity) {
       WriteBytes(echo.bytes, echo.length);
     }
     Key key{KeyKind::None, 0, {}};
-    if (gTerminal.input_start < gTerminal.input_end) {
-      key = FeedKey(gTerminal.decoder,
-                    static_cast<unsigned char>(InputBytes()[gTerminal.input_start]));
-      gTerminal.input_start += key.again ? 0 : 1;
+    InputRing& ring = gTerminal.ring;
+    if (ring.start < ring.end) {
+      key = FeedKey(gTerminal.decoder, static_cast<unsigned char>(ring.Bytes()[ring.start]));
+      ring.start += key.again ? 0 : 1;
     } else {
       Fill fill = FillInput(KeyAwaitsMore(gTerminal.decoder) ? kEscapeWaitMs : -1);
       if (fill == Fill::Ended) {
@@ -721,47 +694,31 @@ bool WritePending() { return WriteBlock(true); }
 
 bool ReadsAhead() { return !gTerminal.input_is_terminal; }
 
-InputPosition Position() { return {gTerminal.chunk, gTerminal.input_start}; }
+InputPosition Position() { return gTerminal.ring.Position(); }
 
-bool Behind(InputPosition at) {
-  return at.chunk < gTerminal.chunk ||
-         (at.chunk == gTerminal.chunk && at.offset < gTerminal.input_start);
-}
+bool Behind(InputPosition at) { return gTerminal.ring.Behind(at); }
 
 Ahead ReadAhead() {
-  if (!ReadsAhead() || gTerminal.input_ended || gTerminal.ahead_ended) return Ahead::kEnded;
-  // The chunk in use stays where it is.
-  if (gTerminal.chunks_read - gTerminal.chunk >= kAheadChunks) return Ahead::kNotNow;
+  InputRing& ring = gTerminal.ring;
+  if (!ReadsAhead() || gTerminal.input_ended || ring.ahead_ended) return Ahead::kEnded;
+  char* const into = ring.AheadInto();
+  if (into == nullptr) return Ahead::kNotNow;
   pollfd input{0, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return Ahead::kNotNow;
-  const std::size_t slot = gTerminal.chunks_read % kAheadChunks;
-  const ssize_t n = ::read(0, gTerminal.input[slot], kInputChunk);
+  const ssize_t n = ::read(0, into, kInputChunk);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Ahead::kNotNow;
   if (n <= 0) {
-    gTerminal.ahead_ended = true;
-    gTerminal.ahead_fault = n < 0 ? Fault::kInputFailed : Fault::kNone;
+    ring.AheadEnded(n < 0 ? Fault::kInputFailed : Fault::kNone);
     return Ahead::kEnded;
   }
-  gTerminal.chunk_length[slot] = static_cast<std::size_t>(n);
-  ++gTerminal.chunks_read;
+  ring.ReadAhead(static_cast<std::size_t>(n));
   return Ahead::kRead;
 }
 
-std::string_view BytesAhead(InputPosition& at) {
-  if (Behind(at) || at.chunk >= gTerminal.chunks_read) return {};
-  if (at.offset == gTerminal.chunk_length[at.chunk % kAheadChunks] &&
-      at.chunk + 1 < gTerminal.chunks_read)
-    at = {at.chunk + 1, 0};
-  const std::size_t length = gTerminal.chunk_length[at.chunk % kAheadChunks];
-  return {gTerminal.input[at.chunk % kAheadChunks] + at.offset, length - at.offset};
-}
+std::string_view BytesAhead(InputPosition& at) { return gTerminal.ring.BytesAhead(at); }
 
 void GiveBackReadAhead() {
-  std::uint64_t ahead = 0;
-  for (std::uint64_t c = gTerminal.chunk + 1; c < gTerminal.chunks_read; ++c)
-    ahead += gTerminal.chunk_length[c % kAheadChunks];
-  gTerminal.chunks_read = gTerminal.chunk + 1;
-  gTerminal.ahead_ended = false;
+  const std::uint64_t ahead = gTerminal.ring.GiveBack();
   // Only a file can take it back (a pipe cannot seek: nothing is done).
   if (ahead > 0) ::lseek(0, -static_cast<off_t>(ahead), SEEK_CUR);
 }
