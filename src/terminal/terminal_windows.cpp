@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -65,11 +66,13 @@ struct TerminalState {
   // Output that is not a console is collected in one block, written when it
   // is full and before every wait for input.
   bool collect_output = false;
-  // Bytes read from standard input and not yet used (lines of a pipe).
-  char input_bytes[kInputChunk];
-  std::size_t input_start = 0;
-  std::size_t input_end = 0;
+  // Bytes read from standard input (lines of a pipe or a file, or of the
+  // console when output is elsewhere).
+  InputRing ring{};
   bool input_ended = false;
+  // What standard input is, when it is no console: a file or a pipe is read
+  // ahead (nothing else: a read from it could wait).
+  DWORD input_type = FILE_TYPE_UNKNOWN;
   Fault fault = Fault::kNone;
   ConsoleKeys keys{};
   EditLine line{};
@@ -130,6 +133,7 @@ bool WriteOut(const char* data, std::size_t length) {
 // with no report. Called with gLock held.
 [[noreturn]] void EndByBreak() {
   if (gTerminal.interactive) ::FlushConsoleInputBuffer(gTerminal.input);
+  GiveBackReadAhead();
   WriteBlock(gTerminal.block, WriteOut);
   if (!WriteOut("^C\r\n", 4)) WriteHandle(::GetStdHandle(STD_ERROR_HANDLE), "^C\r\n", 4);
   Restore();
@@ -175,12 +179,19 @@ bool FillInput() {
   DWORD got = 0;
   BOOL read = FALSE;
   DWORD error = ERROR_SUCCESS;
+  // What was read ahead is taken as the read would have given it, after the
+  // same write of the block.
+  if (gTerminal.ring.TakeReadAhead()) return true;
+  if (gTerminal.ring.ahead_ended) {
+    gTerminal.fault = gTerminal.ring.ahead_fault;
+    gTerminal.input_ended = true;
+    return false;
+  }
   // A console's read cut short by Ctrl-C is read again: the break handler,
   // on its way, ends the program while this one waits.
   do {
     WaitingForInput waiting;
-    read = ::ReadFile(gTerminal.input, gTerminal.input_bytes, sizeof gTerminal.input_bytes, &got,
-                      nullptr);
+    read = ::ReadFile(gTerminal.input, gTerminal.ring.ReadInto(), kInputChunk, &got, nullptr);
     error = read ? ERROR_SUCCESS : ::GetLastError();
   } while (!read && error == ERROR_OPERATION_ABORTED);
   ActOnBreak();
@@ -191,17 +202,16 @@ bool FillInput() {
     gTerminal.input_ended = true;
     return false;
   }
-  gTerminal.input_start = 0;
-  gTerminal.input_end = got;
+  gTerminal.ring.Read(got);
   return true;
 }
 
 Line ReadPlainLine(char* buf, std::size_t capacity) {
   PlainLine line(buf, capacity);
   for (;;) {
-    if (gTerminal.input_start == gTerminal.input_end && !FillInput()) return line.AtEnd();
-    gTerminal.input_start += line.Take(gTerminal.input_bytes + gTerminal.input_start,
-                                       gTerminal.input_bytes + gTerminal.input_end);
+    InputRing& ring = gTerminal.ring;
+    if (ring.start == ring.end && !FillInput()) return line.AtEnd();
+    ring.start += line.Take(ring.Bytes() + ring.start, ring.Bytes() + ring.end);
     if (line.complete) return Line{line.length, false};
   }
 }
@@ -374,6 +384,7 @@ void Start() {
   gTerminal.output = ::GetStdHandle(STD_OUTPUT_HANDLE);
   gTerminal.interactive = IsConsole(gTerminal.input) && IsConsole(gTerminal.output);
   gTerminal.collect_output = !IsConsole(gTerminal.output);
+  if (!IsConsole(gTerminal.input)) gTerminal.input_type = ::GetFileType(gTerminal.input);
   ::SetConsoleCtrlHandler(OnControl, TRUE);
   if (!gTerminal.interactive) return;
   ::SetUnhandledExceptionFilter(OnUnhandledException);
@@ -413,19 +424,59 @@ bool WriteAll(const char* data, std::size_t length) {
 
 bool WritePending() { return WriteBlock(gTerminal.block, WriteOut); }
 
-// Nothing is read ahead of the lines here yet: the dialogue computes every
-// area itself, one after the other, whatever --jobs says.
-bool ReadsAhead() { return false; }
+bool ReadsAhead() {
+  return gTerminal.input_type == FILE_TYPE_DISK || gTerminal.input_type == FILE_TYPE_PIPE;
+}
 
-InputPosition Position() { return {0, gTerminal.input_start}; }
+InputPosition Position() { return gTerminal.ring.Position(); }
 
-bool Behind(InputPosition at) { return at.offset < gTerminal.input_start; }
+bool Behind(InputPosition at) { return gTerminal.ring.Behind(at); }
 
-Ahead ReadAhead() { return Ahead::kEnded; }
+Ahead ReadAhead() {
+  InputRing& ring = gTerminal.ring;
+  if (gTerminal.input_ended || ring.ahead_ended) return Ahead::kEnded;
+  char* const into = ring.AheadInto();
+  if (!ReadsAhead() || into == nullptr) return Ahead::kNotNow;
+  // A file's read never waits; a pipe's only when nothing is in it yet, and
+  // one whose writer closed it reads as ended. A pipe that cannot be looked
+  // into is not read ahead from then on.
+  if (gTerminal.input_type == FILE_TYPE_PIPE) {
+    DWORD ready = 0;
+    if (!::PeekNamedPipe(gTerminal.input, nullptr, 0, nullptr, &ready, nullptr)) {
+      if (::GetLastError() != ERROR_BROKEN_PIPE) {
+        gTerminal.input_type = FILE_TYPE_UNKNOWN;
+        return Ahead::kNotNow;
+      }
+    } else if (ready == 0) {
+      return Ahead::kNotNow;
+    }
+  }
+  DWORD got = 0;
+  if (!::ReadFile(gTerminal.input, into, kInputChunk, &got, nullptr)) {
+    const DWORD error = ::GetLastError();
+    ring.AheadEnded(error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? Fault::kNone
+                                                                            : Fault::kInputFailed);
+    return Ahead::kEnded;
+  }
+  if (got == 0) {
+    ring.AheadEnded(Fault::kNone);
+    return Ahead::kEnded;
+  }
+  ring.ReadAhead(got);
+  return Ahead::kRead;
+}
 
-std::string_view BytesAhead(InputPosition&) { return {}; }
+std::string_view BytesAhead(InputPosition& at) { return gTerminal.ring.BytesAhead(at); }
 
-void GiveBackReadAhead() {}
+void GiveBackReadAhead() {
+  const std::uint64_t ahead = gTerminal.ring.GiveBack();
+  // Only a file can take it back (a pipe cannot seek: nothing is done).
+  if (ahead > 0 && gTerminal.input_type == FILE_TYPE_DISK) {
+    LARGE_INTEGER back{};
+    back.QuadPart = -static_cast<LONGLONG>(ahead);
+    ::SetFilePointerEx(gTerminal.input, back, nullptr, FILE_CURRENT);
+  }
+}
 
 // No signals to hold: the console's break comes on a thread of its own.
 SignalsHeld::SignalsHeld() : before_{} {}
