@@ -238,8 +238,7 @@ void* Batch::WorkerStart(void* batch) {
 void Batch::Work() {
   const auto queued = [this] {
     return stopping_.load(std::memory_order_relaxed) ||
-           queue_next_.load(std::memory_order_relaxed) <
-               queue_end_.load(std::memory_order_relaxed);
+           queue_next_.load(std::memory_order_relaxed) < queue_end_.load(std::memory_order_relaxed);
   };
   // A worker with nothing to do is first counted in spinning_ and looks for
   // work for a while, then moves to sleepers_ and sleeps. Queue wakes one
@@ -257,8 +256,7 @@ void Batch::Work() {
     if (SpinUntil(queued)) {
       // The last one looking found work: another is woken if there is more
       // queued than this one takes, as Queue has woken none meanwhile.
-      if (spinning_.fetch_sub(1) == 1 &&
-          queue_end_.load() - queue_next_.load() > 1) {
+      if (spinning_.fetch_sub(1) == 1 && queue_end_.load() - queue_next_.load() > 1) {
         WakeAWorker();
       }
       continue;

@@ -97,15 +97,15 @@ class Batch {
   std::atomic<std::uint64_t> queue_end_{0};
 
   // Sleeping, only when there is nothing to do (after a spell of looking):
-  // workers wait on work_ with sleepers_ counted, the dialogue on done_ with waiting_for_ set to the
-  // number of the problem it waits for, plus one. Whoever makes the awaited
-  // change looks at the count or the number and signals under the mutex.
-  // POSIX threads: the standard library's threads need more than POSIX from
-  // some systems' headers.
+  // workers wait on work_ with sleepers_ counted, the dialogue on done_ with
+  // waiting_for_ set to the number of the problem it waits for, plus one.
+  // Whoever makes the awaited change looks at the count or the number and
+  // signals under the mutex. POSIX threads: the standard library's threads
+  // need more than POSIX from some systems' headers.
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t work_ = PTHREAD_COND_INITIALIZER; // a problem queued, or stopping
   pthread_cond_t done_ = PTHREAD_COND_INITIALIZER; // the awaited area done
-  std::atomic<unsigned> spinning_{0}; // workers looking for work
+  std::atomic<unsigned> spinning_{0};              // workers looking for work
   std::atomic<unsigned> sleepers_{0};
   std::atomic<std::uint64_t> waiting_for_{0};
   std::atomic<bool> stopping_{false};
