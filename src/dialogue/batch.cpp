@@ -245,13 +245,12 @@ void Batch::Work() {
   // only when none is looking; every step is sequentially consistent, so a
   // problem queued while one looks is seen by it, either before it sleeps
   // or, if it goes on looking, by the wake-up below.
-  for (;;) {
+  while (!stopping_.load(std::memory_order_relaxed)) {
     std::uint64_t number = 0;
     if (Claim(number)) {
       Compute(number);
       continue;
     }
-    if (stopping_.load(std::memory_order_relaxed)) return;
     spinning_.fetch_add(1);
     if (SpinUntil(queued)) {
       // The last one looking found work: another is woken if there is more
