@@ -83,16 +83,12 @@ template <typename Ready> bool SpinUntil(Ready ready) {
 
 } // namespace
 
-Batch::Batch(unsigned jobs) : jobs_(jobs) {
-  if (jobs_ > 1) {
-    slot_count_ = kSlotsPerJob * jobs_;
-    slots_ = std::make_unique<Slot[]>(slot_count_);
-    queue_ = std::make_unique<std::uint64_t[]>(slot_count_);
-  }
-}
+Batch::Batch(unsigned jobs)
+    : jobs_(jobs), slot_count_(jobs > 1 ? kSlotsPerJob * jobs : 0), slots_(slot_count_),
+      queue_(slot_count_) {}
 
 Batch::~Batch() {
-  stopping_.store(true);
+  stopping_.Store(true);
   {
     const Locked lock(mutex_);
     pthread_cond_broadcast(&work_);
@@ -139,7 +135,7 @@ void Batch::ReadAhead() {
       // Cheaper here than on a worker; a long run of such problems ends the
       // reading ahead until the next large one.
       slot.area = numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
-      slot.done.store(true, std::memory_order_relaxed);
+      slot.done.Store(true, Order::kRelaxed);
       if (++small_run_ >= slot_count_) ahead_.reset();
     } else {
       small_run_ = 0;
@@ -149,31 +145,30 @@ void Batch::ReadAhead() {
   }
   // The workers start with work queued for them, so that each begins at once.
   // Should none start, the dialogue computes the queued areas as it waits.
-  if (!workers_started_ && queue_end_.load(std::memory_order_relaxed) != 0) StartWorkers();
+  if (!workers_started_ && queue_end_.Load(Order::kRelaxed) != 0) StartWorkers();
 }
 
 void Batch::Queue() {
-  At(tail_).done.store(false, std::memory_order_relaxed);
-  const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
+  At(tail_).done.Store(false, Order::kRelaxed);
+  const std::uint64_t end = queue_end_.Load(Order::kRelaxed);
   queue_[Place(end, slot_count_)] = tail_;
   // The entry and its slot before the new end; then a sleeping worker woken
   // unless one is looking (Work says why that is enough).
-  queue_end_.store(end + 1);
-  if (spinning_.load() == 0) WakeAWorker();
+  queue_end_.Store(end + 1);
+  if (spinning_.Load() == 0) WakeAWorker();
 }
 
 void Batch::WakeAWorker() {
-  if (sleepers_.load() == 0) return;
+  if (sleepers_.Load() == 0) return;
   const Locked lock(mutex_);
   pthread_cond_signal(&work_);
 }
 
 bool Batch::Claim(std::uint64_t& number) {
-  std::uint64_t next = queue_next_.load(std::memory_order_relaxed);
-  while (next < queue_end_.load(std::memory_order_acquire)) {
+  std::uint64_t next = queue_next_.Load(Order::kRelaxed);
+  while (next < queue_end_.Load(Order::kAcquire)) {
     // The entry is not overwritten before its problem is done.
-    if (queue_next_.compare_exchange_weak(next, next + 1, std::memory_order_acquire,
-                                          std::memory_order_relaxed)) {
+    if (queue_next_.ChangeIf(next, next + 1)) {
       number = queue_[Place(next, slot_count_)];
       return true;
     }
@@ -185,8 +180,8 @@ void Batch::Compute(std::uint64_t number) {
   Slot& slot = At(number);
   slot.area = numerics::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
   // The slot is the dialogue's again from here on.
-  slot.done.store(true);
-  if (waiting_for_.load() == number + 1) {
+  slot.done.Store(true);
+  if (waiting_for_.Load() == number + 1) {
     const Locked lock(mutex_);
     pthread_cond_signal(&done_);
   }
@@ -194,25 +189,25 @@ void Batch::Compute(std::uint64_t number) {
 
 void Batch::WaitFor(std::uint64_t problem) {
   Slot& slot = At(problem);
-  const auto done = [&slot] { return slot.done.load(std::memory_order_acquire); };
+  const auto done = [&slot] { return slot.done.Load(Order::kAcquire); };
   while (!done()) {
     std::uint64_t number = 0;
     if (Claim(number)) {
       Compute(number);
     } else if (!SpinUntil(done)) {
       const Locked lock(mutex_);
-      waiting_for_.store(problem + 1);
-      while (!slot.done.load()) pthread_cond_wait(&done_, &mutex_);
-      waiting_for_.store(0);
+      waiting_for_.Store(problem + 1);
+      while (!slot.done.Load()) pthread_cond_wait(&done_, &mutex_);
+      waiting_for_.Store(0);
     }
   }
 }
 
 void Batch::DropAhead() {
   // The queued problems not yet taken are taken here and not computed.
-  const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
-  for (std::uint64_t next = queue_next_.exchange(end); next < end; ++next) {
-    At(queue_[Place(next, slot_count_)]).done.store(true, std::memory_order_relaxed);
+  const std::uint64_t end = queue_end_.Load(Order::kRelaxed);
+  for (std::uint64_t next = queue_next_.Exchange(end); next < end; ++next) {
+    At(queue_[Place(next, slot_count_)]).done.Store(true, Order::kRelaxed);
   }
   for (; head_ < tail_; ++head_) WaitFor(head_);
   ahead_.reset();
@@ -237,36 +232,36 @@ void* Batch::WorkerStart(void* batch) {
 
 void Batch::Work() {
   const auto queued = [this] {
-    return stopping_.load(std::memory_order_relaxed) ||
-           queue_next_.load(std::memory_order_relaxed) < queue_end_.load(std::memory_order_relaxed);
+    return stopping_.Load(Order::kRelaxed) ||
+           queue_next_.Load(Order::kRelaxed) < queue_end_.Load(Order::kRelaxed);
   };
   // A worker with nothing to do is first counted in spinning_ and looks for
   // work for a while, then moves to sleepers_ and sleeps. Queue wakes one
   // only when none is looking; every step is sequentially consistent, so a
   // problem queued while one looks is seen by it, either before it sleeps
   // or, if it goes on looking, by the wake-up below.
-  while (!stopping_.load(std::memory_order_relaxed)) {
+  while (!stopping_.Load(Order::kRelaxed)) {
     std::uint64_t number = 0;
     if (Claim(number)) {
       Compute(number);
       continue;
     }
-    spinning_.fetch_add(1);
+    spinning_.Add(1);
     if (SpinUntil(queued)) {
       // The last one looking found work: another is woken if there is more
       // queued than this one takes, as Queue has woken none meanwhile.
-      if (spinning_.fetch_sub(1) == 1 && queue_end_.load() - queue_next_.load() > 1) {
+      if (spinning_.Subtract(1) == 1 && queue_end_.Load() - queue_next_.Load() > 1) {
         WakeAWorker();
       }
       continue;
     }
     const Locked lock(mutex_);
-    sleepers_.fetch_add(1);
-    spinning_.fetch_sub(1);
-    while (!stopping_.load() && queue_next_.load() >= queue_end_.load()) {
+    sleepers_.Add(1);
+    spinning_.Subtract(1);
+    while (!stopping_.Load() && queue_next_.Load() >= queue_end_.Load()) {
       pthread_cond_wait(&work_, &mutex_);
     }
-    sleepers_.fetch_sub(1);
+    sleepers_.Subtract(1);
   }
 }
 

@@ -11,14 +11,13 @@
 
 #include <pthread.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "console/console.h"
+#include "dialogue/shared_word.h"
 #include "numerics/real.h"
 #include "numerics/trapezoid.h"
 
@@ -52,7 +51,7 @@ class Batch {
     Problem problem;
     numerics::Area area;
     // Set by whoever computed the area, once the area is in place.
-    std::atomic<bool> done{false};
+    SharedWord<bool> done{false};
   };
 
   Slot& At(std::uint64_t problem) { return slots_[Place(problem, slot_count_)]; }
@@ -81,7 +80,7 @@ class Batch {
 
   unsigned jobs_;
   std::size_t slot_count_ = 0;
-  std::unique_ptr<Slot[]> slots_; // a few for each job: the problems in flight
+  std::vector<Slot> slots_; // a few for each job: the problems in flight
   // Problems are numbered from the first read ahead: head_ is the next one
   // the dialogue takes, tail_ the next one to read ahead.
   std::uint64_t head_ = 0;
@@ -92,9 +91,9 @@ class Batch {
   // The problems queued for the workers, by number, in a ring of
   // slot_count_: the dialogue writes an entry, then moves queue_end_ past
   // it; whoever moves queue_next_ past an entry computes that problem.
-  std::unique_ptr<std::uint64_t[]> queue_;
-  std::atomic<std::uint64_t> queue_next_{0};
-  std::atomic<std::uint64_t> queue_end_{0};
+  std::vector<std::uint64_t> queue_;
+  SharedWord<std::uint64_t> queue_next_{0};
+  SharedWord<std::uint64_t> queue_end_{0};
 
   // Sleeping, only when there is nothing to do (after a spell of looking):
   // workers wait on work_ with sleepers_ counted, the dialogue on done_ with
@@ -105,10 +104,10 @@ class Batch {
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t work_ = PTHREAD_COND_INITIALIZER; // a problem queued, or stopping
   pthread_cond_t done_ = PTHREAD_COND_INITIALIZER; // the awaited area done
-  std::atomic<unsigned> spinning_{0};              // workers looking for work
-  std::atomic<unsigned> sleepers_{0};
-  std::atomic<std::uint64_t> waiting_for_{0};
-  std::atomic<bool> stopping_{false};
+  SharedWord<unsigned> spinning_{0};               // workers looking for work
+  SharedWord<unsigned> sleepers_{0};
+  SharedWord<std::uint64_t> waiting_for_{0};
+  SharedWord<bool> stopping_{false};
   std::vector<pthread_t> workers_;
   bool workers_started_ = false;
 };
