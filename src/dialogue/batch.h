@@ -3,7 +3,8 @@
 // A file of problems on several processors: while the dialogue goes through
 // its problems one after the other, the problems ahead of it in the input are
 // read ahead (console::Lookahead) and their areas computed on worker threads,
-// so that each area is ready, or nearly, when the dialogue comes to it. The
+// and by the dialogue's own while it waits, so that each area is ready, or
+// nearly, when the dialogue comes to it. The
 // dialogue takes every area from here in its own order and writes it as
 // ever; what it reads and writes, and when, stay those of the program
 // without threads. Each area read ahead is checked against the problem the
@@ -28,8 +29,8 @@ class Batch {
   // At most `jobs` areas computed at once: jobs - 1 workers, and the
   // dialogue's own thread while it waits for an area. With one job, or with
   // input from a terminal, each area is computed when the dialogue asks for
-  // it and no thread is started. The workers start with the first problem
-  // worth them.
+  // it and no thread is started. The workers start once the first problem
+  // worth them is queued.
   explicit Batch(unsigned jobs);
   ~Batch();
   Batch(const Batch&) = delete;
