@@ -166,6 +166,13 @@ struct WaitingForInput {
   WaitingForInput& operator=(const WaitingForInput&) = delete;
 };
 
+// Why a read of standard input that failed with `error` ended input: a pipe
+// whose writer closed it, or a file at its end, has ended; anything else failed.
+Fault FaultOfRead(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? Fault::kNone
+                                                                 : Fault::kInputFailed;
+}
+
 // Refills the input bytes from standard input, once the collected output is
 // written. The end of a pipe or a file ends input; so does a failed read or
 // a failed write of the output, kept as the fault.
@@ -195,9 +202,7 @@ bool FillInput() {
     error = read ? ERROR_SUCCESS : ::GetLastError();
   } while (!read && error == ERROR_OPERATION_ABORTED);
   ActOnBreak();
-  // A pipe whose writer closed it has ended; anything else failed.
-  if (!read && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF)
-    gTerminal.fault = Fault::kInputFailed;
+  if (!read) gTerminal.fault = FaultOfRead(error);
   if (!read || got == 0) {
     gTerminal.input_ended = true;
     return false;
@@ -452,14 +457,9 @@ Ahead ReadAhead() {
     }
   }
   DWORD got = 0;
-  if (!::ReadFile(gTerminal.input, into, kInputChunk, &got, nullptr)) {
-    const DWORD error = ::GetLastError();
-    ring.AheadEnded(error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? Fault::kNone
-                                                                            : Fault::kInputFailed);
-    return Ahead::kEnded;
-  }
-  if (got == 0) {
-    ring.AheadEnded(Fault::kNone);
+  const bool read = ::ReadFile(gTerminal.input, into, kInputChunk, &got, nullptr) != FALSE;
+  if (!read || got == 0) {
+    ring.AheadEnded(read ? Fault::kNone : FaultOfRead(::GetLastError()));
     return Ahead::kEnded;
   }
   ring.ReadAhead(got);
