@@ -35,8 +35,8 @@ class HeldFile : public testing::Test {
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 
-  const std::string path_ = testing::TempDir() + "replace_file_test_" +
-                            std::to_string(::GetCurrentProcessId()) + ".svg";
+  const std::string path_ =
+      testing::TempDir() + "replace_file_test_" + std::to_string(::GetCurrentProcessId()) + ".svg";
 };
 
 TEST_F(HeldFile, IsReplacedOnceLetGo) {
