@@ -60,16 +60,6 @@ bool FollowLinks(const std::string& path, std::string& target) {
   return false;
 }
 
-// What stands at `target` (links followed): false with `reason` set when it
-// is a folder or not a regular file; `exists` tells whether there is a file.
-bool Replaceable(const std::string& target, bool& exists, struct stat& info, std::string& reason) {
-  exists = ::stat(target.c_str(), &info) == 0;
-  if (!exists) return true;
-  if (S_ISDIR(info.st_mode)) return Failed(EISDIR, reason);
-  if (!S_ISREG(info.st_mode)) return NotRegular(reason);
-  return true;
-}
-
 // Creates the temporary file, or -1 with errno set.
 int CreateTemporary(const std::string& temporary) {
   int fd = -1;
@@ -91,33 +81,49 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
+// A replacement begun: the file at the end of the links, whether it is
+// there and its permissions, and the temporary file open beside it.
+struct Replacement {
+  std::string target;
+  bool exists = false;
+  mode_t permissions = 0;
+  std::string temporary;
+  int fd = -1;
+};
+
+// Looks at what `path` names (again for each picture: it may have changed)
+// and creates the temporary file; false with `reason` set when the file is
+// a folder or not a regular one, or the temporary file cannot be made.
+bool Begin(const std::string& path, Replacement& replacement, std::string& reason) {
+  if (!FollowLinks(path, replacement.target)) return Failed(errno, reason);
+  struct stat info {};
+  replacement.exists = ::stat(replacement.target.c_str(), &info) == 0;
+  if (replacement.exists) {
+    if (S_ISDIR(info.st_mode)) return Failed(EISDIR, reason);
+    if (!S_ISREG(info.st_mode)) return NotRegular(reason);
+    replacement.permissions = info.st_mode & kPermissions;
+  }
+  replacement.temporary = TemporaryPath(replacement.target);
+  replacement.fd = CreateTemporary(replacement.temporary);
+  return replacement.fd >= 0 || Failed(errno, reason);
+}
+
 } // namespace
 
 bool CanReplace(const std::string& path, std::string& reason) {
-  std::string target;
-  if (!FollowLinks(path, target)) return Failed(errno, reason);
-  bool exists = false;
-  struct stat info {};
-  if (!Replaceable(target, exists, info, reason)) return false;
-  const std::string temporary = TemporaryPath(target);
-  const int fd = CreateTemporary(temporary);
-  if (fd < 0) return Failed(errno, reason);
-  ::close(fd);
-  ::unlink(temporary.c_str());
+  Replacement replacement;
+  if (!Begin(path, replacement, reason)) return false;
+  ::close(replacement.fd);
+  ::unlink(replacement.temporary.c_str());
   return true;
 }
 
 bool ReplaceWhole(const std::string& path, std::string_view content, std::string& reason) {
-  // Looked at again for each picture: what stands there may have changed.
-  std::string target;
-  if (!FollowLinks(path, target)) return Failed(errno, reason);
-  bool exists = false;
-  struct stat old {};
-  if (!Replaceable(target, exists, old, reason)) return false;
-  const std::string temporary = TemporaryPath(target);
-  const int fd = CreateTemporary(temporary);
-  if (fd < 0) return Failed(errno, reason);
-  const bool kept = !exists || ::fchmod(fd, old.st_mode & kPermissions) == 0;
+  Replacement replacement;
+  if (!Begin(path, replacement, reason)) return false;
+  const int fd = replacement.fd;
+  const std::string& temporary = replacement.temporary;
+  const bool kept = !replacement.exists || ::fchmod(fd, replacement.permissions) == 0;
   const bool written = kept && WriteAll(fd, content);
   const int write_error = errno;
   const bool closed = ::close(fd) == 0;
@@ -126,7 +132,7 @@ bool ReplaceWhole(const std::string& path, std::string_view content, std::string
     ::unlink(temporary.c_str());
     return Failed(error, reason);
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (::rename(temporary.c_str(), replacement.target.c_str()) != 0) {
     const int rename_error = errno;
     ::unlink(temporary.c_str());
     return Failed(rename_error, reason);
