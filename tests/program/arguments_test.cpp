@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LoneDash", {"-"}, "", Unexpected("-"), 2},
         Case{"DoubleDash", {"--"}, "", Unexpected("--"), 2},
         Case{"Empty", {""}, "", Unexpected(""), 2},
+        // Named as given, in UTF-8 on every system.
+        Case{"AnyCharacters", {"\u0416\u4E2D"}, "", Unexpected("\u0416\u4E2D"), 2},
         // Among several, the first that is not an option is refused, even
         // behind an option; among options the first decides.
         Case{"FirstUnexpectedNamed", {"a", "b"}, "", Unexpected("a"), 2},
