@@ -128,6 +128,7 @@ bool Look(const std::string& path, std::wstring& target, DWORD& attributes, std:
   BY_HANDLE_FILE_INFORMATION info{};
   const bool disk = ::GetFileType(file) == FILE_TYPE_DISK;
   const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  const DWORD info_error = known ? 0 : ::GetLastError();
   std::wstring resolved(MAX_PATH, L'\0');
   DWORD length = 0;
   while ((length = ::GetFinalPathNameByHandleW(file, resolved.data(),
@@ -136,7 +137,7 @@ bool Look(const std::string& path, std::wstring& target, DWORD& attributes, std:
     resolved.resize(length + 1);
   ::CloseHandle(file);
   if (!disk) return NotRegular(reason);
-  if (!known) return Failed(::GetLastError(), reason);
+  if (!known) return Failed(info_error, reason);
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return Failed(ERROR_DIRECTORY, reason);
   // Windows does not rename over a read-only file: refused now rather than
