@@ -2,19 +2,21 @@
 # it all: `cpack -G DEB` in the build folder, or `cmake --workflow --preset
 # package`.
 
-# On Windows: the zip trapezoid-<version>-win64.zip, the program with the
-# README and the licence as text files (CR LF line ends, for any editor
-# there): `cpack` in build-windows/, or `cmake --workflow --preset windows`.
+# On Windows: the zip trapezoid-<version>-win64.zip, the program with a text
+# for its users (doc/windows-readme.txt, which --help names as README.txt)
+# and the licence, both with CR LF line ends for any editor there: `cpack`
+# in build-windows/, or `cmake --workflow --preset windows`.
 if(WIN32)
-  foreach(text README.md LICENSE)
-    file(READ ${PROJECT_SOURCE_DIR}/${text} content)
+  function(trapezoid_windows_text source name)
+    file(READ ${PROJECT_SOURCE_DIR}/${source} content)
+    string(REPLACE "@VERSION@" "${PROJECT_VERSION}" content "${content}")
     string(REPLACE "\n" "\r\n" content "${content}")
-    get_filename_component(name ${text} NAME_WE)
-    file(WRITE ${PROJECT_BINARY_DIR}/doc/${name}.txt "${content}")
-    install(FILES ${PROJECT_BINARY_DIR}/doc/${name}.txt DESTINATION .)
-  endforeach()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+    file(WRITE ${PROJECT_BINARY_DIR}/doc/${name} "${content}")
+    install(FILES ${PROJECT_BINARY_DIR}/doc/${name} DESTINATION .)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+  endfunction()
+  trapezoid_windows_text(doc/windows-readme.txt README.txt)
+  trapezoid_windows_text(LICENSE LICENSE.txt)
   set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_GENERATOR ZIP)

@@ -10,6 +10,11 @@
 #ifndef TRAPEZOID_VERSION
 #error "TRAPEZOID_VERSION is set by the build from the project's version"
 #endif
+// Where the program is described whole: the manual page, or on Windows the
+// text beside the program in its zip.
+#ifndef TRAPEZOID_GUIDE
+#error "TRAPEZOID_GUIDE is set by the build for the system"
+#endif
 
 namespace command_line {
 namespace {
@@ -51,7 +56,7 @@ constexpr std::string_view kHelp =
     "  205  a result of 2^127 or more in the area\n"
     "  255  break request (Ctrl-C)\n"
     "\n"
-    "See trapezoid(1) for the dialogue, the number forms and the error reports.\n";
+    "See " TRAPEZOID_GUIDE " for the dialogue, the number forms and the error reports.\n";
 
 // The version, the copyright and the licence, one line each.
 constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n"

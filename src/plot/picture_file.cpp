@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdio>
 
 #include "plot/plot.h"
 #include "plot/replace_file.h"
@@ -16,11 +15,10 @@ constexpr std::chrono::milliseconds kLeastInterval{100};
 // passed over before the next look, up to this many.
 constexpr unsigned kMostPassedOver = 63;
 
-// "trapezoid: cannot write 'FILE': reason" on standard error.
+// "trapezoid: cannot write 'FILE': reason" on standard error, ending in LF
+// on every system.
 void ReportCannotWrite(const std::string& path, const std::string& reason) {
-  const std::string message = "trapezoid: cannot write '" + path + "': " + reason + "\n";
-  std::fwrite(message.data(), 1, message.size(), stderr);
-  std::fflush(stderr);
+  TellError("trapezoid: cannot write '" + path + "': " + reason + "\n");
 }
 
 } // namespace

@@ -35,7 +35,8 @@ void DrawPicture(const Problem& problem, std::string& svg);
 class PictureFile {
  public:
   // Checks that `path` can be written (a file that can be created in its
-  // folder, not a folder itself). Otherwise writes "trapezoid: cannot write
+  // folder, not a folder, a device, a pipe or a socket; links followed).
+  // Otherwise writes "trapezoid: cannot write
   // 'FILE': reason" on standard error and returns false; nothing is created.
   bool Open(const char* path);
 

@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LoneDash", {"-"}, "", Unexpected("-"), 2},
         Case{"DoubleDash", {"--"}, "", Unexpected("--"), 2},
         Case{"Empty", {""}, "", Unexpected(""), 2},
+        // Named as given, in UTF-8 on every system.
+        Case{"AnyCharacters", {"\u0416\u4E2D"}, "", Unexpected("\u0416\u4E2D"), 2},
         // Among several, the first that is not an option is refused, even
         // behind an option; among options the first decides.
         Case{"FirstUnexpectedNamed", {"a", "b"}, "", Unexpected("a"), 2},
@@ -95,6 +97,12 @@ TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {
   EXPECT_EQ(got.out.rfind(kUsage, 0), 0u) << got.out;
   EXPECT_NE(got.out.find("trapezoid < problems.txt"), std::string::npos) << got.out;
   EXPECT_NE(got.out.find("\n      --plot FILE, --plot=FILE\n"), std::string::npos) << got.out;
+  // The whole description: the manual page, on Windows the zip's text.
+#if defined(TEST_WINDOWS_PROGRAM)
+  EXPECT_NE(got.out.find("\nSee README.txt for "), std::string::npos) << got.out;
+#else
+  EXPECT_NE(got.out.find("\nSee trapezoid(1) for "), std::string::npos) << got.out;
+#endif
   for (const char* code :
        {"\n  0 ", "\n  2 ", "\n  100 ", "\n  101 ", "\n  106 ", "\n  205 ", "\n  255 "}) {
     EXPECT_NE(got.out.find(code), std::string::npos) << "exit code" << code;
