@@ -19,17 +19,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "dialogue/dialogue.h"
 #include "dialogue_model.h"
 #include "dialogue_texts.h"
 #include "fuzz_support.h"
+#include "platform/terminal_io.h"
+#include "program/program.h"
 
 namespace {
 
+// The process's standard handles, on which the dialogue runs as the program
+// runs it.
+std::unique_ptr<platform::TerminalIo> io;
 int saved_input = -1;
 int saved_output = -1;
 // Standard output during a run: a pipe large enough for all a run can write
@@ -72,12 +77,7 @@ int RunDialogue(std::string_view input, std::string& shown) {
   ::close(fds[0]);
   ::dup2(shown_write, 1);
 
-  int code = -1;
-  try {
-    code = dialogue::Run(dialogue::Settings{});
-  } catch (const fuzz::ProgramEnded& end) {
-    code = end.code;
-  }
+  const int code = program::Run(dialogue::Settings{}, *io);
 
   ::dup2(saved_input, 0);
   ::dup2(saved_output, 1);
@@ -171,6 +171,7 @@ void CheckRunsStartAfresh() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  io = platform::StandardTerminal();
   saved_input = ::dup(0);
   saved_output = ::dup(1);
   int shown[2];

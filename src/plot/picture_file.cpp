@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/replace_file.h"
 #include "plot/plot.h"
-#include "plot/replace_file.h"
 
 namespace plot {
 namespace {
@@ -28,7 +28,7 @@ void ReportCannotWrite(const std::string& path, const std::string& reason) {
 bool PictureFile::Open(const char* path) {
   path_ = path;
   std::string reason = "no file name given";
-  if (!path_.empty() && CanReplace(path_, reason)) return true;
+  if (!path_.empty() && platform::CanReplace(path_, reason)) return true;
   ReportCannotWrite(path_, reason);
   return false;
 }
@@ -62,7 +62,7 @@ void PictureFile::Write() {
   std::string reason;
   // A failure is told once; the dialogue goes on, and later pictures are
   // still tried (the disk may have room again).
-  if (!ReplaceWhole(path_, svg_, reason) && !failure_reported_) {
+  if (!platform::ReplaceWhole(path_, svg_, reason) && !failure_reported_) {
     failure_reported_ = true;
     ReportCannotWrite(path_, reason);
   }

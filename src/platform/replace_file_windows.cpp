@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "plot/replace_file.h"
+#include "platform/replace_file.h"
 
-namespace plot {
+namespace platform {
 namespace {
 
 // A name as Windows takes it: the program's arguments come in the code page
@@ -87,4 +87,4 @@ bool ReplaceWhole(const std::string& path, std::string_view content, std::string
   return true;
 }
 
-} // namespace plot
+} // namespace platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace plot {
+namespace platform {
 
 // Whether `path` can be replaced: its folder takes a new file and the path
 // is not a folder. On false, `reason` tells why.
@@ -18,4 +18,4 @@ bool CanReplace(const std::string& path, std::string& reason);
 // it was.
 bool ReplaceWhole(const std::string& path, std::string_view content, std::string& reason);
 
-} // namespace plot
+} // namespace platform

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "plot/replace_file.h"
+#include "platform/replace_file.h"
 
-namespace plot {
+namespace platform {
 namespace {
 
 // The temporary file beside `path`, named after the process so that two
@@ -79,4 +79,4 @@ bool ReplaceWhole(const std::string& path, std::string_view content, std::string
   return true;
 }
 
-} // namespace plot
+} // namespace platform
