@@ -219,7 +219,8 @@ bool Terminal::NextKey(Key& key, std::uint16_t& repeats, Line& ended) {
         return false;
       }
       if (status != platform::KeyStatus::kKey) continue;
-      key = ConsoleKey(s.keys, ConsoleKeyEvent{event.down, event.virtual_key, event.code, event.alt});
+      key =
+          ConsoleKey(s.keys, ConsoleKeyEvent{event.down, event.virtual_key, event.code, event.alt});
       if (key.kind == KeyKind::None) continue;
       repeats = event.repeats;
       return true;
@@ -277,7 +278,8 @@ Line Terminal::ReadEditedLine(char* buf, std::size_t capacity) {
         s.end_marked = true;
       }
       // A failed echo is left to the console's next output, which fails too.
-      if (console == nullptr) WriteOut(platform::Stream::kOutput, s.echo.bytes, s.echo.length, true);
+      if (console == nullptr)
+        WriteOut(platform::Stream::kOutput, s.echo.bytes, s.echo.length, true);
       switch (step) {
       case EditStep::Editing:
         break;
