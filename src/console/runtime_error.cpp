@@ -51,8 +51,8 @@ void Console::Finish(const report::End& end) {
   // Once standard output has failed, the report can only go to standard
   // error; that is also where it goes should writing it to the output fail.
   const bool shown = end.number != report::kErrorOutputFailed &&
-                     terminal_.WriteDirect(platform::Stream::kOutput, text.chars, text.kLength);
-  if (!shown) terminal_.WriteDirect(platform::Stream::kError, text.chars, text.kLength);
+                     terminal_.WriteDirect(platform::Stream::kOutput, text.chars, Report::kLength);
+  if (!shown) terminal_.WriteDirect(platform::Stream::kError, text.chars, Report::kLength);
 }
 
 } // namespace console

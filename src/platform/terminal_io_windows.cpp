@@ -207,7 +207,7 @@ class WindowsTerminal final : public TerminalIo {
   void SeekInputBack(std::uint64_t bytes) override;
   std::size_t Width() override;
   CharColumns Columns() override { return nullptr; } // the program's own table
-  KeyStatus NextKeyEvent(KeyEvent& event) override;
+  KeyStatus NextKeyEvent(KeyEvent& next) override;
   ScreenOps* ConsoleScreen() override { return &screen_; }
   bool BreakRequested() override { return gBreakRequested != 0; }
   bool TakeResumed() override { return false; } // no stopping here
@@ -326,7 +326,7 @@ std::size_t WindowsTerminal::Width() {
 
 // The next key event of the console; a key held down long enough to repeat
 // comes once, with its repeats.
-KeyStatus WindowsTerminal::NextKeyEvent(KeyEvent& key) {
+KeyStatus WindowsTerminal::NextKeyEvent(KeyEvent& next) {
   for (;;) {
     INPUT_RECORD record{};
     DWORD got = 0;
@@ -345,9 +345,9 @@ KeyStatus WindowsTerminal::NextKeyEvent(KeyEvent& key) {
     const DWORD state = event.dwControlKeyState;
     const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
     const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    key = KeyEvent{event.bKeyDown != FALSE, event.wVirtualKeyCode,
-                   static_cast<char16_t>(event.uChar.UnicodeChar), alt && !ctrl,
-                   static_cast<std::uint16_t>(event.wRepeatCount > 0 ? event.wRepeatCount : 1)};
+    next = KeyEvent{event.bKeyDown != FALSE, event.wVirtualKeyCode,
+                    static_cast<char16_t>(event.uChar.UnicodeChar), alt && !ctrl,
+                    static_cast<std::uint16_t>(event.wRepeatCount > 0 ? event.wRepeatCount : 1)};
     return KeyStatus::kKey;
   }
 }
