@@ -91,14 +91,46 @@ TEST(InProcessEnd, InputReadAheadIsGivenBack) {
 
 // On a terminal the keys are echoed by the line editor, Enter as CR LF, and
 // every way out puts the terminal's settings back.
-TEST(InProcessEnd, TypedLinesAreEchoedAndTheTerminalPutBack) {
-  MemoryTerminal io("0\r1\r1\r");
+struct Typed {
+  const char* name;
+  const char* keys;
+  bool suspends;
+  std::string output;
+  int code;
+};
+
+void PrintTo(const Typed& t, std::ostream* os) { *os << t.name; }
+
+class OnTheLineEditor : public testing::TestWithParam<Typed> {};
+
+TEST_P(OnTheLineEditor, EchoesTheKeysAndPutsTheTerminalBack) {
+  const Typed& t = GetParam();
+  MemoryTerminal io(t.keys);
   io.interactive = true;
-  EXPECT_EQ(program::Run(dialogue::Settings{}, io), 0);
-  EXPECT_EQ(io.out, kOpen + kLeft + "0\r\n" + kRight + "1\r\n" + kCount + "1\r\n" +
-                        Area("      1.50") + kEndOfInput);
+  io.suspends = t.suspends;
+  EXPECT_EQ(program::Run(dialogue::Settings{}, io), t.code);
+  EXPECT_EQ(io.out, t.output);
   EXPECT_FALSE(io.taken);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, OnTheLineEditor,
+    testing::Values(
+        Typed{"OneProblem", "0\r1\r1\r", true,
+              kOpen + kLeft + "0\r\n" + kRight + "1\r\n" + kCount + "1\r\n" + Area("      1.50") +
+                  kEndOfInput,
+              0},
+        // Ctrl-C typed: the break's note behind the prompt.
+        Typed{"Break", "0\r\x03", true, kOpen + kLeft + "0\r\n" + kRight + kBreakNote, 255},
+        // Where there is no suspending, Ctrl-Z then Enter on an
+        // empty line is the end of input, "^Z" shown meanwhile.
+        Typed{"EndMarkWithoutSuspending", "\x1a\r", false, kOpen + kLeft + "^Z\r\n", 0},
+        // Backspace takes the mark back.
+        Typed{"EndMarkTakenBack",
+              "\x1a\x7f"
+              "0\r1\r0\r",
+              false, kOpen + kLeft + "^Z\b \b\b \b0\r\n" + kRight + "1\r\n" + kCount + "0\r\n", 0}),
+    [](const testing::TestParamInfo<Typed>& info) { return std::string(info.param.name); });
 
 // A run leaves nothing for the next one in the same process.
 TEST(InProcessEnd, ARunStartsAfresh) {

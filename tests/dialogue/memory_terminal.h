@@ -29,6 +29,9 @@ class MemoryTerminal final : public platform::TerminalIo {
 
   // Lines come from the line editor.
   bool interactive = false;
+  // Ctrl-Z stops the program (which here goes on at once); otherwise there
+  // is no suspending.
+  bool suspends = true;
   // Standard output fails every write.
   bool output_fails = false;
   // A break is requested once all of the input has been read: the user's
@@ -52,7 +55,7 @@ class MemoryTerminal final : public platform::TerminalIo {
   platform::ScreenOps* ConsoleScreen() override { return nullptr; }
   bool BreakRequested() override { return break_requested_; }
   bool TakeResumed() override { return false; }
-  bool Suspend() override { return true; }
+  bool Suspend() override { return suspends; }
   void Quit() override {}
   void BreakEnds() override {}
   bool EchoedBreak(platform::Stream) override { return false; }
