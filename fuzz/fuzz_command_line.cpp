@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,9 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const command_line::Request request =
       command_line::Parse(static_cast<int>(argv.size() - 1), argv.data());
-  const std::unique_ptr<platform::TerminalIo> io = platform::StandardTerminal();
-  const int code =
-      request.action == command_line::Action::kDialogue ? 0 : command_line::Answer(request, *io);
+  const int code = request.action == command_line::Action::kDialogue
+                       ? 0
+                       : command_line::Answer(request, platform::StandardTerminal());
   ::dup2(saved_out, 1);
   ::dup2(saved_err, 2);
   const std::string shown = Drain(out);

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,9 +31,6 @@
 
 namespace {
 
-// The process's standard handles, on which the dialogue runs as the program
-// runs it.
-std::unique_ptr<platform::TerminalIo> io;
 int saved_input = -1;
 int saved_output = -1;
 // Standard output during a run: a pipe large enough for all a run can write
@@ -77,7 +73,7 @@ int RunDialogue(std::string_view input, std::string& shown) {
   ::close(fds[0]);
   ::dup2(shown_write, 1);
 
-  const int code = program::Run(dialogue::Settings{}, *io);
+  const int code = program::Run(dialogue::Settings{}, platform::StandardTerminal());
 
   ::dup2(saved_input, 0);
   ::dup2(saved_output, 1);
@@ -171,7 +167,6 @@ void CheckRunsStartAfresh() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  io = platform::StandardTerminal();
   saved_input = ::dup(0);
   saved_output = ::dup(1);
   int shown[2];

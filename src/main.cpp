@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <memory>
 
 #include "command_line/command_line.h"
 #include "platform/terminal_io.h"
@@ -7,13 +6,13 @@
 #include "report/coverage.h"
 
 int main(int argc, char** argv) {
-  const std::unique_ptr<platform::TerminalIo> io = platform::StandardTerminal();
+  platform::TerminalIo& io = platform::StandardTerminal();
   const command_line::Request request = command_line::Parse(argc, argv);
   // An answered argument ends the program before the console or the
   // terminal is touched.
   const int code = request.action == command_line::Action::kDialogue
-                       ? program::Run(request.settings, *io)
-                       : command_line::Answer(request, *io);
+                       ? program::Run(request.settings, io)
+                       : command_line::Answer(request, io);
   report::WriteCoverageProfile();
   std::_Exit(code); // nothing flushed or destroyed: the output is written already
 }

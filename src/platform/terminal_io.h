@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace platform {
 
@@ -170,7 +169,8 @@ class TerminalIo {
   virtual void Restore() = 0;
 };
 
-// The process's own standard handles.
-std::unique_ptr<TerminalIo> StandardTerminal();
+// The process's own standard handles: one object for the process, as the
+// handles and the break are the process's.
+TerminalIo& StandardTerminal();
 
 } // namespace platform

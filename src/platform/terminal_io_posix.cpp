@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
-#include <memory>
 
 #include "report/coverage.h"
 
@@ -510,6 +509,9 @@ void RestoreSettings() {
 
 } // namespace
 
-std::unique_ptr<TerminalIo> StandardTerminal() { return std::make_unique<PosixTerminal>(); }
+TerminalIo& StandardTerminal() {
+  static PosixTerminal standard;
+  return standard;
+}
 
 } // namespace platform

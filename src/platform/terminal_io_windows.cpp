@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "platform/terminal_io.h"
 
@@ -365,6 +364,9 @@ void RestoreConsole() {
 
 } // namespace
 
-std::unique_ptr<TerminalIo> StandardTerminal() { return std::make_unique<WindowsTerminal>(); }
+TerminalIo& StandardTerminal() {
+  static WindowsTerminal standard;
+  return standard;
+}
 
 } // namespace platform

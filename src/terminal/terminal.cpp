@@ -90,14 +90,16 @@ bool WriteDirect(platform::TerminalIo& io, platform::Stream stream, const char* 
   return true;
 }
 
-Terminal::Terminal(platform::TerminalIo& io) : io_(io), state_(std::make_unique<State>()) {}
+Terminal::Terminal(platform::TerminalIo& io) : io_(io), state_(new State) {}
 
-Terminal::~Terminal() = default;
+Terminal::~Terminal() { delete state_; }
 
 void Terminal::Start(platform::BreakWhileWaiting on_break) {
   // A fresh start forgets everything of an earlier run in the same process:
   // input read ahead, ended input, a half-decoded key, the line and prompt.
-  state_ = std::make_unique<State>();
+  delete state_;
+  state_ = nullptr;
+  state_ = new State;
   state_->handles = io_.Start(on_break);
 }
 

@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "platform/terminal_io.h"
@@ -151,7 +150,7 @@ class Terminal {
   void KeepPrompt(const char* data, std::size_t length);
 
   platform::TerminalIo& io_;
-  std::unique_ptr<State> state_;
+  State* state_; // owned: kept apart, as it holds the input ring and the output block
 };
 
 } // namespace terminal

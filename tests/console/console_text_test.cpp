@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -76,8 +75,7 @@ class ConsoleOnPipes : public testing::Test {
   int saved_in_ = -1, saved_out_ = -1, typed_ = -1, shown_ = -1;
 
  protected:
-  std::unique_ptr<platform::TerminalIo> io_ = platform::StandardTerminal();
-  terminal::Terminal terminal_{*io_};
+  terminal::Terminal terminal_{platform::StandardTerminal()};
   console::Console console_{terminal_};
 };
 

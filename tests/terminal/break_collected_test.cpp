@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -49,8 +48,7 @@ Ended RunBreak(ActedOn at) {
     if (::dup2(in[0], 0) != 0 || ::dup2(out[1], 1) != 1) ::_exit(126);
     ::close(out[0]);
     ::close(out[1]);
-    const std::unique_ptr<platform::TerminalIo> io = platform::StandardTerminal();
-    Terminal terminal(*io);
+    Terminal terminal(platform::StandardTerminal());
     terminal.Start();
     terminal.WriteAll("collected", 9);
     ::raise(SIGINT);
