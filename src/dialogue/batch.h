@@ -30,7 +30,8 @@ class Batch {
   // dialogue's own thread while it waits for an area. With one job, or with
   // input from a terminal, each area is computed when the dialogue asks for
   // it and no thread is started. The workers start once the first problem
-  // worth them is queued.
+  // worth them is queued. The problems are read ahead on `console`, the
+  // dialogue's.
   Batch(unsigned jobs, console::Console& console);
   ~Batch();
   Batch(const Batch&) = delete;

@@ -14,8 +14,10 @@
 // (and its screen), and the break: a flag raised by the user's Ctrl-C and
 // acted on by the terminal. The tests put an in-memory one in its place.
 //
-// Every call is made from the program's main thread. Restore alone may also
-// be called from a signal handler, so it must be async-signal-safe.
+// Every call is made from the program's main thread, or, where the break
+// comes on a thread of its own (BreakWhileWaiting), from that thread while
+// the main thread sleeps in a read. Restore may also be called from a
+// signal handler, so it must be async-signal-safe there.
 
 #include <cstddef>
 #include <cstdint>
