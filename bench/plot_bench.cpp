@@ -12,8 +12,8 @@
 #include "checked_run.h"
 #include "number_text/number_text.h"
 #include "numerics/trapezoid.h"
+#include "platform/replace_file.h"
 #include "plot/plot.h"
-#include "plot/replace_file.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void DrawAndReplaceFile(benchmark::State& state) {
   bool replaced = true;
   for (auto _ : state) {
     plot::DrawPicture(*bench::Opaque(&p.problem), svg);
-    replaced = plot::ReplaceWhole(path, svg, reason) && replaced;
+    replaced = platform::ReplaceWhole(path, svg, reason) && replaced;
   }
   ::unlink(path.c_str());
   bench::Check(state, replaced && Whole(svg));

@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "command_line/command_line.h"
-#include "command_line/processors.h"
+#include "platform/processors.h"
+#include "platform/terminal_io.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the rules give.
   command_line::Action expected = command_line::Action::kDialogue;
   std::string_view refused;
-  unsigned jobs = command_line::ProcessorsAvailable();
+  unsigned jobs = platform::ProcessorsAvailable();
   std::string plot;
   bool plotted = false;
   const auto refuse = [&](std::string_view w) {
@@ -158,8 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const command_line::Request request =
       command_line::Parse(static_cast<int>(argv.size() - 1), argv.data());
-  const int code =
-      request.action == command_line::Action::kDialogue ? 0 : command_line::Answer(request);
+  const int code = request.action == command_line::Action::kDialogue
+                       ? 0
+                       : command_line::Answer(request, platform::StandardTerminal());
   ::dup2(saved_out, 1);
   ::dup2(saved_err, 2);
   const std::string shown = Drain(out);

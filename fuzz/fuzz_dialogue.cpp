@@ -22,11 +22,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "dialogue/dialogue.h"
 #include "dialogue_model.h"
 #include "dialogue_texts.h"
 #include "fuzz_support.h"
+#include "platform/terminal_io.h"
+#include "program/program.h"
 
 namespace {
 
@@ -72,12 +73,7 @@ int RunDialogue(std::string_view input, std::string& shown) {
   ::close(fds[0]);
   ::dup2(shown_write, 1);
 
-  int code = -1;
-  try {
-    code = dialogue::Run(dialogue::Settings{});
-  } catch (const fuzz::ProgramEnded& end) {
-    code = end.code;
-  }
+  const int code = program::Run(dialogue::Settings{}, platform::StandardTerminal());
 
   ::dup2(saved_input, 0);
   ::dup2(saved_output, 1);

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the fuzz targets share: the program's end taken as an exception,
-// well-formed Reals made from raw bytes, and the program's Real operations
-// by the exact model's names.
+// What the fuzz targets share: well-formed Reals made from raw bytes, and
+// the program's Real operations by the exact model's names.
 
 #include <cstdint>
 
@@ -10,12 +9,6 @@
 #include "numerics/real.h"
 
 namespace fuzz {
-
-// Thrown by the program's end hook (end_hook.cpp) with its exit code, so that
-// a target sees the end of a run instead of the end of its process.
-struct ProgramEnded {
-  int code;
-};
 
 // Six bytes as a well-formed Real: exponent byte, sign bit, 39 fraction bits.
 inline numerics::Real RealFromBytes(const std::uint8_t* b) {

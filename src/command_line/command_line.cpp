@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "command_line/processors.h"
+#include "platform/processors.h"
 #include "report/runtime_error.h"
 #include "terminal/terminal.h"
 
@@ -63,9 +63,9 @@ constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n"
                                       "Copyright (C) 2026 the trapezoid developers\n"
                                       "License MIT: <https://opensource.org/licenses/MIT>\n";
 
-// Writes all of `text` to `fd` (1 or 2); false when it failed.
-bool WriteAll(int fd, std::string_view text) {
-  return terminal::WriteDirect(fd, text.data(), text.size());
+// Writes all of `text` to `stream`; false when it failed.
+bool WriteAll(platform::TerminalIo& io, platform::Stream stream, std::string_view text) {
+  return terminal::WriteDirect(io, stream, text.data(), text.size());
 }
 
 // A count of jobs: decimal digits making 1..kMostJobs.
@@ -95,7 +95,7 @@ int Shown(bool written) { return written ? 0 : report::kErrorOutputFailed; }
 
 Request Parse(int argc, const char* const* argv) {
   Request request;
-  request.settings.jobs = ProcessorsAvailable();
+  request.settings.jobs = platform::ProcessorsAvailable();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == kPlotOption) {
@@ -128,19 +128,20 @@ Request Parse(int argc, const char* const* argv) {
   return request;
 }
 
-int Answer(const Request& request) {
+int Answer(const Request& request, platform::TerminalIo& io) {
   switch (request.action) {
   case Action::kHelp:
-    return Shown(WriteAll(1, kUsage) && WriteAll(1, kHelp));
+    return Shown(WriteAll(io, platform::Stream::kOutput, kUsage) &&
+                 WriteAll(io, platform::Stream::kOutput, kHelp));
   case Action::kVersion:
-    return Shown(WriteAll(1, kVersion));
+    return Shown(WriteAll(io, platform::Stream::kOutput, kVersion));
   case Action::kUnexpected: {
     std::string message = "trapezoid: unexpected argument '";
     message += request.unexpected;
     message += "'\n";
     message += kUsage;
     // Whether standard error takes it or not, the exit code is the same.
-    WriteAll(2, message);
+    WriteAll(io, platform::Stream::kError, message);
     return kExitUnexpectedArgument;
   }
   case Action::kDialogue:

@@ -7,6 +7,7 @@
 // the terminal or starts the console.
 
 #include "dialogue/dialogue.h"
+#include "platform/terminal_io.h"
 
 namespace command_line {
 
@@ -34,8 +35,9 @@ inline constexpr unsigned kMostJobs = 1024;
 Request Parse(int argc, const char* const* argv);
 
 // Answers a request other than kDialogue: writes the usage, the version or
-// the refusal and returns the exit code (0, or kExitUnexpectedArgument; the
-// output error number when the answer could not be written).
-int Answer(const Request& request);
+// the refusal on the standard handles `io` (not started) and returns the
+// exit code (0, or kExitUnexpectedArgument; the output error number when the
+// answer could not be written).
+int Answer(const Request& request, platform::TerminalIo& io);
 
 } // namespace command_line

@@ -6,82 +6,49 @@
 #include "terminal/terminal.h"
 
 namespace console {
-namespace {
-
-// Output text: the characters of the statement being written. They are
-// handed on to the terminal when the statement ends, or when the buffer
-// fills up first; the terminal shows them at once, or collects them in a
-// block when the output is not a terminal.
-constexpr std::size_t kOutputSize = 128;
-// Input text: the current typed line followed by CR LF; of a longer line
-// from a pipe, what a read can take of it (see terminal::ReadLine).
-constexpr std::size_t kInputSize = terminal::kLineLimit + 2;
-
-struct ConsoleState {
-  char output[kOutputSize];
-  std::size_t output_length = 0;
-  // `input_next` is the next character to read; the line is used up when it
-  // reaches the length.
-  char input[kInputSize];
-  std::size_t input_length = 0;
-  std::size_t input_next = 0;
-  // Once input has ended it stays ended, even if a terminal would give more.
-  bool input_ended = false;
-  // The number of the failed console operation, 0 while none failed.
-  // Nothing clears it: the check after the failing statement ends the
-  // program.
-  int pending_error = 0;
-  // The location of the last check, named should the output fail at the
-  // normal end.
-  report::Location last_check{0, 0};
-};
-ConsoleState gConsole;
 
 // Shows the collected characters; a failed write makes error 101 pending.
-void ShowOutput() {
-  if (gConsole.output_length == 0) return;
-  const std::size_t length = gConsole.output_length;
-  gConsole.output_length = 0;
-  if (!terminal::WriteAll(gConsole.output, length))
-    gConsole.pending_error = report::kErrorOutputFailed;
+void Console::ShowOutput() {
+  if (output_length_ == 0) return;
+  const std::size_t length = output_length_;
+  output_length_ = 0;
+  if (!terminal_.WriteAll(output_, length)) pending_error_ = report::kErrorOutputFailed;
 }
 
-void Collect(char c) {
-  if (gConsole.pending_error != 0) return;
-  gConsole.output[gConsole.output_length++] = c;
-  if (gConsole.output_length == kOutputSize) ShowOutput();
+void Console::Collect(char c) {
+  if (pending_error_ != 0) return;
+  output_[output_length_++] = c;
+  if (output_length_ == kOutputSize) ShowOutput();
 }
 
 // Makes the next input character available: true when there is one, false
 // when input ended first.
-bool HaveInput() {
-  if (gConsole.input_next < gConsole.input_length) return true;
-  if (gConsole.input_ended) return false;
-  const terminal::Line line = terminal::ReadLine(gConsole.input, kInputSize - 2);
+bool Console::HaveInput() {
+  if (input_next_ < input_length_) return true;
+  if (input_ended_) return false;
+  const terminal::Line line = terminal_.ReadLine(input_, kInputSize - 2);
   if (line.ended) {
-    gConsole.input_ended = true;
-    gConsole.input_length = 0;
-    gConsole.input_next = 0;
-    if (line.fault == terminal::Fault::kInputFailed)
-      gConsole.pending_error = report::kErrorInputEnded;
-    if (line.fault == terminal::Fault::kOutputFailed)
-      gConsole.pending_error = report::kErrorOutputFailed;
+    input_ended_ = true;
+    input_length_ = 0;
+    input_next_ = 0;
+    if (line.fault == terminal::Fault::kInputFailed) pending_error_ = report::kErrorInputEnded;
+    if (line.fault == terminal::Fault::kOutputFailed) pending_error_ = report::kErrorOutputFailed;
     return false;
   }
   const std::size_t length = line.length; // at most kInputSize - 2
-  gConsole.input[length] = '\r';
-  gConsole.input[length + 1] = '\n';
-  gConsole.input_length = length + 2;
-  gConsole.input_next = 0;
+  input_[length] = '\r';
+  input_[length + 1] = '\n';
+  input_length_ = length + 2;
+  input_next_ = 0;
   return true;
 }
 
 // Passes over characters of code 32 or less, across lines. False when input
 // ended before any other character, or failed (an error pending).
-bool SkipBlanks() {
+bool Console::SkipBlanks() {
   while (HaveInput()) {
-    if (!terminal::IsBlank(gConsole.input[gConsole.input_next])) return true;
-    ++gConsole.input_next;
+    if (!terminal::IsBlank(input_[input_next_])) return true;
+    ++input_next_;
   }
   return false;
 }
@@ -90,25 +57,25 @@ bool SkipBlanks() {
 // `limit` characters (the rest of the run is consumed). Empty with error 100
 // pending when input ended first (or the error of a failed read). The run
 // cannot leave the current line, since every line ends in CR LF.
-std::string_view TakeNumberText(std::size_t limit) {
+std::string_view Console::TakeNumberText(std::size_t limit) {
   if (!SkipBlanks()) {
-    if (gConsole.pending_error == 0) gConsole.pending_error = report::kErrorInputEnded;
+    if (pending_error_ == 0) pending_error_ = report::kErrorInputEnded;
     return {};
   }
-  const std::size_t start = gConsole.input_next;
-  while (gConsole.input_next < gConsole.input_length &&
-         !terminal::IsBlank(gConsole.input[gConsole.input_next]))
-    ++gConsole.input_next;
-  const std::size_t length = gConsole.input_next - start;
-  return {gConsole.input + start, length < limit ? length : limit};
+  const std::size_t start = input_next_;
+  while (input_next_ < input_length_ && !terminal::IsBlank(input_[input_next_])) ++input_next_;
+  const std::size_t length = input_next_ - start;
+  return {input_ + start, length < limit ? length : limit};
 }
 
 // A converted number, or error 106 pending and 0 when the text was not one.
-template <typename Value> Value Converted(std::optional<Value> value) {
+template <typename Value> Value Console::Converted(std::optional<Value> value) {
   if (value) return *value;
-  gConsole.pending_error = report::kErrorBadNumber;
+  pending_error_ = report::kErrorBadNumber;
   return Value{};
 }
+
+namespace {
 
 // The text of the next number ahead, cut to `limit` characters into `text`,
 // and the rest of its line passed over, as TakeNumberText and
@@ -118,10 +85,10 @@ Ahead TakeTextAhead(Lookahead& ahead, std::size_t limit, char* text, std::size_t
   enum class Part { kBlanks, kText, kRestOfLine } part = Part::kBlanks;
   length = 0;
   for (;;) {
-    const std::string_view bytes = terminal::BytesAhead(at);
+    const std::string_view bytes = ahead.terminal->BytesAhead(at);
     if (bytes.empty()) {
-      if (terminal::Behind(at)) return Ahead::kNotYet;
-      const terminal::Ahead read = terminal::ReadAhead();
+      if (ahead.terminal->Behind(at)) return Ahead::kNotYet;
+      const terminal::Ahead read = ahead.terminal->ReadAhead();
       if (read == terminal::Ahead::kRead) continue;
       if (read == terminal::Ahead::kNotNow) return Ahead::kNotYet;
       // Input ends: after a number's text, the number stands.
@@ -167,75 +134,77 @@ Ahead NumberAhead(Lookahead& ahead, std::size_t limit,
 
 } // namespace
 
-void Start() {
-  gConsole = ConsoleState{};
-  terminal::Start();
+void Console::Start(platform::BreakWhileWaiting on_break) {
+  output_length_ = 0;
+  input_length_ = 0;
+  input_next_ = 0;
+  input_ended_ = false;
+  pending_error_ = 0;
+  last_check_ = {0, 0};
+  terminal_.Start(on_break);
 }
 
-void WriteText(std::string_view text) {
+void Console::WriteText(std::string_view text) {
   for (const char c : text) Collect(c);
 }
 
-void WriteChar(char c) { Collect(c); }
+void Console::WriteChar(char c) { Collect(c); }
 
-void WriteReal(numerics::Real value, int width, int decimals) {
-  if (gConsole.pending_error != 0) return;
+void Console::WriteReal(numerics::Real value, int width, int decimals) {
+  if (pending_error_ != 0) return;
   WriteText(number_text::FormatReal(value, width, decimals).view());
 }
 
-void WriteLineEnd() {
+void Console::WriteLineEnd() {
   Collect('\r');
   Collect('\n');
 }
 
-void EndStatement() {
-  if (gConsole.pending_error != 0) return;
+void Console::EndStatement() {
+  if (pending_error_ != 0) return;
   ShowOutput();
 }
 
-numerics::Real ReadReal() {
-  if (gConsole.pending_error != 0) return numerics::Real{};
+numerics::Real Console::ReadReal() {
+  if (pending_error_ != 0) return numerics::Real{};
   const std::string_view text = TakeNumberText(number_text::kRealTextLimit);
-  if (gConsole.pending_error != 0) return numerics::Real{};
+  if (pending_error_ != 0) return numerics::Real{};
   return Converted(number_text::ParseReal(text));
 }
 
-std::int32_t ReadWhole() {
-  if (gConsole.pending_error != 0) return 0;
+std::int32_t Console::ReadWhole() {
+  if (pending_error_ != 0) return 0;
   const std::string_view text = TakeNumberText(number_text::kWholeTextLimit);
-  if (gConsole.pending_error != 0) return 0;
+  if (pending_error_ != 0) return 0;
   return Converted(number_text::ParseWhole(text));
 }
 
-void DiscardRestOfLine() {
-  if (gConsole.pending_error != 0) return;
-  gConsole.input_next = gConsole.input_length;
+void Console::DiscardRestOfLine() {
+  if (pending_error_ != 0) return;
+  input_next_ = input_length_;
 }
 
-bool InputEndsAhead() {
-  if (gConsole.pending_error != 0) return false;
+bool Console::InputEndsAhead() {
+  if (pending_error_ != 0) return false;
   // A read that failed is no end: its error is left to the read's check.
-  return !SkipBlanks() && gConsole.pending_error == 0;
+  return !SkipBlanks() && pending_error_ == 0;
 }
 
-void Check(report::Location at) {
-  gConsole.last_check = at;
-  if (gConsole.pending_error != 0) report::RuntimeError(gConsole.pending_error, at);
+void Console::Check(report::Location at) {
+  last_check_ = at;
+  if (pending_error_ != 0) report::RuntimeError(pending_error_, at);
 }
 
-void Close() {
-  const bool pending = gConsole.pending_error != 0;
+void Console::Close() {
+  const bool pending = pending_error_ != 0;
   CloseForReport();
   // Collected output that cannot be written is no normal end.
-  if (!pending && gConsole.pending_error != 0)
-    report::RuntimeError(gConsole.pending_error, gConsole.last_check);
+  if (!pending && pending_error_ != 0) report::RuntimeError(pending_error_, last_check_);
 }
 
-std::optional<Lookahead> LookaheadFromHere() {
-  if (gConsole.input_next < gConsole.input_length || gConsole.input_ended ||
-      !terminal::ReadsAhead())
-    return std::nullopt;
-  return Lookahead{terminal::Position()};
+std::optional<Lookahead> Console::LookaheadFromHere() {
+  if (input_next_ < input_length_ || input_ended_ || !terminal_.ReadsAhead()) return std::nullopt;
+  return Lookahead{terminal_.Position(), &terminal_};
 }
 
 Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value) {
@@ -246,14 +215,13 @@ Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value) {
   return NumberAhead(ahead, number_text::kWholeTextLimit, number_text::ParseWhole, value);
 }
 
-void CloseForReport() {
-  if (gConsole.pending_error == 0) ShowOutput();
+void Console::CloseForReport() {
+  if (pending_error_ == 0) ShowOutput();
   // The statements before a failed read were collected and must show too.
-  if (!terminal::WritePending() && gConsole.pending_error == 0)
-    gConsole.pending_error = report::kErrorOutputFailed;
-  gConsole.output_length = 0;
-  terminal::GiveBackReadAhead();
-  terminal::Restore();
+  if (!terminal_.WritePending() && pending_error_ == 0) pending_error_ = report::kErrorOutputFailed;
+  output_length_ = 0;
+  terminal_.GiveBackReadAhead();
+  terminal_.Restore();
 }
 
 } // namespace console

@@ -1,21 +1,16 @@
-#include "report/runtime_error.h"
+// The end of the program as the console writes it: the runtime error
+// report behind the output text, or the break's note.
 
 #include <cstddef>
-#include <cstdlib>
 
 #include "console/console.h"
-#include "report/coverage.h"
+#include "report/runtime_error.h"
 #include "terminal/terminal.h"
 
-namespace report {
+namespace console {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// The end is reached from any depth of the program (an overflow in the
-// area, a failed read, a break), where nothing can be handed down: so the
-// one task waiting for it is kept here.
-EndTask gEndTask;
 
 // "Runtime error NNN at SSSS:OOOO." CR LF, built by hand: no formatting
 // library is needed for three decimal and eight hexadecimal digits.
@@ -25,7 +20,7 @@ struct Report {
   char chars[kLength];
 };
 
-Report MakeReport(int number, Location at) {
+Report MakeReport(int number, report::Location at) {
   Report report{};
   for (std::size_t i = 0; i < Report::kLength; ++i) report.chars[i] = Report::kText[i];
   // Error numbers are three digits; anything else is cut to its last three.
@@ -45,38 +40,19 @@ Report MakeReport(int number, Location at) {
 
 } // namespace
 
-void RuntimeError(int number, Location at) {
+void Console::Finish(const report::End& end) {
+  if (end.kind == report::End::Kind::kBreak) {
+    terminal_.FinishBreak();
+    return;
+  }
   // Pending output first, with the terminal back in its own settings.
-  console::CloseForReport();
-  const Report report = MakeReport(number, at);
+  CloseForReport();
+  const Report text = MakeReport(end.number, end.at);
   // Once standard output has failed, the report can only go to standard
   // error; that is also where it goes should writing it to the output fail.
-  const bool shown =
-      number != kErrorOutputFailed && terminal::WriteDirect(1, report.chars, Report::kLength);
-  if (!shown) terminal::WriteDirect(2, report.chars, Report::kLength);
-  EndProgram(number);
+  const bool shown = end.number != report::kErrorOutputFailed &&
+                     terminal_.WriteDirect(platform::Stream::kOutput, text.chars, Report::kLength);
+  if (!shown) terminal_.WriteDirect(platform::Stream::kError, text.chars, Report::kLength);
 }
 
-#ifdef TRAPEZOID_END_HOOK
-// A fuzz harness runs the whole dialogue in its own process and takes the
-// program's end here instead of the process's.
-[[noreturn]] void TrapezoidEndHook(int exit_code);
-#endif
-
-void SetEndTask(EndTask task) { gEndTask = task; }
-
-void EndProgram(int exit_code) {
-  // Taken before it runs, so that an end reached inside it does not run it
-  // again.
-  const EndTask task = gEndTask;
-  gEndTask = EndTask{};
-  if (task.run != nullptr) task.run(task.context);
-#ifdef TRAPEZOID_END_HOOK
-  TrapezoidEndHook(exit_code);
-#else
-  WriteCoverageProfile();
-  std::_Exit(exit_code); // nothing flushed or destroyed: the output is written already
-#endif
-}
-
-} // namespace report
+} // namespace console

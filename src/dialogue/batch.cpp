@@ -83,9 +83,9 @@ template <typename Ready> bool SpinUntil(Ready ready) {
 
 } // namespace
 
-Batch::Batch(unsigned jobs)
-    : jobs_(jobs), slot_count_(jobs > 1 ? kSlotsPerJob * jobs : 0), slots_(slot_count_),
-      queue_(slot_count_) {}
+Batch::Batch(unsigned jobs, console::Console& console)
+    : jobs_(jobs), console_(console), slot_count_(jobs > 1 ? kSlotsPerJob * jobs : 0),
+      slots_(slot_count_), queue_(slot_count_) {}
 
 Batch::~Batch() {
   stopping_.Store(true);
@@ -113,7 +113,7 @@ numerics::Area Batch::AreaOf(numerics::Real left, numerics::Real right, std::uin
   // Nothing read ahead reaches this problem: reading ahead starts afresh
   // behind it, once a problem is worth a worker.
   if (jobs_ > 1 && (ahead_ || sections >= kWorthAWorker)) {
-    ahead_ = console::LookaheadFromHere();
+    ahead_ = console_.LookaheadFromHere();
     small_run_ = 0;
     ReadAhead();
   }

@@ -30,8 +30,9 @@ class Batch {
   // dialogue's own thread while it waits for an area. With one job, or with
   // input from a terminal, each area is computed when the dialogue asks for
   // it and no thread is started. The workers start once the first problem
-  // worth them is queued.
-  explicit Batch(unsigned jobs);
+  // worth them is queued. The problems are read ahead on `console`, the
+  // dialogue's.
+  Batch(unsigned jobs, console::Console& console);
   ~Batch();
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
@@ -80,6 +81,7 @@ class Batch {
   static void* WorkerStart(void* batch);
 
   unsigned jobs_;
+  console::Console& console_;
   std::size_t slot_count_ = 0;
   std::vector<Slot> slots_; // a few for each job: the problems in flight
   // Problems are numbered from the first read ahead: head_ is the next one

@@ -47,121 +47,100 @@ constexpr int kDecimals = 2;
 
 constexpr char kBell = 7;
 
-void Statement(std::string_view text, report::Location at) {
-  console::WriteText(text);
-  console::EndStatement();
-  console::Check(at);
+void Statement(console::Console& console, std::string_view text, report::Location at) {
+  console.WriteText(text);
+  console.EndStatement();
+  console.Check(at);
 }
 
-void EchoLine(std::string_view label, numerics::Real value, report::Location at) {
-  console::WriteText(label);
-  console::WriteReal(value, kWidth, kDecimals);
-  console::WriteLineEnd();
-  console::EndStatement();
-  console::Check(at);
+void EchoLine(console::Console& console, std::string_view label, numerics::Real value,
+              report::Location at) {
+  console.WriteText(label);
+  console.WriteReal(value, kWidth, kDecimals);
+  console.WriteLineEnd();
+  console.EndStatement();
+  console.Check(at);
 }
 
-numerics::Real ReadPoint(report::Location at) {
-  const numerics::Real value = console::ReadReal();
-  console::DiscardRestOfLine();
-  console::Check(at);
+numerics::Real ReadPoint(console::Console& console, report::Location at) {
+  const numerics::Real value = console.ReadReal();
+  console.DiscardRestOfLine();
+  console.Check(at);
   return value;
 }
 
 } // namespace
 
-void ReadProblem() {
+void ReadProblem(console::Console& console) {
   LeftPoint = numerics::Real{};
   RightPoint = numerics::Real{};
-  console::WriteLineEnd();
-  console::EndStatement();
-  console::Check(kEmptyLine);
+  console.WriteLineEnd();
+  console.EndStatement();
+  console.Check(kEmptyLine);
 
   // Equal points (both 0 on entry) are asked for again, left first.
   bool first_prompt = true;
   while (LeftPoint == RightPoint) {
-    Statement(" Input Left Point : ", kLeftPrompt);
+    Statement(console, " Input Left Point : ", kLeftPrompt);
     // Input that ends before anything of a problem was typed ends the run
     // like a count of 0, after closing the prompt's line.
-    if (first_prompt && console::InputEndsAhead()) {
-      console::WriteLineEnd();
-      console::EndStatement();
-      console::Check(kInputEndLine);
+    if (first_prompt && console.InputEndsAhead()) {
+      console.WriteLineEnd();
+      console.EndStatement();
+      console.Check(kInputEndLine);
       Sections = 0;
       return;
     }
     first_prompt = false;
-    LeftPoint = ReadPoint(kReadLeft);
-    Statement(" Input Reft Point : ", kRightPrompt);
-    RightPoint = ReadPoint(kReadRight);
+    LeftPoint = ReadPoint(console, kReadLeft);
+    Statement(console, " Input Reft Point : ", kRightPrompt);
+    RightPoint = ReadPoint(console, kReadRight);
   }
 
   if (LeftPoint > RightPoint) {
-    console::WriteChar(kBell);
-    console::WriteText(" Swap value ");
-    console::WriteLineEnd();
-    console::EndStatement();
-    console::Check(kSwapNotice);
+    console.WriteChar(kBell);
+    console.WriteText(" Swap value ");
+    console.WriteLineEnd();
+    console.EndStatement();
+    console.Check(kSwapNotice);
     const numerics::Real held = LeftPoint;
     LeftPoint = RightPoint;
     RightPoint = held;
-    EchoLine(" Left Point = ", LeftPoint, kLeftEcho);
-    EchoLine(" Right Point = ", RightPoint, kRightEcho);
+    EchoLine(console, " Left Point = ", LeftPoint, kLeftEcho);
+    EchoLine(console, " Right Point = ", RightPoint, kRightEcho);
   }
 
   std::int32_t count = -1;
   while (count < 0 || count > kMostSections) {
-    Statement(" How many sections do you want : ", kCountPrompt);
-    count = console::ReadWhole();
-    console::DiscardRestOfLine();
-    console::Check(kReadCount);
+    Statement(console, " How many sections do you want : ", kCountPrompt);
+    count = console.ReadWhole();
+    console.DiscardRestOfLine();
+    console.Check(kReadCount);
   }
   Sections = static_cast<std::uint16_t>(count);
 }
 
-namespace {
-
-// The picture's last problem is drawn at any end of the program, also by a
-// runtime error or a break.
-void FinishPicture(void* picture) { static_cast<plot::PictureFile*>(picture)->Finish(); }
-
-} // namespace
-
-int Run(const Settings& settings) {
-  plot::PictureFile picture_file;
-  plot::PictureFile* picture = nullptr;
-  if (settings.plot_file != nullptr) {
-    if (!picture_file.Open(settings.plot_file)) return plot::kExitCannotWrite;
-    picture = &picture_file;
-    report::SetEndTask({FinishPicture, picture});
-  }
-  console::Start();
+void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
   // The areas of the problems ahead, computed while the dialogue goes on.
-  Batch batch(settings.jobs);
-  ReadProblem();
+  Batch batch(jobs, console);
+  ReadProblem(console);
   while (Sections != 0) {
     // The label is collected before the area is asked for, so that an
     // overflow report stands behind it on the same line.
-    console::WriteText(" The approximate area is ");
+    console.WriteText(" The approximate area is ");
     const numerics::Area area = batch.AreaOf(LeftPoint, RightPoint, Sections);
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
     const number_text::FixedText area_text = number_text::FormatReal(area.value, kWidth, kDecimals);
-    console::WriteText(area_text.view());
-    console::WriteLineEnd();
-    console::EndStatement();
-    console::Check(kAreaLine);
+    console.WriteText(area_text.view());
+    console.WriteLineEnd();
+    console.EndStatement();
+    console.Check(kAreaLine);
     // Here the problem is done, its area line written, in the problems'
     // order.
     if (picture != nullptr)
       picture->Drawn({LeftPoint, RightPoint, Sections, area.value, area_text.view()});
-    ReadProblem();
+    ReadProblem(console);
   }
-  console::Close();
-  if (picture != nullptr) {
-    report::SetEndTask({});
-    picture->Finish();
-  }
-  return 0;
 }
 
 } // namespace dialogue

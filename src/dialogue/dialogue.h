@@ -1,9 +1,13 @@
 #pragma once
 
+#include "console/console.h"
+#include "plot/plot.h"
+
 namespace dialogue {
 
-// Asks for the next problem: writes LeftPoint, RightPoint and Sections.
-void ReadProblem();
+// Asks for the next problem on `console`: writes LeftPoint, RightPoint and
+// Sections.
+void ReadProblem(console::Console& console);
 
 // What the command line asks of the dialogue.
 struct Settings {
@@ -12,10 +16,11 @@ struct Settings {
   const char* plot_file = nullptr; // --plot FILE: the picture of each problem
 };
 
-// The program's entry: starts the console, asks for problems until a count of
-// 0, and returns the exit code (0). Failures end the program on their own.
-// A picture file that cannot be written is refused before the console
-// starts: exit code 2.
-int Run(const Settings& settings);
+// The dialogue on a started console: asks for problems until a count of 0
+// (or input that ends before a problem), computing at most `jobs` areas at
+// once and telling `picture`, where there is one, of each area written.
+// Returns at that end, the console still open; a runtime error or a break
+// is thrown (report::End).
+void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture);
 
 } // namespace dialogue

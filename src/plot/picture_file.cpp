@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "platform/replace_file.h"
 #include "plot/plot.h"
-#include "plot/replace_file.h"
 
 namespace plot {
 namespace {
@@ -18,7 +18,7 @@ constexpr unsigned kMostPassedOver = 63;
 // "trapezoid: cannot write 'FILE': reason" on standard error, ending in LF
 // on every system.
 void ReportCannotWrite(const std::string& path, const std::string& reason) {
-  TellError("trapezoid: cannot write '" + path + "': " + reason + "\n");
+  platform::TellError("trapezoid: cannot write '" + path + "': " + reason + "\n");
 }
 
 } // namespace
@@ -26,7 +26,7 @@ void ReportCannotWrite(const std::string& path, const std::string& reason) {
 bool PictureFile::Open(const char* path) {
   path_ = path;
   std::string reason = "no file name given";
-  if (!path_.empty() && CanReplace(path_, reason)) return true;
+  if (!path_.empty() && platform::CanReplace(path_, reason)) return true;
   ReportCannotWrite(path_, reason);
   return false;
 }
@@ -60,7 +60,7 @@ void PictureFile::Write() {
   std::string reason;
   // A failure is told once; the dialogue goes on, and later pictures are
   // still tried (the disk may have room again).
-  if (!ReplaceWhole(path_, svg_, reason) && !failure_reported_) {
+  if (!platform::ReplaceWhole(path_, svg_, reason) && !failure_reported_) {
     failure_reported_ = true;
     ReportCannotWrite(path_, reason);
   }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The runtime error report and the program's end, as every layer reaches
-// them. A leaf: it includes only the standard library. The console, which
-// owns the output text that the report must follow, defines these.
+// The runtime error report and the program's end, as every layer names
+// them. A leaf: it includes only the standard library.
 
 #include <cstdint>
 
@@ -21,23 +20,27 @@ inline constexpr int kErrorOutputFailed = 101; // output could not be written
 inline constexpr int kErrorBadNumber = 106;    // a typed number of the wrong form
 inline constexpr int kErrorRealOverflow = 205; // a Real result of 2^127 or more
 
-// Ends the program through the runtime error report: the output text is
-// closed (pending text shown first), the terminal restored, then
-// "Runtime error NNN at SSSS:OOOO." and CR LF are written and the program
-// exits with the error number as its exit code.
-[[noreturn]] void RuntimeError(int number, Location at);
+// The exit code of the end by a break.
+inline constexpr int kExitBreak = 255;
 
-// Ends the process with exit_code; every way out of the program that is not
-// a signal goes through here (after the output is closed or the report).
-[[noreturn]] void EndProgram(int exit_code);
+// An end of the program found below its top: a runtime error (its number,
+// and where it stands) or a break. Thrown from where it is found up to the
+// program's top, which alone acts on it: the output closed (pending text
+// shown first), the terminal restored, then the report ("Runtime error NNN
+// at SSSS:OOOO." CR LF) or the break's note, the last picture, and the exit
+// with the error number, or kExitBreak, as its exit code.
+struct End {
+  enum class Kind { kRuntimeError, kBreak };
+  Kind kind;
+  int number = 0;
+  Location at{0, 0};
 
-// Work left to do when the program ends, whichever way but a signal: run
-// once, by EndProgram, before the process exits (the last picture of a plot).
-// One at a time; an empty task is none.
-struct EndTask {
-  void (*run)(void* context) = nullptr;
-  void* context = nullptr;
+  int ExitCode() const { return kind == Kind::kBreak ? kExitBreak : number; }
 };
-void SetEndTask(EndTask task);
+
+// The end by runtime error `number` at `at`.
+[[noreturn]] inline void RuntimeError(int number, Location at) {
+  throw End{End::Kind::kRuntimeError, number, at};
+}
 
 } // namespace report

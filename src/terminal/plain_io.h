@@ -1,8 +1,8 @@
 #pragma once
 
-// What both platforms do with input and output that is not a terminal:
+// What the terminal does with input and output that is not a terminal:
 // lines taken from bytes as they are read, and output collected in blocks.
-// No I/O of its own: the platform reads the bytes and gives the writer.
+// No I/O of its own: the terminal reads the bytes and gives the writer.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ struct PlainLine {
 // (lines or keys) takes chunk `chunk` from `start` to `end`; the chunks after
 // it up to `chunks_read` were read ahead, and `ahead_ended` (with
 // `ahead_fault`) tells that the read after the last of them ended input.
-// The platform does the reads, into the chunk each kind of read names.
+// The terminal does the reads, into the chunk each kind of read names.
 struct InputRing {
   char input[kAheadChunks][kInputChunk];
   std::size_t chunk_length[kAheadChunks]{};
@@ -72,8 +72,15 @@ struct InputRing {
   void Next(std::size_t length);
 };
 
-// Writes all bytes somewhere; false when that failed.
-using ByteWriter = bool (*)(const char* data, std::size_t length);
+// Writes all bytes somewhere (`context` is the writer's own); false when
+// that failed.
+struct ByteWriter {
+  bool (*write)(void* context, const char* data, std::size_t length);
+  void* context;
+  bool operator()(const char* data, std::size_t length) const {
+    return write(context, data, length);
+  }
+};
 
 // Output collected in one block, written when it is full, before every wait
 // for input and at the end; once a write of it failed, output has failed for

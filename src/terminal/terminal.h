@@ -5,24 +5,30 @@
 // come from the line editor in raw mode; otherwise they are read as they come
 // (a pipe, a file), with no echo and no raw mode.
 //
-// This is the terminal's one interface to the layers above; each platform
-// implements it in a file of its own (terminal_posix.cpp,
-// terminal_windows.cpp), around the line editor and the keys they share.
+// One source for every platform (terminal.cpp) over the platform's standard
+// handles (platform/terminal_io.h), which the terminal is given. It sends
+// the screen nothing but the dialogue's text, CR, LF, BS (08), the bell (07)
+// and, where the line editor draws with escape sequences (escape_echo.h):
+//   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
+//   ESC [ n C   cursor right n columns (to the column where erasing starts)
+//   ESC [ J     erase to the end of the screen (what was erased back)
+// each key's echo or a redraw built in one buffer and written at once.
+//
+// A break request noticed by a read or a write ends the program: the
+// terminal throws report::End of the break's kind up to the program's top,
+// which then has Finish write what the break writes.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/terminal_io.h"
 #include "terminal/line_editor.h" // kLineLimit
 
 namespace terminal {
 
-// Decides the mode from file descriptors 0 and 1, installs the signal
-// handling and remembers the terminal's settings. Writes nothing.
-void Start();
-
-// Why input stopped short of its end: fd 0 could not be read, or the output
-// collected before the wait for input could not be written.
+// Why input stopped short of its end: standard input could not be read, or
+// the output collected before the wait for input could not be written.
 enum class Fault { kNone, kInputFailed, kOutputFailed };
 
 // One delivered line: `length` characters (without its line end), or
@@ -37,33 +43,8 @@ struct Line {
 // A blank: any character of code 32 or less.
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Delivers the next typed line into buf, at most capacity characters. On
-// the line editor (kLineLimit characters at most) the keys are echoed and
-// Enter echoes CR LF. From a pipe or a file a line may be of any length: the
-// blanks before its first other character are passed over
-// (every read skips them), the first capacity characters from there are kept
-// and the rest up to LF dropped. Output still collected is written before the
-// wait for more input. A break request noticed here ends the program ("^C",
-// CR LF, exit code 255).
-Line ReadLine(char* buf, std::size_t capacity);
-
-// Shows bytes on standard output, all of them (partial writes and EINTR
-// retried). On a terminal they are written now; otherwise they are collected
-// in a block of kOutputBlock bytes, written when it is full, before a wait
-// for input, by WritePending and before a break's "^C". A break request
-// noticed here ends the program. False when the output failed, now or at an
-// earlier write of the block (whose bytes are then dropped).
-bool WriteAll(const char* data, std::size_t length);
+// Output that is not a terminal is collected in blocks of this many bytes.
 inline constexpr std::size_t kOutputBlock = 65536;
-
-// Writes out what WriteAll has collected. False when the output failed, now
-// or earlier.
-bool WritePending();
-
-// Writes bytes to `fd` as they are, all of them, acting on no break request:
-// for the runtime error report, which goes out after the output is closed.
-// False when the descriptor failed.
-bool WriteDirect(int fd, const char* data, std::size_t length);
 
 // Reading ahead of the lines, from a pipe or a file (never from a
 // terminal): bytes read before the line reader asks for them, in a ring of
@@ -79,49 +60,97 @@ struct InputPosition {
   std::size_t offset;
 };
 
-// Whether input may be read ahead: standard input is not a terminal.
-bool ReadsAhead();
-
-// The next byte the line reader takes.
-InputPosition Position();
-
-// Whether the line reader has passed `at` (its bytes may be gone).
-bool Behind(InputPosition at);
-
-// Reads once more ahead, when fd 0 has something ready now and the ring has
-// room; never waits. kEnded once input ended (or failed) there.
+// How a read ahead went: kEnded once input ended (or failed) there.
 enum class Ahead { kRead, kNotNow, kEnded };
-Ahead ReadAhead();
 
-// The bytes read from `at` to the end of its read, `at` first moved on to
-// the next read when it stands at the end of one; empty when none are read
-// yet beyond `at`, or when the line reader has passed it.
-std::string_view BytesAhead(InputPosition& at);
+// Writes bytes to `stream` as they are, all of them (partial writes
+// retried), acting on no break request: for the answers to the command line
+// and the runtime error report. False when the stream failed.
+bool WriteDirect(platform::TerminalIo& io, platform::Stream stream, const char* data,
+                 std::size_t length);
 
-// At the program's end: the reads made ahead of the line reader given back
-// to standard input where it is a file (the offset set back), so that a
-// process that reads the same file after the program finds it where the
-// program without reading ahead would have left it.
-void GiveBackReadAhead();
-
-// Every signal blocked in the calling thread while it lives, the thread's
-// own mask put back at its end: threads started meanwhile start with every
-// signal blocked, before their first instruction.
-class SignalsHeld {
+class Terminal {
  public:
-  SignalsHeld();
-  ~SignalsHeld();
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  explicit Terminal(platform::TerminalIo& io);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Decides the mode from the standard handles, installs the break's
+  // handling and remembers the terminal's settings; forgets everything of
+  // an earlier start. Writes nothing. `on_break` as the platform takes it.
+  void Start(platform::BreakWhileWaiting on_break = {});
+
+  // Delivers the next typed line into buf, at most capacity characters. On
+  // the line editor (kLineLimit characters at most) the keys are echoed and
+  // Enter echoes CR LF. From a pipe or a file a line may be of any length:
+  // the blanks before its first other character are passed over (every read
+  // skips them), the first capacity characters from there are kept and the
+  // rest up to LF dropped. Output still collected is written before the wait
+  // for more input.
+  Line ReadLine(char* buf, std::size_t capacity);
+
+  // Shows bytes on standard output, all of them. On a terminal they are
+  // written now; otherwise they are collected in a block of kOutputBlock
+  // bytes, written when it is full, before a wait for input, by WritePending
+  // and before a break's "^C". False when the output failed, now or at an
+  // earlier write of the block (whose bytes are then dropped).
+  bool WriteAll(const char* data, std::size_t length);
+
+  // Writes out what WriteAll has collected. False when the output failed,
+  // now or earlier.
+  bool WritePending();
+
+  // WriteDirect on the terminal's standard handles: for the runtime error
+  // report, which goes out after the output is closed.
+  bool WriteDirect(platform::Stream stream, const char* data, std::size_t length);
+
+  // Whether input may be read ahead: standard input is a file or a pipe.
+  bool ReadsAhead() const;
+  // The next byte the line reader takes.
+  InputPosition Position() const;
+  // Whether the line reader has passed `at` (its bytes may be gone).
+  bool Behind(InputPosition at) const;
+  // Reads once more ahead, when standard input has something ready now and
+  // the ring has room; never waits.
+  Ahead ReadAhead();
+  // The bytes read from `at` to the end of its read, `at` first moved on to
+  // the next read when it stands at the end of one; empty when none are read
+  // yet beyond `at`, or when the line reader has passed it.
+  std::string_view BytesAhead(InputPosition& at) const;
+
+  // At the program's end: the reads made ahead of the line reader given
+  // back to standard input where it is a file (the offset set back), so
+  // that a process that reads the same file after the program finds it where
+  // the program without reading ahead would have left it.
+  void GiveBackReadAhead();
+
+  // The end by a break: pending keys discarded, what was collected before
+  // it written, then "^C" CR LF at the cursor (the "^C" left out where the
+  // terminal has shown it; on standard error when standard output fails, as
+  // when its reader went with the same Ctrl-C), the terminal restored.
+  void FinishBreak();
+
+  // Puts the terminal's settings back as they were at Start. Safe to call
+  // more than once.
+  void Restore();
 
  private:
-  // The thread's own mask, in the platform's form (a sigset_t on POSIX;
-  // nothing to keep where there are no signals).
-  alignas(8) unsigned char before_[128];
-};
+  struct State;
 
-// Puts the terminal's settings back as they were at Start. Safe to call more
-// than once and from a signal handler.
-void Restore();
+  void ActOnBreak();
+  [[noreturn]] void EndByBreak();
+  bool WriteOut(platform::Stream stream, const char* data, std::size_t length, bool act_on_break);
+  bool WriteBlock(bool act_on_break);
+  enum class Fill { kGot, kTimedOut, kInterrupted, kEnded };
+  Fill FillInput(int timeout_ms);
+  Line ReadPlainLine(char* buf, std::size_t capacity);
+  Line ReadEditedLine(char* buf, std::size_t capacity);
+  bool NextKey(Key& key, std::uint16_t& repeats, Line& ended);
+  void KeepPrompt(const char* data, std::size_t length);
+
+  platform::TerminalIo& io_;
+  State* state_; // owned: kept apart, as it holds the input ring and the output block
+};
 
 } // namespace terminal

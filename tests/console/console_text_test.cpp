@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "platform/terminal_io.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -33,7 +34,7 @@ class ConsoleOnPipes : public testing::Test {
     typed_ = in[1];
     shown_ = out[0];
     ::fcntl(shown_, F_SETFL, ::fcntl(shown_, F_GETFL) | O_NONBLOCK);
-    console::Start();
+    console_.Start();
   }
 
   void TearDown() override { Finish(); }
@@ -50,7 +51,7 @@ class ConsoleOnPipes : public testing::Test {
   // Everything shown since the last call. Output to a pipe is collected in
   // a block, which is written out first.
   std::string Shown() {
-    terminal::WritePending();
+    terminal_.WritePending();
     std::string all;
     char chunk[512];
     ssize_t n;
@@ -61,7 +62,7 @@ class ConsoleOnPipes : public testing::Test {
 
   void Finish() {
     if (saved_in_ < 0) return;
-    console::Close();
+    console_.Close();
     ::dup2(saved_in_, 0);
     ::dup2(saved_out_, 1);
     for (const int fd : {saved_in_, saved_out_, typed_, shown_}) {
@@ -72,14 +73,18 @@ class ConsoleOnPipes : public testing::Test {
 
  private:
   int saved_in_ = -1, saved_out_ = -1, typed_ = -1, shown_ = -1;
+
+ protected:
+  terminal::Terminal terminal_{platform::StandardTerminal()};
+  console::Console console_{terminal_};
 };
 
 TEST_F(ConsoleOnPipes, StatementIsShownOnlyWhenItEnds) {
-  console::WriteText(" Input Left Point : ");
-  console::WriteChar('x');
-  console::WriteLineEnd();
+  console_.WriteText(" Input Left Point : ");
+  console_.WriteChar('x');
+  console_.WriteLineEnd();
   const std::string before = Shown();
-  console::EndStatement();
+  console_.EndStatement();
   const std::string after = Shown();
   Finish();
   EXPECT_EQ(before, "");
@@ -88,13 +93,13 @@ TEST_F(ConsoleOnPipes, StatementIsShownOnlyWhenItEnds) {
 
 TEST_F(ConsoleOnPipes, LongStatementIsShownEachTimeTheBufferFills) {
   const std::string text(300, 'a');
-  console::WriteText(text.substr(0, 127));
+  console_.WriteText(text.substr(0, 127));
   const std::string at127 = Shown();
-  console::WriteChar('b');
+  console_.WriteChar('b');
   const std::string at128 = Shown();
-  console::WriteText(text.substr(0, 172));
+  console_.WriteText(text.substr(0, 172));
   const std::string at300 = Shown();
-  console::EndStatement();
+  console_.EndStatement();
   const std::string rest = Shown();
   Finish();
   EXPECT_EQ(at127, "");
@@ -107,14 +112,14 @@ TEST_F(ConsoleOnPipes, ReadsSkipBlanksAcrossLinesAndTakeOneRunEach) {
   // A run longer than the whole-number text is cut: 32 zeros are converted,
   // the 77 behind them is consumed with the run.
   Type("\n  \t\n 12 -3\n" + std::string(32, '0') + "77 5\n9\n");
-  const std::int32_t first = console::ReadWhole();
-  const std::int32_t second = console::ReadWhole();
-  console::DiscardRestOfLine();
-  const std::int32_t cut = console::ReadWhole();
-  const std::int32_t after_cut = console::ReadWhole();
-  console::DiscardRestOfLine();
-  const std::int32_t next_line = console::ReadWhole();
-  const bool ended = console::InputEndsAhead();
+  const std::int32_t first = console_.ReadWhole();
+  const std::int32_t second = console_.ReadWhole();
+  console_.DiscardRestOfLine();
+  const std::int32_t cut = console_.ReadWhole();
+  const std::int32_t after_cut = console_.ReadWhole();
+  console_.DiscardRestOfLine();
+  const std::int32_t next_line = console_.ReadWhole();
+  const bool ended = console_.InputEndsAhead();
   Finish();
   EXPECT_EQ(first, 12);
   EXPECT_EQ(second, -3);
@@ -126,10 +131,10 @@ TEST_F(ConsoleOnPipes, ReadsSkipBlanksAcrossLinesAndTakeOneRunEach) {
 
 TEST_F(ConsoleOnPipes, DiscardDropsOnlyTheCurrentLine) {
   Type("4 5 6\n7\n");
-  const std::int32_t first = console::ReadWhole();
-  console::DiscardRestOfLine();
-  const bool ended = console::InputEndsAhead();
-  const std::int32_t second = console::ReadWhole();
+  const std::int32_t first = console_.ReadWhole();
+  console_.DiscardRestOfLine();
+  const bool ended = console_.InputEndsAhead();
+  const std::int32_t second = console_.ReadWhole();
   Finish();
   EXPECT_EQ(first, 4);
   EXPECT_FALSE(ended);
@@ -139,10 +144,10 @@ TEST_F(ConsoleOnPipes, DiscardDropsOnlyTheCurrentLine) {
 // After a failed read nothing more is read or written until the check.
 TEST_F(ConsoleOnPipes, PendingErrorSilencesReadsAndWrites) {
   Type("5x 6\n7\n");
-  const std::int32_t bad = console::ReadWhole();
-  const std::int32_t next = console::ReadWhole();
-  console::WriteText("not shown");
-  console::EndStatement();
+  const std::int32_t bad = console_.ReadWhole();
+  const std::int32_t next = console_.ReadWhole();
+  console_.WriteText("not shown");
+  console_.EndStatement();
   const std::string shown = Shown();
   Finish();
   EXPECT_EQ(bad, 0);
@@ -152,10 +157,10 @@ TEST_F(ConsoleOnPipes, PendingErrorSilencesReadsAndWrites) {
 
 TEST_F(ConsoleOnPipes, EndedInputYieldsZeroAndStaysEnded) {
   Type(" \n");
-  const bool ended = console::InputEndsAhead();
-  const std::int32_t value = console::ReadWhole();
-  console::WriteText("not shown");
-  console::EndStatement();
+  const bool ended = console_.InputEndsAhead();
+  const std::int32_t value = console_.ReadWhole();
+  console_.WriteText("not shown");
+  console_.EndStatement();
   const std::string shown = Shown();
   Finish();
   EXPECT_TRUE(ended);
@@ -165,13 +170,13 @@ TEST_F(ConsoleOnPipes, EndedInputYieldsZeroAndStaysEnded) {
 
 TEST_F(ConsoleOnPipes, StartForgetsEverythingOfTheRunBefore) {
   Type("x 9\n", false);
-  console::WriteText("collected");
-  (void)console::ReadWhole(); // error pending
-  console::Start();
+  console_.WriteText("collected");
+  (void)console_.ReadWhole(); // error pending
+  console_.Start();
   Type("8\n");
-  const std::int32_t value = console::ReadWhole();
-  console::WriteText("ok");
-  console::EndStatement();
+  const std::int32_t value = console_.ReadWhole();
+  console_.WriteText("ok");
+  console_.EndStatement();
   const std::string shown = Shown();
   Finish();
   EXPECT_EQ(value, 8);

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plot/replace_file.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class HeldFile : public testing::Test {
  protected:
   void SetUp() override {
     std::string reason;
-    ASSERT_TRUE(plot::ReplaceWhole(path_, "old", reason)) << reason;
+    ASSERT_TRUE(platform::ReplaceWhole(path_, "old", reason)) << reason;
   }
   void TearDown() override { ::DeleteFileA(path_.c_str()); }
 
@@ -47,7 +47,7 @@ TEST_F(HeldFile, IsReplacedOnceLetGo) {
     ::CloseHandle(held);
   });
   std::string reason;
-  EXPECT_TRUE(plot::ReplaceWhole(path_, "new", reason)) << reason;
+  EXPECT_TRUE(platform::ReplaceWhole(path_, "new", reason)) << reason;
   viewer.join();
   EXPECT_EQ(Text(path_), "new");
 }
@@ -56,7 +56,7 @@ TEST_F(HeldFile, HeldThroughoutIsToldAndLeftAsItWas) {
   HANDLE held = Hold();
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   std::string reason;
-  EXPECT_FALSE(plot::ReplaceWhole(path_, "new", reason));
+  EXPECT_FALSE(platform::ReplaceWhole(path_, "new", reason));
   ::CloseHandle(held);
   EXPECT_EQ(reason, "Access denied") << "as wine words it";
   EXPECT_EQ(Text(path_), "old");

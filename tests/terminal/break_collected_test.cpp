@@ -1,6 +1,7 @@
 // A break request while output is collected (standard output a pipe), acted
-// on at each place that acts on it: the terminal layer driven step by step in
-// a child process of its own, which the break ends. Whatever was collected
+// on at each place that acts on it: the terminal driven step by step in a
+// child process of its own, the break's end made as the program's top makes
+// it. Whatever was collected
 // before the break goes out first, then "^C" CR LF, exit code 255.
 
 #include <signal.h>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal_io.h"
+#include "report/runtime_error.h"
 #include "terminal/terminal.h"
 
 namespace terminal {
@@ -45,13 +48,20 @@ Ended RunBreak(ActedOn at) {
     if (::dup2(in[0], 0) != 0 || ::dup2(out[1], 1) != 1) ::_exit(126);
     ::close(out[0]);
     ::close(out[1]);
-    Start();
-    WriteAll("collected", 9);
+    Terminal terminal(platform::StandardTerminal());
+    terminal.Start();
+    terminal.WriteAll("collected", 9);
     ::raise(SIGINT);
     char line[8];
-    if (at == ActedOn::kOutput) WriteAll("more", 4);
-    if (at == ActedOn::kRead) ReadLine(line, sizeof line);
-    if (at == ActedOn::kWritingPending) WritePending();
+    try {
+      if (at == ActedOn::kOutput) terminal.WriteAll("more", 4);
+      if (at == ActedOn::kRead) terminal.ReadLine(line, sizeof line);
+      if (at == ActedOn::kWritingPending) terminal.WritePending();
+    } catch (const report::End& end) {
+      // The end the program's top makes of it.
+      if (end.kind == report::End::Kind::kBreak) terminal.FinishBreak();
+      ::_exit(end.ExitCode());
+    }
     ::_exit(0); // not reached when the break is acted on
   }
   ::close(in[0]);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace command_line {
+namespace platform {
 
 class Arguments {
  public:
@@ -27,4 +27,4 @@ class Arguments {
   std::vector<const char*> pointers_;
 };
 
-} // namespace command_line
+} // namespace platform

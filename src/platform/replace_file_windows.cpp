@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "plot/replace_file.h"
+#include "platform/replace_file.h"
 
-namespace plot {
+namespace platform {
 namespace {
 
 // A rename that fails because another program holds the file (a viewer, a
@@ -242,4 +242,4 @@ void TellError(std::string_view message) {
   }
 }
 
-} // namespace plot
+} // namespace platform

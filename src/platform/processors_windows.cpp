@@ -1,12 +1,12 @@
 // The processor count on Windows.
 
-#include "command_line/processors.h"
+#include "platform/processors.h"
 
 #include <windows.h>
 
 #include <bit>
 
-namespace command_line {
+namespace platform {
 
 unsigned ProcessorsAvailable() {
   // The process's affinity mask (start /affinity, a job object's limit).
@@ -18,4 +18,4 @@ unsigned ProcessorsAvailable() {
   return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1u;
 }
 
-} // namespace command_line
+} // namespace platform

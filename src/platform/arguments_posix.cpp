@@ -1,10 +1,10 @@
 // The arguments on POSIX systems: bytes as the caller gave them, taken as
 // UTF-8 like every other text of the program.
 
-#include "command_line/arguments.h"
+#include "platform/arguments.h"
 
-namespace command_line {
+namespace platform {
 
 Arguments::Arguments(int argc, char** argv) : count_(argc), values_(argv) {}
 
-} // namespace command_line
+} // namespace platform

@@ -1,13 +1,13 @@
 // The arguments on Windows: the wide command line, split as the C runtime
 // splits it, each argument converted to UTF-8.
 
-#include "command_line/arguments.h"
+#include "platform/arguments.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
-namespace command_line {
+namespace platform {
 
 Arguments::Arguments(int argc, char** argv) : count_(argc), values_(argv) {
   int count = 0;
@@ -28,4 +28,4 @@ Arguments::Arguments(int argc, char** argv) : count_(argc), values_(argv) {
   values_ = pointers_.data();
 }
 
-} // namespace command_line
+} // namespace platform

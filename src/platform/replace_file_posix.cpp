@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "plot/replace_file.h"
+#include "platform/replace_file.h"
 
-namespace plot {
+namespace platform {
 namespace {
 
 // Links followed before the name counts as a loop, as the system's own
@@ -142,4 +142,4 @@ bool ReplaceWhole(const std::string& path, std::string_view content, std::string
 
 void TellError(std::string_view message) { WriteAll(2, message); }
 
-} // namespace plot
+} // namespace platform

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace plot {
+namespace platform {
 
 // The reason given for an existing file that is not a regular one.
 inline constexpr std::string_view kNotRegular = "not a regular file";
@@ -30,4 +30,4 @@ bool ReplaceWhole(const std::string& path, std::string_view content, std::string
 // Writes `message` (UTF-8) on standard error as it is, its line end too.
 void TellError(std::string_view message);
 
-} // namespace plot
+} // namespace platform

@@ -1,11 +1,11 @@
 // The processor count on POSIX systems.
 
-#include "command_line/processors.h"
+#include "platform/processors.h"
 
 #include <sched.h>
 #include <unistd.h>
 
-namespace command_line {
+namespace platform {
 
 unsigned ProcessorsAvailable() {
 #ifdef CPU_COUNT
@@ -21,4 +21,4 @@ unsigned ProcessorsAvailable() {
   return online > 0 ? static_cast<unsigned>(online) : 1u;
 }
 
-} // namespace command_line
+} // namespace platform
