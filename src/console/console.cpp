@@ -212,6 +212,11 @@ void DiscardRestOfLine() {
   gConsole.input_next = gConsole.input_length;
 }
 
+bool InputWaits() {
+  return gConsole.pending_error == 0 && !gConsole.input_ended &&
+         gConsole.input_next >= gConsole.input_length && terminal::InputWaits();
+}
+
 bool InputEndsAhead() {
   if (gConsole.pending_error != 0) return false;
   // A read that failed is no end: its error is left to the read's check.

@@ -35,6 +35,9 @@ void DiscardRestOfLine();
 // ended before any other character (only where input can end).
 bool InputEndsAhead();
 
+// Whether the next read would wait for input (the current line used up).
+bool InputWaits();
+
 // If an error is pending, ends the program with the runtime error report,
 // naming `at`, the location of the statement just ended.
 void Check(report::Location at);

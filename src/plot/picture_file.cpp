@@ -7,15 +7,6 @@
 namespace plot {
 namespace {
 
-// A picture replaced more often than this would cost a file of problems
-// more than it shows anyone watching.
-constexpr std::chrono::milliseconds kLeastInterval{100};
-
-// In a run of problems quicker than that, the clock is not read for each:
-// every look that finds the last picture too young doubles the problems
-// passed over before the next look, up to this many.
-constexpr unsigned kMostPassedOver = 63;
-
 // "trapezoid: cannot write 'FILE': reason" on standard error.
 void ReportCannotWrite(const std::string& path, const std::string& reason) {
   const std::string message = "trapezoid: cannot write '" + path + "': " + reason + "\n";
@@ -39,17 +30,8 @@ void PictureFile::Drawn(const Problem& problem) {
   std::copy_n(problem.area_text.data(), length, area_text_);
   latest_.area_text = std::string_view(area_text_, length);
   kept_ = true;
-  if (passing_over_ > 0) {
-    --passing_over_;
-    return;
-  }
-  if (!written_once_ || std::chrono::steady_clock::now() - last_write_ >= kLeastInterval) {
-    Write();
-    looks_apart_ = 0;
-    return;
-  }
-  looks_apart_ = std::min(2 * looks_apart_ + 1, kMostPassedOver);
-  passing_over_ = looks_apart_;
+  // The clock is cheap beside a problem's area and its line of output.
+  if (throttle_.Due(Throttle::Clock::now())) Write();
 }
 
 void PictureFile::Finish() {
@@ -66,8 +48,7 @@ void PictureFile::Write() {
     failure_reported_ = true;
     ReportCannotWrite(path_, reason);
   }
-  written_once_ = true;
-  last_write_ = std::chrono::steady_clock::now();
+  throttle_.Written(Throttle::Clock::now());
 }
 
 } // namespace plot

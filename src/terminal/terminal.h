@@ -120,6 +120,10 @@ class SignalsHeld {
   alignas(8) unsigned char before_[128];
 };
 
+// Whether the next line would wait for input: nothing read is left for it,
+// input has not ended and standard input has nothing ready now. Never waits.
+bool InputWaits();
+
 // Puts the terminal's settings back as they were at Start. Safe to call more
 // than once and from a signal handler.
 void Restore();

@@ -694,6 +694,15 @@ bool WritePending() { return WriteBlock(true); }
 
 bool ReadsAhead() { return !gTerminal.input_is_terminal; }
 
+bool InputWaits() {
+  const InputRing& ring = gTerminal.ring;
+  if (gTerminal.input_ended || ring.start != ring.end || ring.chunks_read > ring.chunk + 1 ||
+      ring.ahead_ended)
+    return false;
+  pollfd input{0, POLLIN, 0};
+  return ::poll(&input, 1, 0) == 0;
+}
+
 InputPosition Position() { return gTerminal.ring.Position(); }
 
 bool Behind(InputPosition at) { return gTerminal.ring.Behind(at); }

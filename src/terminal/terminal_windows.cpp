@@ -433,6 +433,21 @@ bool ReadsAhead() {
   return gTerminal.input_type == FILE_TYPE_DISK || gTerminal.input_type == FILE_TYPE_PIPE;
 }
 
+bool InputWaits() {
+  const InputRing& ring = gTerminal.ring;
+  if (gTerminal.input_ended || ring.start != ring.end || ring.chunks_read > ring.chunk + 1 ||
+      ring.ahead_ended)
+    return false;
+  // A file never waits; a pipe when nothing is in it; a console is taken
+  // as waiting (its events need not be keys).
+  if (gTerminal.input_type == FILE_TYPE_DISK) return false;
+  DWORD ready = 0;
+  if (gTerminal.input_type == FILE_TYPE_PIPE &&
+      ::PeekNamedPipe(gTerminal.input, nullptr, 0, nullptr, &ready, nullptr))
+    return ready == 0;
+  return true;
+}
+
 InputPosition Position() { return gTerminal.ring.Position(); }
 
 bool Behind(InputPosition at) { return gTerminal.ring.Behind(at); }
