@@ -511,7 +511,7 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
   }
 }
 
-// The README's promise: below 24 KB for every count, over the counts of a
+// The README's promise: below 22 KB for every count, over the counts of a
 // short interval and of one whose points are long to write.
 TEST(Size, BelowTheStatedBoundForEveryCount) {
   std::size_t most = 0;
@@ -528,7 +528,7 @@ TEST(Size, BelowTheStatedBoundForEveryCount) {
       most = std::max(most, d.svg().size());
     }
   }
-  EXPECT_LT(most, 24u * 1024) << "bytes";
+  EXPECT_LT(most, 22u * 1024) << "bytes";
   RecordProperty("largest", static_cast<int>(most));
 }
 
@@ -587,7 +587,9 @@ double ShadedAgainstArea(const png::Image& image, double scale, const Drawn& d,
     for (std::uint32_t x = x0; x < x1; ++x) {
       const double share =
           std::clamp((255 - image.Lightness(x, y)) / (255 - shade_lightness), 0.0, 1.0);
-      shaded += image.Redness(x, y) > 90 ? share / 2 : share;
+      // The curve is red against green too, the slivers' yellow is not.
+      const std::uint8_t* rgb = &image.rgb[3 * (static_cast<std::size_t>(y) * image.width + x)];
+      shaded += rgb[0] - rgb[1] > 90 ? share / 2 : share;
     }
   }
   const Window w(d.left(), d.right());
