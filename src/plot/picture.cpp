@@ -127,8 +127,8 @@ void AppendPoint(std::string& out, double x, double y) {
 // (after rounding: 9.9999996 to six digits has exponent 1).
 int DecimalExponent(double value, int digits) {
   char chars[64];
-  const auto result = std::to_chars(chars, chars + sizeof chars, value,
-                                    std::chars_format::scientific, digits - 1);
+  const auto result =
+      std::to_chars(chars, chars + sizeof chars, value, std::chars_format::scientific, digits - 1);
   const char* at = std::find(chars, result.ptr, 'e') + 1;
   if (at < result.ptr && *at == '+') ++at;
   int exponent = 0;
@@ -243,7 +243,8 @@ void AppendTickLabel(std::string& out, const Ticks& t, double value) {
   }
   const int exponent = DecimalExponent(value, 15);
   std::string mantissa;
-  AppendFormatted(mantissa, value, std::chars_format::scientific, std::clamp(exponent - t.power, 0, 14));
+  AppendFormatted(mantissa, value, std::chars_format::scientific,
+                  std::clamp(exponent - t.power, 0, 14));
   // The mantissa without the zeros that end it: 1e6, not 1.0e6.
   const std::size_t e = mantissa.find('e');
   std::size_t end = e;
@@ -273,7 +274,8 @@ Ticks TicksFor(double low, double high, double length, bool across) {
       t.first = static_cast<std::int64_t>(std::ceil((low - t.offset) / t.step));
       t.last = static_cast<std::int64_t>(std::floor((high - t.offset) / t.step));
       if (t.last - t.first > 9) continue;
-      const double span = std::max(std::fabs(TickValue(t, t.first)), std::fabs(TickValue(t, t.last)));
+      const double span =
+          std::max(std::fabs(TickValue(t, t.first)), std::fabs(TickValue(t, t.last)));
       t.exponent_form = span >= 1e6 || t.power < -4;
       double widest = 0;
       for (std::int64_t k = t.first; k <= t.last; ++k) {

@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <random>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -186,7 +186,8 @@ TEST(Accessible, ShortNameDetailsOnceLanguageAndScaling) {
   EXPECT_EQ(Element(svg, "title"), "y = x\u00B7x + 1 from \u22121 to 1, 3 sections: area 2.81");
   const std::string desc = Element(svg, "desc");
   EXPECT_EQ(desc.find(Element(svg, "title")), std::string::npos) << "the name is not repeated";
-  EXPECT_NE(desc.find("left l = \u22121, right r = 1, n = 3 sections; "), std::string::npos) << desc;
+  EXPECT_NE(desc.find("left l = \u22121, right r = 1, n = 3 sections; "), std::string::npos)
+      << desc;
   EXPECT_NE(desc.find("area as printed 2.81"), std::string::npos) << desc;
   // Every font at least 9 pixels high when the picture is 400 pixels wide.
   std::smatch m;
@@ -195,7 +196,8 @@ TEST(Accessible, ShortNameDetailsOnceLanguageAndScaling) {
   EXPECT_EQ(svg.find("font-size=\""), std::string::npos) << "one size, in the style";
   // No hyphen-minus in any text shown.
   const std::regex text(">([^<]*)</(text|title|desc)>");
-  for (auto t = std::sregex_iterator(svg.begin(), svg.end(), text); t != std::sregex_iterator(); ++t)
+  for (auto t = std::sregex_iterator(svg.begin(), svg.end(), text); t != std::sregex_iterator();
+       ++t)
     EXPECT_EQ((*t)[1].str().find('-'), std::string::npos) << (*t)[0];
 }
 
@@ -203,7 +205,8 @@ TEST(Accessible, ShortNameDetailsOnceLanguageAndScaling) {
 double Luminance(const std::string& colour) {
   double channels[3];
   for (int k = 0; k < 3; ++k) {
-    const double c = std::stoi(colour.substr(1 + 2 * static_cast<std::size_t>(k), 2), nullptr, 16) / 255.0;
+    const double c =
+        std::stoi(colour.substr(1 + 2 * static_cast<std::size_t>(k), 2), nullptr, 16) / 255.0;
     channels[k] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   }
   return 0.2126 * channels[0] + 0.7152 * channels[1] + 0.0722 * channels[2];
@@ -375,9 +378,9 @@ TEST(Points, ShortestDecimalThatReadsBack) {
 // 1.0000000001e16 is 1e16 + 999424.
 TEST(Points, TellNearRealsApartInCaptionAndTitle) {
   const Drawn near1({"", "1", "1.0000000000019", 2});
-  EXPECT_NE(near1.svg().find(
-                "<title id=\"title\">y = x\u00B7x + 1 from 1 to 1.000000000002, 2 sections"),
-            std::string::npos);
+  EXPECT_NE(
+      near1.svg().find("<title id=\"title\">y = x\u00B7x + 1 from 1 to 1.000000000002, 2 sections"),
+      std::string::npos);
   EXPECT_NE(near1.svg().find(">left l = 1, right r = 1.000000000002, n = 2 sections<"),
             std::string::npos);
   const Drawn far({"", "1e16", "1.0000000001e16", 2});
@@ -417,7 +420,9 @@ Box BoxOf(const Label& l) {
     if ((c & 0xC0) == 0x80) continue;
     width += (c == 0xE2 || c == '+') ? 0.85 * 14 : 0.65 * 14;
   }
-  const double left = l.anchor == "middle" ? l.x - width / 2 : l.anchor == "end" ? l.x - width : l.x;
+  const double left = l.anchor == "middle" ? l.x - width / 2
+                      : l.anchor == "end"  ? l.x - width
+                                           : l.x;
   return {left, left + width, l.y - 11, l.y + 3};
 }
 
@@ -425,14 +430,22 @@ Box BoxOf(const Label& l) {
 // offset and tiny intervals.
 TEST(Ticks, LabelsApartAndInsideThePicture) {
   const Case cases[] = {
-      {"", "1", "1.000000000002", 1},     {"", "1e10", "10000000005", 5},
-      {"", "1e14", "1.000001e14", 3},     {"", "1", "1.0000000000019", 2},
-      {"", "1e16", "1.0000000001e16", 2}, {"", "-1e12", "1e12", 100},
-      {"", "0", "2", 65535},              {"", "-3e12", "-2.9e12", 7},
-      {"", "1000", "1000.001", 10},       {"", "-1000.001", "-1000", 3},
-      {"", "1e-30", "2e-30", 1},          {"", "-1e-30", "1e-30", 40},
-      {"", "0", "1e-38", 65535},          {"", "123456.7", "123456.8", 2},
-      {"", "-5e12", "5e12", 2},           {"", "0.1", "0.1000001", 4},
+      {"", "1", "1.000000000002", 1},
+      {"", "1e10", "10000000005", 5},
+      {"", "1e14", "1.000001e14", 3},
+      {"", "1", "1.0000000000019", 2},
+      {"", "1e16", "1.0000000001e16", 2},
+      {"", "-1e12", "1e12", 100},
+      {"", "0", "2", 65535},
+      {"", "-3e12", "-2.9e12", 7},
+      {"", "1000", "1000.001", 10},
+      {"", "-1000.001", "-1000", 3},
+      {"", "1e-30", "2e-30", 1},
+      {"", "-1e-30", "1e-30", 40},
+      {"", "0", "1e-38", 65535},
+      {"", "123456.7", "123456.8", 2},
+      {"", "-5e12", "5e12", 2},
+      {"", "0.1", "0.1000001", 4},
   };
   for (const Case& c : cases) {
     const Drawn d(c);
@@ -488,18 +501,19 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
   };
   const Row rows[] = {
       {{"", "2", "5", 3},
-       {">step h = (r \u2212 l)/n = 1<", ">area as printed 42.50, as computed 42.5<",
-        "= 42.0000<", ">rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = +0.500000<",
-        "rule\u2019s error = 0<"}},
+       {">step h = (r \u2212 l)/n = 1<", ">area as printed 42.50, as computed 42.5<", "= 42.0000<",
+        ">rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = +0.500000<", "rule\u2019s error = 0<"}},
       {{"", "0", "1", 4}, {"as computed 1.34375<", "= +0.0104167<", "rule\u2019s error = 0<"}},
       // The printed 1.33 is below the integral; the rule's error is not.
       {{"", "0", "1", 100},
-       {">area as printed 1.33, as computed 1.3333499999", "= 1.33333333333", "= +1.66667e\u22125<"}},
+       {">area as printed 1.33, as computed 1.3333499999", "= 1.33333333333",
+        "= +1.66667e\u22125<"}},
       // Rounding, not the rule, makes most of the difference here.
       {{"", "1000", "1000.001", 3},
        {"(r \u2212 l)\u00B7h\u00B2/6 = +1.85185e\u221211<", "rule\u2019s error = +"}},
       {{"", "1e12", "1.000001e12", 5}, {"(r \u2212 l)\u00B7h\u00B2/6 = +6.66667e15<"}},
-      {{"", "0", "1e-38", 65535}, {"as computed 0<", "rule\u2019s error = \u22121.00000e\u221238<"}},
+      {{"", "0", "1e-38", 65535},
+       {"as computed 0<", "rule\u2019s error = \u22121.00000e\u221238<"}},
       {{"", "-1e12", "1e12", 100}, {"= 6.66666666667e35<", "= +1.33333e32<"}},
   };
   for (const Row& r : rows) {
@@ -606,9 +620,9 @@ TEST_P(Rendered, ShadeTheAreasShareOfThePlotBox) {
   const std::string svg_path = TempPath(std::string(GetParam().name) + "_r.svg");
   const std::string png_path = TempPath(std::string(GetParam().name) + ".png");
   std::ofstream(svg_path, std::ios::binary) << d.svg();
-  ASSERT_EQ(std::system((std::string(RSVG_CONVERT) + " -w 1000 -o " + png_path + " " + svg_path)
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system((std::string(RSVG_CONVERT) + " -w 1000 -o " + png_path + " " + svg_path).c_str()),
+      0);
   const auto image = png::Read(png_path);
   std::remove(svg_path.c_str());
   std::remove(png_path.c_str());
@@ -636,8 +650,8 @@ TEST_P(Rendered, InTheBrowserAtAnyWidth) {
         std::string(CHROMIUM) + (::geteuid() == 0 ? " --no-sandbox" : "") +
         " --headless --disable-gpu --disable-quic --no-first-run"
         " --disable-background-networking --disable-component-update --disable-sync"
-        " --hide-scrollbars --force-device-scale-factor=1 --user-data-dir=" + profile +
-        " --window-size=" + std::to_string(width) + "," + std::to_string(height) +
+        " --hide-scrollbars --force-device-scale-factor=1 --user-data-dir=" +
+        profile + " --window-size=" + std::to_string(width) + "," + std::to_string(height) +
         " --screenshot=" + png_path + " file://" + base + ".html >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::system(("rm -rf '" + profile + "'").c_str());
@@ -670,6 +684,5 @@ INSTANTIATE_TEST_SUITE_P(Plot, Rendered,
                            return std::string(info.param.name);
                          });
 #endif
-
 
 } // namespace

@@ -54,8 +54,10 @@ std::string Title(const std::string& left, const std::string& right, const std::
   std::string title = "<title id=\"title\">y = x\u00B7x + 1 from ";
   for (const std::string* part : {&left, &right}) {
     // The picture's minus sign.
-    if (part->front() == '-') title += "\u2212" + part->substr(1);
-    else title += *part;
+    if (part->front() == '-')
+      title += "\u2212" + part->substr(1);
+    else
+      title += *part;
     title += part == &left ? " to " : ", ";
   }
   return title + count + ": area ";
