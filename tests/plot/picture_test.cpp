@@ -336,9 +336,13 @@ TEST(Inset, WhereTheSliversAreTooThinToSee) {
 TEST(Points, ShortestDecimalThatReadsBack) {
   std::mt19937_64 random(24);
   std::vector<numerics::Real> values;
-  for (const char* text : {"1", "1.0000000000019", "1.0000000001e16", "1e16", "1000.001", "0.1",
-                           "1e-38", "1.7e38", "-2.9e12", "123456789012.34"})
+  for (const char* text :
+       {"1", "1.0000000000019", "1.0000000001e16", "1e16", "1000.001", "0.1", "1e-38", "1.7e38",
+        "-2.9e12", "123456789012.34", "1000.0000447035"}) // the last needs all 14
     values.push_back(*number_text::ParseReal(text));
+  std::string longest;
+  plot::AppendShortestReal(longest, values.back());
+  EXPECT_EQ(longest, "1000.0000447035") << "13 digits are not always enough";
   for (int k = 0; k < 3000; ++k) {
     const double mantissa = std::uniform_real_distribution<double>(1, 2)(random);
     const int exponent = std::uniform_int_distribution<int>(-120, 120)(random);
