@@ -492,25 +492,26 @@ void AppendCurve(std::string& out, const Window& w) {
   out += "/>\n";
 }
 
+// One swatch of the legend, a filled box at `x`, and its text beside it.
+void AppendSwatch(std::string& out, int x, std::string_view fill, std::string_view text) {
+  out += "<rect x=\"";
+  out += std::to_string(x);
+  out += "\" y=\"13\" width=\"22\" height=\"14\"";
+  AppendAttribute(out, "fill", fill);
+  AppendAttribute(out, "stroke", kOutline);
+  out += "/>\n";
+  AppendText(out, x + 28, kLegendBaseline, "", text);
+}
+
 // The legend above the box: what the curve, the trapezoids and the slivers
 // are.
 void AppendLegend(std::string& out) {
-  out += "<g id=\"legend\">\n<line x1=\"12\" y1=\"21\" x2=\"36\" y2=\"21\" stroke=\"";
-  out += kCurve;
-  out += "\" stroke-width=\"2.5\"/>\n";
+  out += "<g id=\"legend\">\n<line x1=\"12\" y1=\"21\" x2=\"36\" y2=\"21\"";
+  AppendAttribute(out, "stroke", kCurve);
+  out += " stroke-width=\"2.5\"/>\n";
   AppendText(out, 42, kLegendBaseline, "", "curve y = x\u00B7x + 1");
-  out += "<rect x=\"212\" y=\"13\" width=\"22\" height=\"14\" fill=\"";
-  out += kShade;
-  out += "\" stroke=\"";
-  out += kOutline;
-  out += "\"/>\n";
-  AppendText(out, 240, kLegendBaseline, "", "trapezoids (area)");
-  out += "<rect x=\"398\" y=\"13\" width=\"22\" height=\"14\" fill=\"";
-  out += kSliver;
-  out += "\" stroke=\"";
-  out += kOutline;
-  out += "\"/>\n";
-  AppendText(out, 426, kLegendBaseline, "", "slivers (rule\u2019s error)");
+  AppendSwatch(out, 212, kShade, "trapezoids (area)");
+  AppendSwatch(out, 398, kSliver, "slivers (rule\u2019s error)");
   out += "</g>\n";
 }
 

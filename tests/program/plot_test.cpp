@@ -190,31 +190,23 @@ TEST(OnTerminal, RefusedFileLeavesTheTerminalAlone) {
 }
 
 // A session that waits for each problem: each picture is there once its
-// area line has been shown, before the next problem is typed.
-TEST(Session, EachPictureFollowsItsAreaLine) {
+// area line has been shown, before the next problem is typed; of two
+// problems within a tenth of a second, the second, held back, is drawn
+// before the dialogue waits for the next, not left for the end.
+TEST(Session, EachPictureIsThereWhenTheDialogueWaits) {
   const Folder folder;
   const std::string picture = folder / "area.svg";
   Session s(Output::kPipe, {"--plot", picture});
   ASSERT_TRUE(s.Type("2\n5\n3\n"));
   ASSERT_TRUE(s.WaitFor(Area("     42.50") + "\r\n" + kLeft));
   EXPECT_NE(FileText(picture).find(Title("2", "5", "3 sections")), std::string::npos);
-  ASSERT_TRUE(s.Type("0\n1\n0\n"));
-  s.CloseInput();
-  EXPECT_EQ(s.End().exit_code, 0);
-  EXPECT_NE(FileText(picture).find(Title("2", "5", "3 sections")), std::string::npos);
-}
-
-// Two problems within a tenth of a second: the second, held back, is drawn
-// before the dialogue waits for the next, not left for the end.
-TEST(Session, APictureHeldBackIsDrawnWhenTheDialogueWaits) {
-  const Folder folder;
-  const std::string picture = folder / "area.svg";
-  Session s(Output::kPipe, {"--plot", picture});
   ASSERT_TRUE(s.Type("0\n1\n1\n0\n1\n3\n"));
   ASSERT_TRUE(s.WaitFor(Area("      1.35") + "\r\n" + kLeft));
   EXPECT_NE(FileText(picture).find(Title("0", "1", "3 sections")), std::string::npos);
+  ASSERT_TRUE(s.Type("0\n1\n0\n"));
   s.CloseInput();
   EXPECT_EQ(s.End().exit_code, 0);
+  EXPECT_NE(FileText(picture).find(Title("0", "1", "3 sections")), std::string::npos);
 }
 
 // A break ends the program at once, yet the picture is of the last problem
