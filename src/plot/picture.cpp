@@ -635,29 +635,41 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
 // Where the slivers are too thin to see, one section magnified: the one
 // where the curve is least steep (its sliver is widest across), the chord
 // drawn level and the curve below it, its scale written.
-void AppendInset(std::string& out, const Problem& p, const Window& w, double top) {
+// The section the magnified view shows: the one where the curve is least
+// steep (its sliver is widest across), its number and its two corners.
+struct Section {
+  std::uint32_t index;
+  Corner a;
+  Corner b;
+};
+
+Section InsetSection(const Problem& p) {
   const numerics::Real h = numerics::steps::Step(p.left, p.right, p.sections);
-  const double l = numerics::ToDouble(p.left);
   const double step = numerics::ToDouble(h);
-  const double nearest_zero = step > 0 ? std::floor(-l / step) : 0;
+  const double nearest_zero = step > 0 ? std::floor(-numerics::ToDouble(p.left) / step) : 0;
   const auto index = static_cast<std::uint32_t>(
       std::clamp(nearest_zero, 0.0, static_cast<double>(p.sections - 1)));
-  const Corner a = CornerAt(index, h, p.left);
-  const Corner b = CornerAt(index + 1, h, p.left);
+  return {index, CornerAt(index, h, p.left), CornerAt(index + 1, h, p.left)};
+}
+
+void AppendInset(std::string& out, const Section& section, const Window& w, double top) {
+  const std::uint32_t index = section.index;
+  const Corner a = section.a;
+  const Corner b = section.b;
   const double left = kBoxLeft;
   const double right = kBoxRight;
   const double panel_top = top + 26;
   // The sliver's depth at the middle is (b − a)²/4 for this curve.
   const double width = b.x - a.x;
   const double depth = width * width / 4;
-  const double across = (right - left) / ((PictureX(w, b.x) - PictureX(w, a.x)) + 1e-300);
+  const double across = (w.x_high - w.x_low) / width;
   const double down = (kInsetDepth / depth) / ((kBoxBottom - kBoxTop) / w.y_high);
   std::string text = "section ";
   text += std::to_string(index + 1);
   text += " magnified, its chord drawn level: across \u00D7";
   AppendFormatted(text, across, std::chars_format::general, 3);
   text += ", up \u00D7";
-  AppendFormatted(text, std::isfinite(down) ? down : 0, std::chars_format::general, 3);
+  AppendFormatted(text, down, std::chars_format::general, 3);
   out += "<g id=\"inset\">\n";
   AppendText(out, kTextLeft, top + 14, "", text);
   const double chord = panel_top + kInsetChord;
@@ -707,9 +719,11 @@ void DrawPicture(const Problem& p, std::string& svg) {
   const Caption c = CaptionFor(p, every);
   // The slivers' depth at the middle of a section, in picture units.
   const double h = (right - left) / p.sections;
-  // (None where the step itself is 0: there is no section to show.)
-  const bool inset = h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) < kThinnestSliver &&
-                     numerics::ToDouble(numerics::steps::Step(p.left, p.right, p.sections)) > 0;
+  // (None where the section's corners stand together, as where the step
+  // itself is 0: there is no sliver to show.)
+  const Section section = InsetSection(p);
+  const bool inset =
+      h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) < kThinnestSliver && section.b.x > section.a.x;
   const std::string* const lines[] = {&c.problem, &c.step,  &c.area,  &c.integral,
                                       &c.rule,    &c.added, &c.narrow};
   double y = kCaptionTop;
@@ -758,7 +772,7 @@ void DrawPicture(const Problem& p, std::string& svg) {
     y += kCaptionLine;
   }
   svg += "</g>\n";
-  if (inset) AppendInset(svg, p, w, inset_top);
+  if (inset) AppendInset(svg, section, w, inset_top);
   svg += "</svg>\n";
 }
 
