@@ -36,8 +36,12 @@ constexpr double kInsetHeight = 120;
 constexpr double kInsetChord = 24;
 constexpr double kInsetDepth = 64;
 // Slivers thinner than this (in picture units, about pixels at 600 wide)
-// hide under the curve's stroke: a magnified section shows them.
+// where the curve and the outlines leave them uncovered are hard to see: a
+// magnified section shows them.
 constexpr double kThinnestSliver = 2;
+// The curve's stroke, and the outlines': half of each covers a sliver.
+constexpr double kCurveStroke = 1.5;
+constexpr double kCovered = kCurveStroke / 2 + 0.5;
 
 // The data window: the interval with a twentieth of its width either side,
 // from 0 up to a little above the highest curve value in it.
@@ -483,7 +487,7 @@ void AppendSections(std::string& out, const Problem& p, const Window& w, std::ui
 void AppendCurve(std::string& out, const Window& w) {
   out += "<polyline id=\"curve\" fill=\"none\"";
   AppendAttribute(out, "stroke", kCurve);
-  out += " stroke-width=\"2.5\" stroke-linejoin=\"round\" points=\"";
+  out += " stroke-width=\"1.5\" stroke-linejoin=\"round\" points=\"";
   for (int k = 0; k < kCurvePoints; ++k) {
     const double x = w.x_low + (w.x_high - w.x_low) * k / (kCurvePoints - 1);
     AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
@@ -584,7 +588,8 @@ void AppendSigned(std::string& out, double value) {
 struct Caption {
   std::string problem;  // the points and the count
   std::string step;     // the step h
-  std::string area;     // the area as the dialogue wrote it, and in full
+  std::string area;     // the area as the dialogue wrote it
+  std::string computed; // the area in full
   std::string integral; // the exact integral
   std::string rule;     // the rule's error
   std::string added;    // what the arithmetic added
@@ -610,16 +615,15 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
     area_text.remove_prefix(1);
   }
   c.area += area_text;
-  c.area += ", as computed ";
-  AppendShortestReal(c.area, p.area);
+  c.computed = "area as computed ";
+  AppendShortestReal(c.computed, p.area);
   const Reckoning k = ReckoningFor(p);
   // The integral to as many digits as the computed area, to compare.
   c.integral = "exact integral (r\u00B3 \u2212 l\u00B3)/3 + (r \u2212 l) = ";
-  const std::size_t from = c.area.rfind(' ');
-  const std::size_t area_digits = std::count_if(
-      c.area.begin() + static_cast<std::ptrdiff_t>(from),
-      c.area.begin() + static_cast<std::ptrdiff_t>(std::min(c.area.find('e', from), c.area.size())),
-      [](char d) { return d >= '0' && d <= '9'; });
+  const std::string_view full = std::string_view(c.computed).substr(c.computed.rfind(' ') + 1);
+  const std::size_t area_digits =
+      std::count_if(full.begin(), full.begin() + std::min(full.find('e'), full.size()),
+                    [](char d) { return d >= '0' && d <= '9'; });
   AppendDigits(c.integral, k.integral, std::clamp(static_cast<int>(area_digits), 6, 15));
   c.rule = "rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = ";
   AppendSigned(c.rule, k.rule_error);
@@ -722,10 +726,10 @@ void DrawPicture(const Problem& p, std::string& svg) {
   // (None where the section's corners stand together, as where the step
   // itself is 0: there is no sliver to show.)
   const Section section = InsetSection(p);
-  const bool inset =
-      h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) < kThinnestSliver && section.b.x > section.a.x;
-  const std::string* const lines[] = {&c.problem, &c.step,  &c.area,  &c.integral,
-                                      &c.rule,    &c.added, &c.narrow};
+  const bool inset = h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) - kCovered < kThinnestSliver &&
+                     section.b.x > section.a.x;
+  const std::string* const lines[] = {&c.problem,  &c.step, &c.area,  &c.computed,
+                                      &c.integral, &c.rule, &c.added, &c.narrow};
   double y = kCaptionTop;
   for (const std::string* line : lines) y += line->empty() ? 0 : kCaptionLine;
   const double inset_top = y - 4;
@@ -744,8 +748,7 @@ void DrawPicture(const Problem& p, std::string& svg) {
   svg += std::to_string(p.sections);
   svg += p.sections == 1 ? " section" : " sections";
   svg += ": area ";
-  svg += c.area.substr(std::string_view("area as printed ").size(),
-                       c.area.find(',') - std::string_view("area as printed ").size());
+  svg += c.area.substr(std::string_view("area as printed ").size());
   svg += "</title>\n<desc id=\"desc\">";
   bool first = true;
   for (const std::string* line : lines) {

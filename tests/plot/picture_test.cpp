@@ -145,9 +145,10 @@ TEST_P(Pictures, AreWellFormedInsideTheirFrameAndCaptioned) {
   std::string area(d.problem().area_text);
   area.erase(0, area.find_first_not_of(' '));
   if (area[0] == '-') area.replace(0, 1, "\u2212");
-  const std::string area_line = "area as printed " + area + ", as computed ";
-  EXPECT_NE(svg.find(">" + area_line), std::string::npos) << "in the caption";
-  EXPECT_NE(svg.find("; " + area_line), std::string::npos) << "in the description";
+  const std::string area_line = "area as printed " + area;
+  EXPECT_NE(svg.find(">" + area_line + "<"), std::string::npos) << "in the caption";
+  EXPECT_NE(svg.find("; " + area_line + "; area as computed "), std::string::npos)
+      << "in the description";
   EXPECT_NE(svg.find(">rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = "), std::string::npos);
   EXPECT_NE(svg.find(">the arithmetic added: area \u2212 integral \u2212 rule\u2019s error = "),
             std::string::npos);
@@ -306,10 +307,12 @@ TEST(Inset, WhereTheSliversAreTooThinToSee) {
     Case problem;
     const char* scale; // empty: no inset
   } rows[] = {
-      {{"", "2", "5", 3}, ""},
+      {{"", "2", "5", 2}, ""},
       {{"", "0", "1", 2}, ""},
       {{"", "0", "1", 4},
        ">section 1 magnified, its chord drawn level: across \u00D74.4, up \u00D733.2<"},
+      // Visible, but for the curve's and the outlines' strokes over them.
+      {{"", "2", "5", 3}, ">section 1 magnified"},
       {{"", "-1", "1", 1000}, ">section 501 magnified"},
       {{"", "0", "1", 65535}, ">section 1 magnified"},
   };
@@ -505,12 +508,13 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
   };
   const Row rows[] = {
       {{"", "2", "5", 3},
-       {">step h = (r \u2212 l)/n = 1<", ">area as printed 42.50, as computed 42.5<", "= 42.0000<",
-        ">rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = +0.500000<", "rule\u2019s error = 0<"}},
+       {">step h = (r \u2212 l)/n = 1<", ">area as printed 42.50<", ">area as computed 42.5<",
+        "= 42.0000<", ">rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = +0.500000<",
+        "rule\u2019s error = 0<"}},
       {{"", "0", "1", 4}, {"as computed 1.34375<", "= +0.0104167<", "rule\u2019s error = 0<"}},
       // The printed 1.33 is below the integral; the rule's error is not.
       {{"", "0", "1", 100},
-       {">area as printed 1.33, as computed 1.3333499999", "= 1.33333333333",
+       {">area as printed 1.33<", ">area as computed 1.3333499999", "= 1.33333333333",
         "= +1.66667e\u22125<"}},
       // Rounding, not the rule, makes most of the difference here.
       {{"", "1000", "1000.001", 3},

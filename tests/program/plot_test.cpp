@@ -96,7 +96,7 @@ TEST_P(SameDialogue, AsWithoutTheOptionAndTheLastProblemDrawn) {
     }
     const std::string svg = FileText(picture);
     EXPECT_NE(svg.find(r.title), std::string::npos) << option[0] << "\n" << svg.substr(0, 400);
-    EXPECT_NE(svg.find(">area as printed " + r.area_text + ", as computed "), std::string::npos);
+    EXPECT_NE(svg.find(">area as printed " + r.area_text + "<"), std::string::npos);
     EXPECT_NE(without.out.find(kArea + std::string(10 - r.area_text.size(), ' ') + r.area_text),
               std::string::npos)
         << "the area as the dialogue wrote it";
