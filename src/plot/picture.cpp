@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -527,13 +528,25 @@ struct Wide {
   double lo;
 };
 
+// Each step of the sums and products below must be rounded to a double;
+// x87 arithmetic keeps more bits until it stores a value, so there it is
+// stored (elsewhere the value is taken as it is, with the same bits).
+double Stored(double x) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+  volatile double stored = x;
+  return stored;
+#else
+  return x;
+#endif
+}
+
 Wide Sum(double a, double b) {
-  const double s = a + b;
-  const double v = s - a;
-  return {s, (a - (s - v)) + (b - v)};
+  const double s = Stored(a + b);
+  const double v = Stored(s - a);
+  return {s, Stored(Stored(a - Stored(s - v)) + Stored(b - v))};
 }
 Wide Product(double a, double b) {
-  const double p = a * b;
+  const double p = Stored(a * b);
   return {p, std::fma(a, b, -p)};
 }
 Wide Add(Wide a, Wide b) {
@@ -546,7 +559,7 @@ Wide Times(Wide a, Wide b) {
   return Sum(p.hi, p.lo + a.hi * b.lo + a.lo * b.hi);
 }
 Wide Over(Wide a, double d) {
-  const double q = a.hi / d;
+  const double q = Stored(a.hi / d);
   const Wide back = Product(q, d);
   return Sum(q, ((a.hi - back.hi) - back.lo + a.lo) / d);
 }
