@@ -633,10 +633,10 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
   const Reckoning k = ReckoningFor(p);
   // The integral to as many digits as the computed area, to compare.
   c.integral = "exact integral (r\u00B3 \u2212 l\u00B3)/3 + (r \u2212 l) = ";
-  const std::string_view full = std::string_view(c.computed).substr(c.computed.rfind(' ') + 1);
-  const std::size_t area_digits =
-      std::count_if(full.begin(), full.begin() + std::min(full.find('e'), full.size()),
-                    [](char d) { return d >= '0' && d <= '9'; });
+  std::string_view mantissa = std::string_view(c.computed).substr(c.computed.rfind(' ') + 1);
+  mantissa = mantissa.substr(0, mantissa.find('e'));
+  const auto area_digits =
+      std::count_if(mantissa.begin(), mantissa.end(), [](char d) { return d >= '0' && d <= '9'; });
   AppendDigits(c.integral, k.integral, std::clamp(static_cast<int>(area_digits), 6, 15));
   c.rule = "rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = ";
   AppendSigned(c.rule, k.rule_error);
