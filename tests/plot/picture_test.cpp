@@ -534,11 +534,11 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
 }
 
 // The README's promise: below 22 KB for every count, over the counts of a
-// short interval and of one whose points are long to write.
+// short interval and of one whose points and area are long to write.
 TEST(Size, BelowTheStatedBoundForEveryCount) {
   std::size_t most = 0;
   for (const Case base :
-       {Case{"", "0", "1", 1}, Case{"", "-2.9876543210123e12", "-1.2345678901234e-3", 1}}) {
+       {Case{"", "0", "1", 1}, Case{"", "-1.2345678901234e12", "1.2345678901233e12", 1}}) {
     Case c = base;
     for (std::uint32_t n = 1; n <= 65535; ++n) {
       // Every count up to 1000 (where sections are drawn one by one, then
