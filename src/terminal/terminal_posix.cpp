@@ -695,10 +695,7 @@ bool WritePending() { return WriteBlock(true); }
 bool ReadsAhead() { return !gTerminal.input_is_terminal; }
 
 bool InputWaits() {
-  const InputRing& ring = gTerminal.ring;
-  if (gTerminal.input_ended || ring.start != ring.end || ring.chunks_read > ring.chunk + 1 ||
-      ring.ahead_ended)
-    return false;
+  if (gTerminal.input_ended || gTerminal.ring.HoldsInput()) return false;
   pollfd input{0, POLLIN, 0};
   return ::poll(&input, 1, 0) == 0;
 }

@@ -434,10 +434,7 @@ bool ReadsAhead() {
 }
 
 bool InputWaits() {
-  const InputRing& ring = gTerminal.ring;
-  if (gTerminal.input_ended || ring.start != ring.end || ring.chunks_read > ring.chunk + 1 ||
-      ring.ahead_ended)
-    return false;
+  if (gTerminal.input_ended || gTerminal.ring.HoldsInput()) return false;
   // A file never waits; a pipe when nothing is in it; a console is taken
   // as waiting (its events need not be keys).
   if (gTerminal.input_type == FILE_TYPE_DISK) return false;
