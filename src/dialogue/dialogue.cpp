@@ -134,6 +134,8 @@ int Run(const Settings& settings) {
     if (!picture_file.Open(settings.plot_file)) return plot::kExitCannotWrite;
     picture = &picture_file;
     report::SetEndTask({FinishPicture, picture});
+    const console::SignalsHeld held; // the picture's watch takes no signal
+    picture->StartWatch();
   }
   console::Start();
   // The areas of the problems ahead, computed while the dialogue goes on.
@@ -155,7 +157,7 @@ int Run(const Settings& settings) {
     if (picture != nullptr) {
       picture->Drawn({LeftPoint, RightPoint, Sections, area.value, area_text.view()});
       // A picture held back is not left stale while the dialogue waits.
-      if (console::InputWaits()) picture->Finish();
+      if (console::InputWaits()) picture->DrawKept();
     }
     ReadProblem();
   }

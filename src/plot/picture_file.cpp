@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 #include "plot/plot.h"
 #include "plot/replace_file.h"
@@ -25,17 +26,60 @@ bool PictureFile::Open(const char* path) {
 }
 
 void PictureFile::Drawn(const Problem& problem) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   latest_ = problem;
   const std::size_t length = std::min(problem.area_text.size(), sizeof area_text_);
   std::copy_n(problem.area_text.data(), length, area_text_);
   latest_.area_text = std::string_view(area_text_, length);
+  const bool was_kept = kept_;
   kept_ = true;
   // The clock is cheap beside a problem's area and its line of output.
-  if (throttle_.Due(Throttle::Clock::now())) Write();
+  if (throttle_.Due(Throttle::Clock::now())) {
+    Write();
+  } else if (!was_kept) {
+    kept_or_stopping_.notify_one(); // the watch takes it from here
+  }
+}
+
+void PictureFile::StartWatch() {
+  try {
+    watch_ = std::thread([this] { Watch(); });
+  } catch (const std::system_error&) {
+    // No thread: the problems kept back wait for the dialogue.
+  }
+}
+
+void PictureFile::Watch() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (!kept_) {
+      kept_or_stopping_.wait(lock);
+    } else if (throttle_.Due(Throttle::Clock::now())) {
+      Write();
+    } else {
+      kept_or_stopping_.wait_until(lock, throttle_.DueAt());
+    }
+  }
+}
+
+void PictureFile::StopWatch() {
+  if (!watch_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  kept_or_stopping_.notify_one();
+  watch_.join();
+}
+
+void PictureFile::DrawKept() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (kept_) Write();
 }
 
 void PictureFile::Finish() {
-  if (kept_) Write();
+  StopWatch();
+  DrawKept();
 }
 
 void PictureFile::Write() {

@@ -8,9 +8,12 @@
 // drawn before the dialogue waits for input, and the last one at the end.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "numerics/real.h"
 
@@ -51,6 +54,8 @@ class Throttle {
   bool Due(Clock::time_point now) const {
     return !written_once_ || now - last_write_ >= kLeastInterval;
   }
+  // When the next one is due.
+  Clock::time_point DueAt() const { return last_write_ + kLeastInterval; }
   void Written(Clock::time_point now) {
     written_once_ = true;
     last_write_ = now;
@@ -61,9 +66,16 @@ class Throttle {
   bool written_once_ = false;
 };
 
-// The picture file of one run.
+// The picture file of one run. A problem kept back is drawn by a watch of
+// its own a tenth of a second after the last picture, unless the dialogue
+// draws it first.
 class PictureFile {
  public:
+  PictureFile() = default;
+  ~PictureFile() { StopWatch(); }
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
+
   // Checks that `path` can be written (a file that can be created in its
   // folder, not a folder itself). Otherwise writes "trapezoid: cannot write
   // 'FILE': reason" on standard error and returns false; nothing is created.
@@ -73,12 +85,24 @@ class PictureFile {
   // the last picture is younger than a tenth of a second.
   void Drawn(const Problem& problem);
 
+  // Starts the watch: a thread that draws a problem kept back when it is
+  // due. The caller blocks every signal around this, so that the thread
+  // takes none. Without it (or where no thread can start) a problem kept
+  // back waits for the next problem, the next wait or the end.
+  void StartWatch();
+
   // Draws the problem kept back, if any: before the dialogue waits for
-  // input, and at the end of the run; safe to call more than once.
+  // input.
+  void DrawKept();
+
+  // Stops the watch and draws the problem kept back, if any: at the end of
+  // the run; safe to call more than once.
   void Finish();
 
  private:
-  void Write();
+  void Write(); // with mutex_ held
+  void Watch();
+  void StopWatch();
 
   std::string path_;
   std::string svg_;
@@ -88,6 +112,11 @@ class PictureFile {
   bool kept_ = false;
   bool failure_reported_ = false;
   Throttle throttle_;
+  // The watch, and what it shares with the dialogue's thread.
+  std::mutex mutex_;
+  std::condition_variable kept_or_stopping_;
+  bool stopping_ = false;
+  std::thread watch_;
 };
 
 } // namespace plot

@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -575,6 +577,32 @@ TEST(Throttle, TenASecondInAQuickRunAndEachSlowOneAfterABurst) {
   written = 0;
   for (int k = 0; k < 20; ++k) problem(milliseconds(150));
   EXPECT_EQ(written, 20);
+}
+
+// A problem kept back, with nothing after it: the watch draws it a tenth
+// of a second after the picture before, by the clock.
+TEST(Watch, DrawsAProblemKeptBackWhenItIsDue) {
+  const std::string path = TempPath("watched.svg");
+  plot::PictureFile file;
+  ASSERT_TRUE(file.Open(path.c_str()));
+  file.StartWatch();
+  const Drawn first({"", "2", "5", 3});
+  const Drawn second({"", "0", "1", 4});
+  file.Drawn(first.problem());
+  file.Drawn(second.problem()); // within a tenth of a second: kept back
+  const auto title = [&] {
+    std::ifstream in(path, std::ios::binary);
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Element(svg, "title");
+  };
+  const std::string expected = "y = x\u00B7x + 1 from 0 to 1, 4 sections: area 1.34";
+  // Long enough for any machine; the watch needs a tenth of a second.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (title() != expected && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(title(), expected);
+  file.Finish();
+  std::remove(path.c_str());
 }
 
 #ifdef TEST_WITH_PNG
