@@ -5,7 +5,8 @@
 // caption, as a self-contained SVG file that the dialogue replaces after
 // each area line it has written (--plot FILE). Replacing is throttled, so
 // that a file of many problems costs next to nothing; a problem held back is
-// drawn before the dialogue waits for input, and the last one at the end.
+// drawn before the dialogue waits for input or when the clock makes it due,
+// and the last one at the end.
 
 #include <chrono>
 #include <condition_variable>
