@@ -184,6 +184,11 @@ void Console::DiscardRestOfLine() {
   input_next_ = input_length_;
 }
 
+bool Console::InputWaits() {
+  return pending_error_ == 0 && !input_ended_ && input_next_ >= input_length_ &&
+         terminal_.InputWaits();
+}
+
 bool Console::InputEndsAhead() {
   if (pending_error_ != 0) return false;
   // A read that failed is no end: its error is left to the read's check.

@@ -53,6 +53,9 @@ class Console {
   // input ended before any other character (only where input can end).
   bool InputEndsAhead();
 
+  // Whether the next read would wait for input (the current line used up).
+  bool InputWaits();
+
   // If an error is pending, ends the program by the runtime error (throws
   // report::End), naming `at`, the location of the statement just ended.
   void Check(report::Location at);

@@ -137,8 +137,11 @@ void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
     console.Check(kAreaLine);
     // Here the problem is done, its area line written, in the problems'
     // order.
-    if (picture != nullptr)
+    if (picture != nullptr) {
       picture->Drawn({LeftPoint, RightPoint, Sections, area.value, area_text.view()});
+      // A picture held back is not left stale while the dialogue waits.
+      if (console.InputWaits()) picture->DrawKept();
+    }
     ReadProblem(console);
   }
 }

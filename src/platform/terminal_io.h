@@ -132,6 +132,10 @@ class TerminalIo {
   // The same where it does not wait: kTimedOut where it would (also for good,
   // where standard input cannot be looked into).
   virtual ReadResult ReadIfReady(char* into, std::size_t most) = 0;
+  // Whether a read of standard input would not wait now (bytes are there, or
+  // its end); never waits. True for a file; false for a console that reports
+  // keys as events, whose events need not be keys.
+  virtual bool InputReady() = 0;
   // Writes once to `stream`: the number of bytes written (at least one), 0
   // when to try again (a signal came), -1 when the stream failed.
   virtual long Write(Stream stream, const char* data, std::size_t length) = 0;

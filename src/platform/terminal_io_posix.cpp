@@ -373,6 +373,10 @@ class PosixTerminal final : public TerminalIo {
   }
   ReadResult Read(char* into, std::size_t most, int timeout_ms) override;
   ReadResult ReadIfReady(char* into, std::size_t most) override;
+  bool InputReady() override {
+    pollfd input{0, POLLIN, 0};
+    return ::poll(&input, 1, 0) != 0;
+  }
   long Write(Stream stream, const char* data, std::size_t length) override;
   void SeekInputBack(std::uint64_t bytes) override {
     // Only a file can take it back (a pipe cannot seek: nothing is done).

@@ -198,6 +198,7 @@ class WindowsTerminal final : public TerminalIo {
   void EditingOff() override {}
   ReadResult Read(char* into, std::size_t most, int timeout_ms) override;
   ReadResult ReadIfReady(char* into, std::size_t most) override;
+  bool InputReady() override;
   long Write(Stream stream, const char* data, std::size_t length) override {
     // Also before Start: the answers to the command line.
     HANDLE handle = ::GetStdHandle(stream == Stream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
@@ -282,6 +283,16 @@ ReadResult WindowsTerminal::Read(char* into, std::size_t most, int) {
   if (!read) return {FaultOfRead(error)};
   if (got == 0) return {ReadStatus::kEnded};
   return {ReadStatus::kGot, got};
+}
+
+bool WindowsTerminal::InputReady() {
+  // A file never waits; a pipe when nothing is in it, or when it cannot be
+  // looked into; a console is taken as waiting (its events need not be
+  // keys).
+  if (input_type_ == FILE_TYPE_DISK) return true;
+  DWORD ready = 0;
+  return input_type_ == FILE_TYPE_PIPE &&
+         ::PeekNamedPipe(input_, nullptr, 0, nullptr, &ready, nullptr) && ready != 0;
 }
 
 ReadResult WindowsTerminal::ReadIfReady(char* into, std::size_t most) {

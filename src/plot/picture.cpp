@@ -1,25 +1,48 @@
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
+#include "number_text/number_text.h"
 #include "numerics/trapezoid_steps.h"
 #include "plot/plot.h"
 
 namespace plot {
 namespace {
 
-// The picture's frame in its own units (the viewBox): the plot box, with
-// the tick labels left of and below it, and the caption underneath.
-// The frame's numbers are also written as they stand in the text below
-// (800 by 520, the box at 90, 40 and 680 by 340).
-constexpr double kBoxLeft = 90;
-constexpr double kBoxRight = 770;
-constexpr double kBoxTop = 40;
-constexpr double kBoxBottom = 380;
+// The picture's frame in its own units (the viewBox, 600 wide): the legend
+// on top, the plot box with the tick labels left of and below it, the
+// caption underneath and, where the slivers are too thin to see, a
+// magnified section below that. The picture takes the width it is given;
+// at 400 pixels a unit is two thirds of a pixel, so that 14-unit text is
+// still over 9 pixels high.
+constexpr double kWidth = 600;
+constexpr double kBoxLeft = 74;
+constexpr double kBoxRight = 572;
+constexpr double kBoxTop = 50;
+constexpr double kBoxBottom = 330;
 constexpr double kTickLength = 6;
-constexpr double kCaptionTop = 424;
+constexpr double kFontSize = 14;
+constexpr double kLegendBaseline = 26;
+constexpr double kXLabelBaseline = kBoxBottom + kTickLength + 16;
+constexpr double kXNameBaseline = kXLabelBaseline + 22;
+constexpr double kCaptionTop = kXNameBaseline + 30;
 constexpr double kCaptionLine = 20;
+constexpr double kTextLeft = 12;
+// The magnified section: its panel's height, and where the chord and the
+// deepest point of the curve stand in it.
+constexpr double kInsetHeight = 120;
+constexpr double kInsetChord = 24;
+constexpr double kInsetDepth = 64;
+// Slivers thinner than this (in picture units, about pixels at 600 wide)
+// where the curve and the outlines leave them uncovered are hard to see: a
+// magnified section shows them.
+constexpr double kThinnestSliver = 2;
+// The curve's stroke, and the outlines': half of each covers a sliver.
+constexpr double kCurveStroke = 1.5;
+constexpr double kCovered = kCurveStroke / 2 + 0.5;
 
 // The data window: the interval with a twentieth of its width either side,
 // from 0 up to a little above the highest curve value in it.
@@ -29,15 +52,24 @@ constexpr double kHeadroom = 1.08;
 // Sections narrower than this (in picture units) are not drawn one by one.
 constexpr double kNarrowestSection = 4;
 // Corners of the one outline: about one for each unit of the box's width.
-constexpr std::uint32_t kOutlineCorners = 680;
-// Points of the curve.
-constexpr int kCurvePoints = 341;
+constexpr std::uint32_t kOutlineCorners = 500;
+// Points of the curve, and the most units between two points of a sliver's
+// curved side.
+constexpr int kCurvePoints = 250;
+constexpr double kSliverStep = 2;
 
 // Colours that differ in lightness as well as hue, so that they part in
-// grey too: light shading, dark outlines, the curve between them.
+// grey too: light fills, dark outlines, the curve darker than either fill
+// (at least 3:1 against each, and the outlines against the background).
+constexpr std::string_view kBackground = "#ffffff";
 constexpr std::string_view kShade = "#9ecae1";
+constexpr std::string_view kSliver = "#fec44f";
 constexpr std::string_view kOutline = "#08306b";
-constexpr std::string_view kCurve = "#d94801";
+constexpr std::string_view kCurve = "#a50f15";
+constexpr std::string_view kInk = "#000000";
+
+// The one minus sign of every text in the picture.
+constexpr std::string_view kMinus = "\u2212";
 
 struct Window {
   double x_low;
@@ -57,25 +89,36 @@ double PictureY(const Window& w, double y) {
 
 double Curve(double x) { return x * x + 1.0; }
 
-// A number's text, its exponent (if any) without a plus sign or leading
-// zeros: 1.5e12, 2e-31.
-void AppendFormatted(std::string& out, double value, std::chars_format format, int precision) {
-  char chars[64];
-  const auto result = std::to_chars(chars, chars + sizeof chars, value, format, precision);
-  const std::string_view text(chars, static_cast<std::size_t>(result.ptr - chars));
+// A number's text as to_chars writes it, with the picture's minus sign and
+// its exponent (if any) without a plus sign or leading zeros: 1.5e12,
+// 2e−31.
+void AppendTidied(std::string& out, std::string_view text) {
+  if (text.front() == '-') {
+    out += kMinus;
+    text.remove_prefix(1);
+  }
   const std::size_t e = text.find('e');
   out.append(text.substr(0, e == std::string_view::npos ? e : e + 1));
   if (e == std::string_view::npos) return;
   std::string_view exponent = text.substr(e + 1);
-  if (exponent.front() == '-') out += '-';
+  if (exponent.front() == '-') out += kMinus;
   exponent.remove_prefix(1);
   while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
   out.append(exponent);
 }
 
-// A coordinate of the picture, to a hundredth of a unit.
+void AppendFormatted(std::string& out, double value, std::chars_format format, int precision) {
+  char chars[64];
+  const auto result = std::to_chars(chars, chars + sizeof chars, value, format, precision);
+  AppendTidied(out, std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
+}
+
+// A coordinate of the picture, to a hundredth of a unit (never negative).
 void AppendCoordinate(std::string& out, double value) {
-  AppendFormatted(out, value, std::chars_format::fixed, 2);
+  char chars[32];
+  const auto result = std::to_chars(chars, chars + sizeof chars, value == 0 ? 0.0 : value,
+                                    std::chars_format::fixed, 2);
+  out.append(chars, result.ptr);
 }
 
 void AppendPoint(std::string& out, double x, double y) {
@@ -85,76 +128,179 @@ void AppendPoint(std::string& out, double x, double y) {
   out += ' ';
 }
 
-// `value` to six significant digits: fixed where that reads well, exponent
-// form for the very large and the very small. The decimal exponent is the
-// one the exponent form shows, after rounding to six digits.
-void AppendSixDigits(std::string& out, double value) {
+// The decimal exponent of `value` written to `digits` significant digits
+// (after rounding: 9.9999996 to six digits has exponent 1).
+int DecimalExponent(double value, int digits) {
+  char chars[64];
+  const auto result =
+      std::to_chars(chars, chars + sizeof chars, value, std::chars_format::scientific, digits - 1);
+  const char* at = std::find(chars, result.ptr, 'e') + 1;
+  if (at < result.ptr && *at == '+') ++at;
+  int exponent = 0;
+  std::from_chars(at, result.ptr, exponent);
+  return exponent;
+}
+
+// `value` to `digits` significant digits: fixed where that reads well,
+// exponent form for the very large and the very small.
+void AppendDigits(std::string& out, double value, int digits) {
   if (value == 0) {
     out += '0';
     return;
   }
-  std::string form;
-  AppendFormatted(form, value, std::chars_format::scientific, 5);
-  int exponent = 0;
-  std::from_chars(form.data() + form.find('e') + 1, form.data() + form.size(), exponent);
+  const int exponent = DecimalExponent(value, digits);
   if (exponent >= -4 && exponent < 6) {
-    AppendFormatted(out, value, std::chars_format::fixed, 5 - exponent);
+    AppendFormatted(out, value, std::chars_format::fixed, std::max(0, digits - 1 - exponent));
   } else {
-    out += form;
+    AppendFormatted(out, value, std::chars_format::scientific, digits - 1);
   }
 }
 
-// A point of the problem as the Real holds it, to twelve digits.
-void AppendPointValue(std::string& out, double value) {
-  AppendFormatted(out, value, std::chars_format::general, 12);
+void AppendSixDigits(std::string& out, double value) { AppendDigits(out, value, 6); }
+
+} // namespace
+
+// A Real has 40 significant bits, so within its binade [2^e, 2^(e+1)) two
+// neighbours stand 2^(e-39) apart, at least x * 2^-40 > x * 9.09e-13 for
+// x there. The 14-digit decimals of the decade [10^k, 10^(k+1)) that holds
+// x stand 10^(k-13) <= x * 1e-13 apart: less than a ninth of that, and less
+// than a quarter of the half-spacing below a power of two. So the nearest
+// 14-digit decimal lies well inside the interval that reads back to x, and
+// never on its edge; 13 digits are not always enough (10^12 < 2^40).
+void AppendShortestReal(std::string& out, numerics::Real value) {
+  const double exact = numerics::ToDouble(value); // 40 bits fit a double
+  if (exact == 0) {
+    out += '0';
+    return;
+  }
+  char chars[64];
+  int digits = 1;
+  for (; digits < kMostRealDigits; ++digits) {
+    const auto result = std::to_chars(chars, chars + sizeof chars, exact,
+                                      std::chars_format::scientific, digits - 1);
+    const auto read = number_text::ParseReal(
+        std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
+    if (read && *read == value) break;
+  }
+  // Fixed where that is no longer than the exponent form: 1000, 1e16.
+  const int exponent = DecimalExponent(exact, digits);
+  if (exponent >= -4 && exponent < std::max(digits, 6)) {
+    AppendFormatted(out, exact, std::chars_format::fixed, std::max(0, digits - 1 - exponent));
+  } else {
+    AppendFormatted(out, exact, std::chars_format::scientific, digits - 1);
+  }
 }
 
-// Ticks at 1, 2 or 5 times a power of ten, about six across the range.
+namespace {
+
+// How wide a text stands at `size`, to the safe side: the widest digits of
+// the usual sans-serif faces, and their minus and plus signs, wider still.
+double TextWidth(std::string_view text, double size) {
+  double width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue; // the rest of a character
+    width += (c == '+' || c == 0xE2) ? 0.84 : 0.64;
+  }
+  return width * size;
+}
+
+// Ticks at 1, 2 or 5 times a power of ten, as many as their labels leave
+// room for. Where the window is narrow against its distance from 0, the
+// labels are written from an offset, the roundest number in the window,
+// which the axis's name shows once ("x − 1e16").
 struct Ticks {
-  double step;
-  int power; // step = 1, 2 or 5 times 10^power
-  double first;
-  int count;
+  double step = 1;
+  int power = 0; // step = 1, 2 or 5 times 10^power
+  double offset = 0;
+  std::int64_t first = 0; // the ticks are offset + k * step, first..last
+  std::int64_t last = -1;
+  bool exponent_form = false;
 };
 
-Ticks TicksFor(double low, double high) {
-  const double rough = (high - low) / 6;
-  int power = static_cast<int>(std::floor(std::log10(rough)));
-  double unit = std::pow(10.0, power);
-  const double share = rough / unit;
-  double factor = 1;
-  if (share >= 1.5) factor = 2;
-  if (share >= 3.5) factor = 5;
-  if (share >= 7.5) {
-    factor = 1;
-    ++power;
-    unit *= 10;
+// The number of the window with the fewest significant digits: a multiple
+// of the highest power of ten that has one in it.
+double RoundestIn(double low, double high) {
+  const double largest = std::max(std::fabs(low), std::fabs(high));
+  for (int q = static_cast<int>(std::floor(std::log10(largest))) + 1; q > -330; --q) {
+    const double unit = std::pow(10.0, q);
+    const double at = std::ceil(low / unit) * unit;
+    if (at <= high) return at == 0 ? 0.0 : at;
   }
-  const double step = factor * unit;
-  const double first = std::ceil(low / step);
-  const double last = std::floor(high / step);
-  const int count = static_cast<int>(std::clamp(last - first + 1, 0.0, 12.0));
-  return {step, power, first, count};
+  return low;
 }
 
-double TickValue(const Ticks& t, int k) {
-  const double value = (t.first + k) * t.step;
-  return value == 0 ? 0.0 : value; // never "-0"
+double TickValue(const Ticks& t, std::int64_t k) {
+  const double value = static_cast<double>(k) * t.step;
+  return value == 0 ? 0.0 : value; // never "−0"
 }
 
-// A tick's label: as many digits as tell neighbouring ticks apart.
+// A tick's label: its value (from the offset) with as many digits as tell
+// neighbouring ticks apart, in exponent form for the very large and small.
 void AppendTickLabel(std::string& out, const Ticks& t, double value) {
   if (value == 0) {
     out += '0';
     return;
   }
-  const double largest = std::max(std::fabs(TickValue(t, 0)), std::fabs(TickValue(t, t.count - 1)));
-  if (largest >= 1e6 || largest < 1e-3) {
-    const int digits = static_cast<int>(std::floor(std::log10(largest))) - t.power;
-    AppendFormatted(out, value, std::chars_format::scientific, std::clamp(digits, 0, 15));
-  } else {
-    AppendFormatted(out, value, std::chars_format::fixed, std::clamp(-t.power, 0, 15));
+  if (!t.exponent_form) {
+    AppendFormatted(out, value, std::chars_format::fixed, std::clamp(-t.power, 0, 20));
+    return;
   }
+  const int exponent = DecimalExponent(value, 15);
+  std::string mantissa;
+  AppendFormatted(mantissa, value, std::chars_format::scientific,
+                  std::clamp(exponent - t.power, 0, 14));
+  // The mantissa without the zeros that end it: 1e6, not 1.0e6.
+  const std::size_t e = mantissa.find('e');
+  std::size_t end = e;
+  if (mantissa.find('.') < e) {
+    while (mantissa[end - 1] == '0') --end;
+    if (mantissa[end - 1] == '.') --end;
+  }
+  out.append(mantissa, 0, end);
+  out.append(mantissa, e);
+}
+
+// Ticks for the window low..high of an axis `length` units long, whose
+// labels, each `room` units wider (or higher) than itself, must stand apart:
+// the finest step whose labels do, at most ten ticks.
+Ticks TicksFor(double low, double high, double length, bool across) {
+  const double roundest = RoundestIn(low, high);
+  const double largest = std::max(std::fabs(low), std::fabs(high));
+  Ticks t;
+  t.power = static_cast<int>(std::floor(std::log10((high - low) / 10)));
+  std::string label;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const double unit = std::pow(10.0, t.power);
+    for (const double factor : {1.0, 2.0, 5.0}) {
+      t.step = factor * unit;
+      // More than five significant digits in a label: from the offset.
+      t.offset = largest / t.step >= 1e5 ? roundest : 0;
+      t.first = static_cast<std::int64_t>(std::ceil((low - t.offset) / t.step));
+      t.last = static_cast<std::int64_t>(std::floor((high - t.offset) / t.step));
+      if (t.last - t.first > 9) continue;
+      const double span =
+          std::max(std::fabs(TickValue(t, t.first)), std::fabs(TickValue(t, t.last)));
+      t.exponent_form = span >= 1e6 || t.power < -4;
+      double widest = 0;
+      for (std::int64_t k = t.first; k <= t.last; ++k) {
+        label.clear();
+        AppendTickLabel(label, t, TickValue(t, k));
+        widest = std::max(widest, TextWidth(label, kFontSize));
+      }
+      const double apart = t.step / (high - low) * length;
+      if (across ? apart >= widest + kFontSize : apart >= 1.8 * kFontSize) return t;
+    }
+    ++t.power;
+  }
+  t.last = t.first - 1; // none
+  return t;
+}
+
+// Where tick k stands on an axis from `start`, `length` units for low..high.
+double TickAt(const Ticks& t, std::int64_t k, double low, double high, double start,
+              double length) {
+  return start + ((t.offset - low) + TickValue(t, k)) / (high - low) * length;
 }
 
 void AppendText(std::string& out, double x, double y, std::string_view anchor,
@@ -163,52 +309,70 @@ void AppendText(std::string& out, double x, double y, std::string_view anchor,
   AppendCoordinate(out, x);
   out += "\" y=\"";
   AppendCoordinate(out, y);
-  out += "\" text-anchor=\"";
-  out += anchor;
-  out += "\">";
+  out += '"';
+  if (!anchor.empty()) {
+    out += " text-anchor=\"";
+    out += anchor;
+    out += '"';
+  }
+  out += '>';
   out += text;
   out += "</text>\n";
 }
 
-void AppendLine(std::string& out, double x1, double y1, double x2, double y2) {
-  out += "<line x1=\"";
-  AppendCoordinate(out, x1);
-  out += "\" y1=\"";
-  AppendCoordinate(out, y1);
-  out += "\" x2=\"";
-  AppendCoordinate(out, x2);
-  out += "\" y2=\"";
-  AppendCoordinate(out, y2);
-  out += "\"/>\n";
-}
-
-// The ticks and labels of both axes; the labels left of and below the box.
+// The ticks and labels of both axes, the labels left of and below the box,
+// and the axes' names.
 void AppendAxes(std::string& out, const Window& w) {
-  const Ticks x_ticks = TicksFor(w.x_low, w.x_high);
-  const Ticks y_ticks = TicksFor(0, w.y_high);
+  const double box_width = kBoxRight - kBoxLeft;
+  const double box_height = kBoxBottom - kBoxTop;
+  const Ticks x_ticks = TicksFor(w.x_low, w.x_high, box_width, true);
+  const Ticks y_ticks = TicksFor(0, w.y_high, box_height, false);
   std::string label;
-  out += "<g id=\"ticks\" stroke=\"#000000\" stroke-width=\"1\">\n";
-  for (int k = 0; k < x_ticks.count; ++k) {
-    const double x = PictureX(w, TickValue(x_ticks, k));
-    AppendLine(out, x, kBoxBottom, x, kBoxBottom + kTickLength);
+  out += "<path id=\"ticks\" fill=\"none\" stroke=\"";
+  out += kInk;
+  out += "\" stroke-width=\"1\" d=\"";
+  for (std::int64_t k = x_ticks.first; k <= x_ticks.last; ++k) {
+    out += 'M';
+    AppendCoordinate(out, TickAt(x_ticks, k, w.x_low, w.x_high, kBoxLeft, box_width));
+    out += ',';
+    AppendCoordinate(out, kBoxBottom);
+    out += "v6";
   }
-  for (int k = 0; k < y_ticks.count; ++k) {
-    const double y = PictureY(w, TickValue(y_ticks, k));
-    AppendLine(out, kBoxLeft - kTickLength, y, kBoxLeft, y);
+  for (std::int64_t k = y_ticks.first; k <= y_ticks.last; ++k) {
+    out += 'M';
+    AppendCoordinate(out, kBoxLeft - kTickLength);
+    out += ',';
+    AppendCoordinate(out, kBoxBottom - TickAt(y_ticks, k, 0, w.y_high, 0, box_height));
+    out += "h6";
   }
-  out += "</g>\n<g id=\"labels\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#000000\">\n";
-  for (int k = 0; k < x_ticks.count; ++k) {
-    const double value = TickValue(x_ticks, k);
+  out += "\"/>\n<g id=\"labels\" class=\"labels\">\n";
+  for (std::int64_t k = x_ticks.first; k <= x_ticks.last; ++k) {
     label.clear();
-    AppendTickLabel(label, x_ticks, value);
-    AppendText(out, PictureX(w, value), kBoxBottom + kTickLength + 14, "middle", label);
+    AppendTickLabel(label, x_ticks, TickValue(x_ticks, k));
+    const double x = TickAt(x_ticks, k, w.x_low, w.x_high, kBoxLeft, box_width);
+    // A label that would leave the picture is left out; its tick stays.
+    const double half = TextWidth(label, kFontSize) / 2;
+    if (x - half < 0 || x + half > kWidth) continue;
+    AppendText(out, x, kXLabelBaseline, "middle", label);
   }
-  for (int k = 0; k < y_ticks.count; ++k) {
-    const double value = TickValue(y_ticks, k);
+  for (std::int64_t k = y_ticks.first; k <= y_ticks.last; ++k) {
     label.clear();
-    AppendTickLabel(label, y_ticks, value);
-    AppendText(out, kBoxLeft - kTickLength - 3, PictureY(w, value) + 4, "end", label);
+    AppendTickLabel(label, y_ticks, TickValue(y_ticks, k));
+    AppendText(out, kBoxLeft - kTickLength - 3,
+               kBoxBottom - TickAt(y_ticks, k, 0, w.y_high, 0, box_height) + 5, "end", label);
   }
+  label = "x";
+  if (x_ticks.offset != 0) {
+    label += ' ';
+    label += x_ticks.offset < 0 ? "+" : kMinus;
+    label += ' ';
+    // The offset's shortest text, as 1e16 or 1000.
+    char chars[64];
+    const auto result = std::to_chars(chars, chars + sizeof chars, std::fabs(x_ticks.offset));
+    AppendTidied(label, std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
+  }
+  AppendText(out, (kBoxLeft + kBoxRight) / 2, kXNameBaseline, "middle", label);
+  AppendText(out, kBoxLeft - kTickLength - 3, kBoxTop - 8, "end", "y");
   out += "</g>\n";
 }
 
@@ -219,8 +383,8 @@ struct Corner {
   double y;
 };
 
-Corner CornerAt(std::uint16_t index, numerics::Real h, numerics::Real left) {
-  const numerics::Real x = numerics::steps::Abscissa(index, h, left);
+Corner CornerAt(std::uint32_t index, numerics::Real h, numerics::Real left) {
+  const numerics::Real x = numerics::steps::Abscissa(static_cast<std::uint16_t>(index), h, left);
   return {numerics::ToDouble(x), numerics::ToDouble(numerics::steps::Integrand(x))};
 }
 
@@ -234,50 +398,97 @@ std::uint32_t SectionsPerShape(const Problem& p, const Window& w) {
   return std::max<std::uint32_t>(2, (p.sections + kOutlineCorners - 1) / kOutlineCorners);
 }
 
-// The trapezoids, each one shaded and outlined, or, where they are too
-// narrow to tell apart, one shape under the outline of their tops through
-// every `every`-th corner (and the last).
+void AppendAttribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
+}
+
+// The trapezoids: shaded as one shape under their tops, then the slivers
+// between each top and the curve in a colour of their own (each top lies
+// above the curve, which is convex), then each trapezoid's outline. Where
+// the sections are too narrow to tell apart, one shape under the outline
+// of their tops through every `every`-th corner (and the last).
 void AppendSections(std::string& out, const Problem& p, const Window& w, std::uint32_t every) {
   const numerics::Real h = numerics::steps::Step(p.left, p.right, p.sections);
-  out += "<g id=\"sections\" fill=\"";
-  out += kShade;
-  out += "\" stroke=\"";
-  out += kOutline;
-  out += "\" stroke-width=\"1\" stroke-linejoin=\"round\">\n";
-  if (every == 1) {
-    Corner previous = CornerAt(0, h, p.left);
-    for (std::uint32_t i = 1; i <= p.sections; ++i) {
-      const Corner next = CornerAt(static_cast<std::uint16_t>(i), h, p.left);
-      out += "<polygon class=\"trapezoid\" points=\"";
-      AppendPoint(out, PictureX(w, previous.x), PictureY(w, 0));
-      AppendPoint(out, PictureX(w, previous.x), PictureY(w, previous.y));
-      AppendPoint(out, PictureX(w, next.x), PictureY(w, next.y));
-      AppendPoint(out, PictureX(w, next.x), PictureY(w, 0));
-      out.back() = '"';
-      out += "/>\n";
-      previous = next;
-    }
-  } else {
-    out += "<polygon class=\"outline\" points=\"";
-    AppendPoint(out, PictureX(w, CornerAt(0, h, p.left).x), PictureY(w, 0));
+  const double base = PictureY(w, 0);
+  if (every > 1) {
+    out += "<polygon id=\"outline\" class=\"outline\"";
+    AppendAttribute(out, "fill", kShade);
+    AppendAttribute(out, "stroke", kOutline);
+    out += " stroke-width=\"1\" stroke-linejoin=\"round\" points=\"";
+    AppendPoint(out, PictureX(w, CornerAt(0, h, p.left).x), base);
     for (std::uint32_t i = 0;; i = std::min<std::uint32_t>(i + every, p.sections)) {
-      const Corner c = CornerAt(static_cast<std::uint16_t>(i), h, p.left);
+      const Corner c = CornerAt(i, h, p.left);
       AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
       if (i == p.sections) {
-        AppendPoint(out, PictureX(w, c.x), PictureY(w, 0));
+        AppendPoint(out, PictureX(w, c.x), base);
         break;
       }
     }
     out.back() = '"';
     out += "/>\n";
+    return;
   }
-  out += "</g>\n";
+  out += "<polygon id=\"trapezoids\"";
+  AppendAttribute(out, "fill", kShade);
+  out += " points=\"";
+  AppendPoint(out, PictureX(w, CornerAt(0, h, p.left).x), base);
+  for (std::uint32_t i = 0; i <= p.sections; ++i) {
+    const Corner c = CornerAt(i, h, p.left);
+    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
+  }
+  AppendPoint(out, PictureX(w, CornerAt(p.sections, h, p.left).x), base);
+  out.back() = '"';
+  out += "/>\n";
+  // The slivers: along the tops, then back along the curve, through the
+  // same corners.
+  out += "<polygon id=\"slivers\"";
+  AppendAttribute(out, "fill", kSliver);
+  out += " points=\"";
+  for (std::uint32_t i = 0; i <= p.sections; ++i) {
+    const Corner c = CornerAt(i, h, p.left);
+    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
+  }
+  for (std::uint32_t i = p.sections; i > 0; --i) {
+    const Corner b = CornerAt(i, h, p.left);
+    const Corner a = CornerAt(i - 1, h, p.left);
+    const double across = PictureX(w, b.x) - PictureX(w, a.x);
+    const int steps = std::max(1, static_cast<int>(std::ceil(across / kSliverStep)));
+    AppendPoint(out, PictureX(w, b.x), PictureY(w, b.y));
+    for (int k = steps - 1; k > 0; --k) {
+      const double x = a.x + (b.x - a.x) * k / steps;
+      AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
+    }
+  }
+  out.back() = '"';
+  out += "/>\n";
+  out += "<path id=\"outlines\" fill=\"none\"";
+  AppendAttribute(out, "stroke", kOutline);
+  out += " stroke-width=\"1\" stroke-linejoin=\"round\" d=\"M";
+  Corner a = CornerAt(0, h, p.left);
+  AppendPoint(out, PictureX(w, a.x), base);
+  out += 'L';
+  AppendPoint(out, PictureX(w, CornerAt(p.sections, h, p.left).x), base);
+  for (std::uint32_t i = 0; i <= p.sections; ++i) {
+    const Corner c = CornerAt(i, h, p.left);
+    out += i == 0 ? 'M' : 'L';
+    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
+    out += 'V';
+    AppendCoordinate(out, base);
+    out += 'M';
+    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
+  }
+  out.back() = '"';
+  out += "/>\n";
 }
 
 void AppendCurve(std::string& out, const Window& w) {
-  out += "<polyline id=\"curve\" fill=\"none\" stroke=\"";
-  out += kCurve;
-  out += "\" stroke-width=\"2.5\" stroke-linejoin=\"round\" points=\"";
+  out += "<polyline id=\"curve\" fill=\"none\"";
+  AppendAttribute(out, "stroke", kCurve);
+  out += " stroke-width=\"1.5\" stroke-linejoin=\"round\" points=\"";
   for (int k = 0; k < kCurvePoints; ++k) {
     const double x = w.x_low + (w.x_high - w.x_low) * k / (kCurvePoints - 1);
     AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
@@ -286,50 +497,231 @@ void AppendCurve(std::string& out, const Window& w) {
   out += "/>\n";
 }
 
-// The caption's lines, also the picture's title and description.
+// One swatch of the legend, a filled box at `x`, and its text beside it.
+void AppendSwatch(std::string& out, int x, std::string_view fill, std::string_view text) {
+  out += "<rect x=\"";
+  out += std::to_string(x);
+  out += "\" y=\"13\" width=\"22\" height=\"14\"";
+  AppendAttribute(out, "fill", fill);
+  AppendAttribute(out, "stroke", kOutline);
+  out += "/>\n";
+  AppendText(out, x + 28, kLegendBaseline, "", text);
+}
+
+// The legend above the box: what the curve, the trapezoids and the slivers
+// are.
+void AppendLegend(std::string& out) {
+  out += "<g id=\"legend\">\n<line x1=\"12\" y1=\"21\" x2=\"36\" y2=\"21\"";
+  AppendAttribute(out, "stroke", kCurve);
+  out += " stroke-width=\"2.5\"/>\n";
+  AppendText(out, 42, kLegendBaseline, "", "curve y = x\u00B7x + 1");
+  AppendSwatch(out, 212, kShade, "trapezoids (area)");
+  AppendSwatch(out, 398, kSliver, "slivers (rule\u2019s error)");
+  out += "</g>\n";
+}
+
+// Numbers carried to about 106 bits as the unevaluated sum hi + lo, for the
+// caption's differences of near values. Each step is exact to that width
+// but for the division (one more rounding of lo).
+struct Wide {
+  double hi;
+  double lo;
+};
+
+// Each step of the sums and products below must be rounded to a double;
+// x87 arithmetic keeps more bits until it stores a value, so there it is
+// stored (elsewhere the value is taken as it is, with the same bits).
+double Stored(double x) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+  volatile double stored = x;
+  return stored;
+#else
+  return x;
+#endif
+}
+
+Wide Sum(double a, double b) {
+  const double s = Stored(a + b);
+  const double v = Stored(s - a);
+  return {s, Stored(Stored(a - Stored(s - v)) + Stored(b - v))};
+}
+Wide Product(double a, double b) {
+  const double p = Stored(a * b);
+  return {p, std::fma(a, b, -p)};
+}
+Wide Add(Wide a, Wide b) {
+  const Wide s = Sum(a.hi, b.hi);
+  return Sum(s.hi, s.lo + a.lo + b.lo);
+}
+Wide Negated(Wide a) { return {-a.hi, -a.lo}; }
+Wide Times(Wide a, Wide b) {
+  const Wide p = Product(a.hi, b.hi);
+  return Sum(p.hi, p.lo + a.hi * b.lo + a.lo * b.hi);
+}
+Wide Over(Wide a, double d) {
+  const double q = Stored(a.hi / d);
+  const Wide back = Product(q, d);
+  return Sum(q, ((a.hi - back.hi) - back.lo + a.lo) / d);
+}
+double Value(Wide a) { return a.hi + a.lo; }
+
+// The caption's numbers: the exact integral (r³ − l³)/3 + (r − l), the
+// rule's error (r − l)·h²/6 with h = (r − l)/n (for this curve, whose second
+// derivative is 2, the trapezoids exceed the integral by just that) and
+// what the arithmetic added to the rule's area: computed − both.
+struct Reckoning {
+  double integral;
+  double rule_error;
+  double added;
+};
+
+Reckoning ReckoningFor(const Problem& p) {
+  const double l = numerics::ToDouble(p.left);
+  const double r = numerics::ToDouble(p.right);
+  const double area = numerics::ToDouble(p.area);
+  const Wide w = Sum(r, -l);
+  // (r³ − l³)/3 = w·(r² + rl + l²)/3: no difference of near values.
+  const Wide q = Over(Add(Add(Product(r, r), Product(r, l)), Product(l, l)), 3);
+  const Wide integral = Add(w, Times(w, q));
+  const Wide h = Over(w, p.sections);
+  const Wide rule = Over(Times(w, Times(h, h)), 6);
+  const Wide added = Add(Sum(area, -integral.hi), Negated(Add({integral.lo, 0}, rule)));
+  double rest = Value(added);
+  // What is left below the reckoning's own width is nothing.
+  if (std::fabs(rest) <= 0x1p-96 * (std::fabs(area) + std::fabs(integral.hi))) rest = 0;
+  return {Value(integral), Value(rule), rest};
+}
+
+void AppendSigned(std::string& out, double value) {
+  if (value > 0) out += '+';
+  AppendSixDigits(out, value);
+}
+
+// The caption's lines, also the picture's description.
 struct Caption {
   std::string problem;  // the points and the count
-  std::string narrow;   // what the one outline stands for, if drawn
+  std::string step;     // the step h
   std::string area;     // the area as the dialogue wrote it
+  std::string computed; // the area in full
   std::string integral; // the exact integral
-  std::string error;    // area - integral
+  std::string rule;     // the rule's error
+  std::string added;    // what the arithmetic added
+  std::string narrow;   // what the one outline stands for, if drawn
 };
 
 Caption CaptionFor(const Problem& p, std::uint32_t every) {
-  const double left = numerics::ToDouble(p.left);
-  const double right = numerics::ToDouble(p.right);
   Caption c;
-  c.problem = "y = x\u00B7x + 1 from left ";
-  AppendPointValue(c.problem, left);
-  c.problem += " to right ";
-  AppendPointValue(c.problem, right);
-  c.problem += ", ";
+  c.problem = "left l = ";
+  AppendShortestReal(c.problem, p.left);
+  c.problem += ", right r = ";
+  AppendShortestReal(c.problem, p.right);
+  c.problem += ", n = ";
   c.problem += std::to_string(p.sections);
   c.problem += p.sections == 1 ? " section" : " sections";
-  if (every > 1) {
-    c.narrow = "the sections too narrow to draw apart: one outline of their tops, a corner "
-               "every ";
-    c.narrow += std::to_string(every);
-    c.narrow += " sections";
-  }
+  c.step = "step h = (r \u2212 l)/n = ";
+  AppendShortestReal(c.step, numerics::steps::Step(p.left, p.right, p.sections));
   std::string_view area_text = p.area_text;
   while (!area_text.empty() && area_text.front() == ' ') area_text.remove_prefix(1);
-  c.area = "approximate area ";
+  c.area = "area as printed ";
+  if (!area_text.empty() && area_text.front() == '-') {
+    c.area += kMinus;
+    area_text.remove_prefix(1);
+  }
   c.area += area_text;
-  // (r^3 - l^3)/3 + (r - l) as w + w * q, with w = r - l and
-  // q = (r^2 + rl + l^2)/3: q is never a difference of near values, and the
-  // error takes w from the area first, where the two are near (an interval
-  // of tiny points: the area is w, the error -w * q).
-  const double w = right - left;
-  const double q = (right * right + right * left + left * left) / 3;
-  const double integral = w + w * q;
+  c.computed = "area as computed ";
+  AppendShortestReal(c.computed, p.area);
+  const Reckoning k = ReckoningFor(p);
+  // The integral to as many digits as the computed area, to compare.
   c.integral = "exact integral (r\u00B3 \u2212 l\u00B3)/3 + (r \u2212 l) = ";
-  AppendSixDigits(c.integral, integral);
-  const double error = (numerics::ToDouble(p.area) - w) - w * q;
-  c.error = "error, area \u2212 integral = ";
-  if (error > 0) c.error += '+';
-  AppendSixDigits(c.error, error);
+  std::string_view mantissa = std::string_view(c.computed).substr(c.computed.rfind(' ') + 1);
+  mantissa = mantissa.substr(0, mantissa.find('e'));
+  const auto area_digits =
+      std::count_if(mantissa.begin(), mantissa.end(), [](char d) { return d >= '0' && d <= '9'; });
+  AppendDigits(c.integral, k.integral, std::clamp(static_cast<int>(area_digits), 6, 15));
+  c.rule = "rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = ";
+  AppendSigned(c.rule, k.rule_error);
+  c.added = "the arithmetic added: area \u2212 integral \u2212 rule\u2019s error = ";
+  AppendSigned(c.added, k.added);
+  if (every > 1) {
+    c.narrow = "sections too narrow to draw apart: one outline, a corner every ";
+    c.narrow += std::to_string(every);
+  }
   return c;
+}
+
+// Where the slivers are too thin to see, one section magnified: the one
+// where the curve is least steep (its sliver is widest across), the chord
+// drawn level and the curve below it, its scale written.
+// The section the magnified view shows: the one where the curve is least
+// steep (its sliver is widest across), its number and its two corners.
+struct Section {
+  std::uint32_t index;
+  Corner a;
+  Corner b;
+};
+
+Section InsetSection(const Problem& p) {
+  const numerics::Real h = numerics::steps::Step(p.left, p.right, p.sections);
+  const double step = numerics::ToDouble(h);
+  const double nearest_zero = step > 0 ? std::floor(-numerics::ToDouble(p.left) / step) : 0;
+  const auto index = static_cast<std::uint32_t>(
+      std::clamp(nearest_zero, 0.0, static_cast<double>(p.sections - 1)));
+  return {index, CornerAt(index, h, p.left), CornerAt(index + 1, h, p.left)};
+}
+
+void AppendInset(std::string& out, const Section& section, const Window& w, double top) {
+  const std::uint32_t index = section.index;
+  const Corner a = section.a;
+  const Corner b = section.b;
+  const double left = kBoxLeft;
+  const double right = kBoxRight;
+  const double panel_top = top + 26;
+  // The sliver's depth at the middle is (b − a)²/4 for this curve.
+  const double width = b.x - a.x;
+  const double depth = width * width / 4;
+  const double across = (w.x_high - w.x_low) / width;
+  const double down = (kInsetDepth / depth) / ((kBoxBottom - kBoxTop) / w.y_high);
+  std::string text = "section ";
+  text += std::to_string(index + 1);
+  text += " magnified, its chord drawn level: across \u00D7";
+  AppendFormatted(text, across, std::chars_format::general, 3);
+  text += ", up \u00D7";
+  AppendFormatted(text, down, std::chars_format::general, 3);
+  out += "<g id=\"inset\">\n";
+  AppendText(out, kTextLeft, top + 14, "", text);
+  const double chord = panel_top + kInsetChord;
+  out += "<rect x=\"74\" y=\"";
+  AppendCoordinate(out, chord);
+  out += "\" width=\"498\" height=\"";
+  AppendCoordinate(out, kInsetHeight - 26 - kInsetChord);
+  out += '"';
+  AppendAttribute(out, "fill", kShade);
+  out += "/>\n";
+  // The sliver: the curve below the level chord, which closes it.
+  std::string curve;
+  constexpr int kPoints = 60;
+  for (int k = 0; k <= kPoints; ++k) {
+    const double t = static_cast<double>(k) / kPoints;
+    AppendPoint(curve, left + (right - left) * t, chord + kInsetDepth * 4 * t * (1 - t));
+  }
+  curve.back() = '"';
+  out += "<polygon";
+  AppendAttribute(out, "fill", kSliver);
+  out += " points=\"";
+  out += curve;
+  out += "/>\n<path fill=\"none\"";
+  AppendAttribute(out, "stroke", kOutline);
+  out += " d=\"M74,";
+  AppendCoordinate(out, chord);
+  out += "H572M74,";
+  AppendCoordinate(out, panel_top);
+  out += "h498v";
+  AppendCoordinate(out, kInsetHeight - 26);
+  out += "h-498z\"/>\n<polyline fill=\"none\"";
+  AppendAttribute(out, "stroke", kCurve);
+  out += " stroke-width=\"2.5\" points=\"";
+  out += curve;
+  out += "/>\n</g>\n";
 }
 
 } // namespace
@@ -342,33 +734,62 @@ void DrawPicture(const Problem& p, std::string& svg) {
   w.y_high = std::max(Curve(w.x_low), Curve(w.x_high)) * kHeadroom;
   const std::uint32_t every = SectionsPerShape(p, w);
   const Caption c = CaptionFor(p, every);
+  // The slivers' depth at the middle of a section, in picture units.
+  const double h = (right - left) / p.sections;
+  // (None where the section's corners stand together, as where the step
+  // itself is 0: there is no sliver to show.)
+  const Section section = InsetSection(p);
+  const bool inset = h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) - kCovered < kThinnestSliver &&
+                     section.b.x > section.a.x;
+  const std::string* const lines[] = {&c.problem,  &c.step, &c.area,  &c.computed,
+                                      &c.integral, &c.rule, &c.added, &c.narrow};
+  double y = kCaptionTop;
+  for (const std::string* line : lines) y += line->empty() ? 0 : kCaptionLine;
+  const double inset_top = y - 4;
+  const double height = std::ceil(y + (inset ? kInsetHeight : 0) - 4);
 
   svg.clear();
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"520\" "
-         "viewBox=\"0 0 800 520\" role=\"img\" aria-labelledby=\"title desc\">\n"
-         "<title id=\"title\">";
-  svg += c.problem;
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 600 ";
+  AppendCoordinate(svg, height);
+  svg += "\" role=\"img\" lang=\"en\" aria-labelledby=\"title\" aria-describedby=\"desc\">\n"
+         "<title id=\"title\">y = x\u00B7x + 1 from ";
+  AppendShortestReal(svg, p.left);
+  svg += " to ";
+  AppendShortestReal(svg, p.right);
+  svg += ", ";
+  svg += std::to_string(p.sections);
+  svg += p.sections == 1 ? " section" : " sections";
+  svg += ": area ";
+  svg += c.area.substr(std::string_view("area as printed ").size());
   svg += "</title>\n<desc id=\"desc\">";
-  for (const std::string* line : {&c.problem, &c.narrow, &c.area, &c.integral, &c.error}) {
+  bool first = true;
+  for (const std::string* line : lines) {
     if (line->empty()) continue;
+    if (!first) svg += "; ";
+    first = false;
     svg += *line;
-    svg += line == &c.error ? "</desc>\n" : "; ";
   }
-  svg += "<rect width=\"800\" height=\"520\" fill=\"#ffffff\"/>\n";
+  svg += "</desc>\n<style>text{font-family:sans-serif;font-size:14px;fill:#000000}</style>\n"
+         "<rect id=\"background\" width=\"100%\" height=\"100%\"";
+  AppendAttribute(svg, "fill", kBackground);
+  svg += "/>\n";
+  AppendLegend(svg);
   AppendSections(svg, p, w, every);
   AppendCurve(svg, w);
-  svg += "<rect id=\"box\" x=\"90\" y=\"40\" width=\"680\" height=\"340\" fill=\"none\" "
+  svg += "<rect id=\"box\" x=\"74\" y=\"50\" width=\"498\" height=\"280\" fill=\"none\" "
          "stroke=\"#000000\" stroke-width=\"1\"/>\n";
   AppendAxes(svg, w);
-  svg += "<g id=\"caption\" font-family=\"sans-serif\" font-size=\"13\" fill=\"#000000\">\n";
-  double y = kCaptionTop;
-  for (const std::string* line : {&c.problem, &c.narrow, &c.area, &c.integral, &c.error}) {
+  svg += "<g id=\"caption\">\n";
+  y = kCaptionTop;
+  for (const std::string* line : lines) {
     if (line->empty()) continue;
-    AppendText(svg, kBoxLeft, y, "start", *line);
+    AppendText(svg, kTextLeft, y, "", *line);
     y += kCaptionLine;
   }
-  svg += "</g>\n</svg>\n";
+  svg += "</g>\n";
+  if (inset) AppendInset(svg, section, w, inset_top);
+  svg += "</svg>\n";
 }
 
 } // namespace plot

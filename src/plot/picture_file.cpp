@@ -1,19 +1,11 @@
 #include <algorithm>
+#include <system_error>
 
 #include "platform/replace_file.h"
 #include "plot/plot.h"
 
 namespace plot {
 namespace {
-
-// A picture replaced more often than this would cost a file of problems
-// more than it shows anyone watching.
-constexpr std::chrono::milliseconds kLeastInterval{100};
-
-// In a run of problems quicker than that, the clock is not read for each:
-// every look that finds the last picture too young doubles the problems
-// passed over before the next look, up to this many.
-constexpr unsigned kMostPassedOver = 63;
 
 // "trapezoid: cannot write 'FILE': reason" on standard error, ending in LF
 // on every system.
@@ -32,26 +24,60 @@ bool PictureFile::Open(const char* path) {
 }
 
 void PictureFile::Drawn(const Problem& problem) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   latest_ = problem;
   const std::size_t length = std::min(problem.area_text.size(), sizeof area_text_);
   std::copy_n(problem.area_text.data(), length, area_text_);
   latest_.area_text = std::string_view(area_text_, length);
+  const bool was_kept = kept_;
   kept_ = true;
-  if (passing_over_ > 0) {
-    --passing_over_;
-    return;
-  }
-  if (!written_once_ || std::chrono::steady_clock::now() - last_write_ >= kLeastInterval) {
+  // The clock is cheap beside a problem's area and its line of output.
+  if (throttle_.Due(Throttle::Clock::now())) {
     Write();
-    looks_apart_ = 0;
-    return;
+  } else if (!was_kept) {
+    kept_or_stopping_.notify_one(); // the watch takes it from here
   }
-  looks_apart_ = std::min(2 * looks_apart_ + 1, kMostPassedOver);
-  passing_over_ = looks_apart_;
+}
+
+void PictureFile::StartWatch() {
+  try {
+    watch_ = std::thread([this] { Watch(); });
+  } catch (const std::system_error&) {
+    // No thread: the problems kept back wait for the dialogue.
+  }
+}
+
+void PictureFile::Watch() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (!kept_) {
+      kept_or_stopping_.wait(lock);
+    } else if (throttle_.Due(Throttle::Clock::now())) {
+      Write();
+    } else {
+      kept_or_stopping_.wait_until(lock, throttle_.DueAt());
+    }
+  }
+}
+
+void PictureFile::StopWatch() {
+  if (!watch_.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  kept_or_stopping_.notify_one();
+  watch_.join();
+}
+
+void PictureFile::DrawKept() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (kept_) Write();
 }
 
 void PictureFile::Finish() {
-  if (kept_) Write();
+  StopWatch();
+  DrawKept();
 }
 
 void PictureFile::Write() {
@@ -64,8 +90,7 @@ void PictureFile::Write() {
     failure_reported_ = true;
     ReportCannotWrite(path_, reason);
   }
-  written_once_ = true;
-  last_write_ = std::chrono::steady_clock::now();
+  throttle_.Written(Throttle::Clock::now());
 }
 
 } // namespace plot

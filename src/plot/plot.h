@@ -1,15 +1,20 @@
 #pragma once
 
 // The picture of a problem: the curve, the trapezoids the area was computed
-// from and a caption, as a self-contained SVG file that the dialogue
-// replaces after each area line it has written (--plot FILE). Replacing
-// is throttled, so that a file of many problems costs next to nothing; the
-// last problem is always drawn at the end.
+// from, the slivers between them that are the rule's error, a legend and a
+// caption, as a self-contained SVG file that the dialogue replaces after
+// each area line it has written (--plot FILE). Replacing is throttled, so
+// that a file of many problems costs next to nothing; a problem held back is
+// drawn before the dialogue waits for input or when the clock makes it due,
+// and the last one at the end.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "numerics/real.h"
 
@@ -31,9 +36,47 @@ struct Problem {
 // Draws `problem` into `svg` (cleared first; its capacity is kept).
 void DrawPicture(const Problem& problem, std::string& svg);
 
-// The picture file of one run.
+// The most significant digits a Real's shortest decimal needs.
+inline constexpr int kMostRealDigits = 14;
+
+// Appends the shortest decimal that reads back to `value` (at most
+// kMostRealDigits significant digits; exponent form, as in 1e16, where the
+// fixed form would be longer; U+2212 as its minus sign).
+void AppendShortestReal(std::string& out, numerics::Real value);
+
+// When a picture is due: the first at once, then none sooner than a tenth
+// of a second after the last. Fed the clock by the caller.
+class Throttle {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kLeastInterval{100};
+
+  // Whether a picture drawn at `now` is due.
+  bool Due(Clock::time_point now) const {
+    return !written_once_ || now - last_write_ >= kLeastInterval;
+  }
+  // When the next one is due.
+  Clock::time_point DueAt() const { return last_write_ + kLeastInterval; }
+  void Written(Clock::time_point now) {
+    written_once_ = true;
+    last_write_ = now;
+  }
+
+ private:
+  Clock::time_point last_write_{};
+  bool written_once_ = false;
+};
+
+// The picture file of one run. A problem kept back is drawn by a watch of
+// its own a tenth of a second after the last picture, unless the dialogue
+// draws it first.
 class PictureFile {
  public:
+  PictureFile() = default;
+  ~PictureFile() { StopWatch(); }
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
+
   // Checks that `path` can be written (a file that can be created in its
   // folder, not a folder, a device, a pipe or a socket; links followed).
   // Otherwise writes "trapezoid: cannot write
@@ -41,16 +84,27 @@ class PictureFile {
   bool Open(const char* path);
 
   // After an area line: draws the problem now, or keeps it for later when
-  // the last picture is younger than a tenth of a second (in a quick run of
-  // problems the clock is read only now and then).
+  // the last picture is younger than a tenth of a second.
   void Drawn(const Problem& problem);
 
-  // Draws the problem kept back, if any. At the end of the run; safe to call
-  // more than once.
+  // Starts the watch: a thread that draws a problem kept back when it is
+  // due. The caller blocks every signal around this, so that the thread
+  // takes none. Without it (or where no thread can start) a problem kept
+  // back waits for the next problem, the next wait or the end.
+  void StartWatch();
+
+  // Draws the problem kept back, if any: before the dialogue waits for
+  // input.
+  void DrawKept();
+
+  // Stops the watch and draws the problem kept back, if any: at the end of
+  // the run; safe to call more than once.
   void Finish();
 
  private:
-  void Write();
+  void Write(); // with mutex_ held
+  void Watch();
+  void StopWatch();
 
   std::string path_;
   std::string svg_;
@@ -59,12 +113,12 @@ class PictureFile {
   char area_text_[80] = {};
   bool kept_ = false;
   bool failure_reported_ = false;
-  std::chrono::steady_clock::time_point last_write_{};
-  bool written_once_ = false;
-  // Problems passed over without a look at the clock, and how many the last
-  // look that came too early set.
-  unsigned passing_over_ = 0;
-  unsigned looks_apart_ = 0;
+  Throttle throttle_;
+  // The watch, and what it shares with the dialogue's thread.
+  std::mutex mutex_;
+  std::condition_variable kept_or_stopping_;
+  bool stopping_ = false;
+  std::thread watch_;
 };
 
 } // namespace plot

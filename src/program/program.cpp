@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "platform/signals.h"
 #include "plot/plot.h"
 #include "report/coverage.h"
 #include "report/runtime_error.h"
@@ -46,6 +47,8 @@ int Run(const dialogue::Settings& settings, platform::TerminalIo& io) {
   if (settings.plot_file != nullptr) {
     if (!picture_file.Open(settings.plot_file)) return plot::kExitCannotWrite;
     picture = &picture_file;
+    const platform::SignalsHeld held; // the picture's watch takes no signal
+    picture->StartWatch();
   }
   terminal::Terminal terminal(io);
   console::Console console(terminal);

@@ -63,6 +63,9 @@ struct InputRing {
   void AheadEnded(Fault fault);
 
   InputPosition Position() const { return {chunk, start}; }
+  // Whether the reader has bytes left, read or read ahead, or the end of
+  // input after them: its next read needs no wait.
+  bool HoldsInput() const { return start != end || chunks_read > chunk + 1 || ahead_ended; }
   bool Behind(InputPosition at) const;
   std::string_view BytesAhead(InputPosition& at) const;
   // The reads made ahead forgotten: the number of their bytes.

@@ -351,6 +351,12 @@ bool Terminal::WriteDirect(platform::Stream stream, const char* data, std::size_
   return WriteOut(stream, data, length, false);
 }
 
+bool Terminal::InputWaits() {
+  const State& s = *state_;
+  if (s.input_ended || s.ring.HoldsInput()) return false;
+  return !io_.InputReady();
+}
+
 bool Terminal::ReadsAhead() const { return state_->handles.reads_ahead; }
 
 InputPosition Terminal::Position() const { return state_->ring.Position(); }

@@ -105,6 +105,11 @@ class Terminal {
   // report, which goes out after the output is closed.
   bool WriteDirect(platform::Stream stream, const char* data, std::size_t length);
 
+  // Whether the next line would wait for input: nothing read is left for it,
+  // input has not ended and standard input has nothing ready now. Never
+  // waits.
+  bool InputWaits();
+
   // Whether input may be read ahead: standard input is a file or a pipe.
   bool ReadsAhead() const;
   // The next byte the line reader takes.

@@ -45,6 +45,7 @@ class MemoryTerminal final : public platform::TerminalIo {
   platform::ReadResult ReadIfReady(char* into, std::size_t most) override {
     return Read(into, most, 0);
   }
+  bool InputReady() override { return true; }
   long Write(platform::Stream stream, const char* data, std::size_t length) override;
   void SeekInputBack(std::uint64_t bytes) override { input_at -= static_cast<std::size_t>(bytes); }
   std::size_t Width() override { return 80; }

@@ -66,10 +66,18 @@ class Folder {
   std::string path_;
 };
 
-// The picture's title names the problem.
+// The picture's title names the problem (and then its area).
 std::string Title(const std::string& left, const std::string& right, const std::string& count) {
-  return "<title id=\"title\">y = x\u00B7x + 1 from left " + left + " to right " + right + ", " +
-         count + "</title>";
+  std::string title = "<title id=\"title\">y = x\u00B7x + 1 from ";
+  for (const std::string* part : {&left, &right}) {
+    // The picture's minus sign.
+    if (part->front() == '-')
+      title += "\u2212" + part->substr(1);
+    else
+      title += *part;
+    title += part == &left ? " to " : ", ";
+  }
+  return title + count + ": area ";
 }
 
 struct Problems {
@@ -105,7 +113,7 @@ TEST_P(SameDialogue, AsWithoutTheOptionAndTheLastProblemDrawn) {
     }
     const std::string svg = FileText(picture);
     EXPECT_NE(svg.find(r.title), std::string::npos) << option[0] << "\n" << svg.substr(0, 400);
-    EXPECT_NE(svg.find(">approximate area " + r.area_text + "</text>"), std::string::npos);
+    EXPECT_NE(svg.find(">area as printed " + r.area_text + "<"), std::string::npos);
     EXPECT_NE(without.out.find(kArea + std::string(10 - r.area_text.size(), ' ') + r.area_text),
               std::string::npos)
         << "the area as the dialogue wrote it";
@@ -452,18 +460,23 @@ TEST(OnTerminal, RefusedFileLeavesTheTerminalAlone) {
 }
 
 // A session that waits for each problem: each picture is there once its
-// area line has been shown, before the next problem is typed.
-TEST(Session, EachPictureFollowsItsAreaLine) {
+// area line has been shown, before the next problem is typed; of two
+// problems within a tenth of a second, the second, held back, is drawn
+// before the dialogue waits for the next, not left for the end.
+TEST(Session, EachPictureIsThereWhenTheDialogueWaits) {
   const Folder folder;
   const std::string picture = folder / "area.svg";
   Session s(Output::kPipe, {"--plot", picture});
   ASSERT_TRUE(s.Type("2\n5\n3\n"));
   ASSERT_TRUE(s.WaitFor(Area("     42.50") + "\r\n" + kLeft));
   EXPECT_NE(FileText(picture).find(Title("2", "5", "3 sections")), std::string::npos);
+  ASSERT_TRUE(s.Type("0\n1\n1\n0\n1\n3\n"));
+  ASSERT_TRUE(s.WaitFor(Area("      1.35") + "\r\n" + kLeft));
+  EXPECT_NE(FileText(picture).find(Title("0", "1", "3 sections")), std::string::npos);
   ASSERT_TRUE(s.Type("0\n1\n0\n"));
   s.CloseInput();
   EXPECT_EQ(s.End().exit_code, 0);
-  EXPECT_NE(FileText(picture).find(Title("2", "5", "3 sections")), std::string::npos);
+  EXPECT_NE(FileText(picture).find(Title("0", "1", "3 sections")), std::string::npos);
 }
 
 // A break ends the program at once, yet the picture is of the last problem
