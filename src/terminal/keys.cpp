@@ -1,5 +1,7 @@
 #include "terminal/keys.h"
 
+#include "terminal/utf8.h"
+
 namespace terminal {
 
 Key AsciiKey(unsigned char byte) {
@@ -43,18 +45,7 @@ Key CharacterKey(char32_t code) {
     return Simple(KeyKind::Ignored);
   }
   Key key{KeyKind::Char, 0, {}};
-  auto put = [&key](char32_t bits) { key.bytes[key.length++] = static_cast<char>(bits); };
-  if (code < 0x800) {
-    put(0xC0 | (code >> 6));
-  } else if (code < 0x10000) {
-    put(0xE0 | (code >> 12));
-    put(0x80 | ((code >> 6) & 0x3F));
-  } else {
-    put(0xF0 | (code >> 18));
-    put(0x80 | ((code >> 12) & 0x3F));
-    put(0x80 | ((code >> 6) & 0x3F));
-  }
-  put(0x80 | (code & 0x3F));
+  key.length = static_cast<std::uint8_t>(utf8::Encode(code, key.bytes));
   return key;
 }
 
