@@ -459,6 +459,48 @@ TEST_P(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
   EXPECT_GE(above, 5);
 }
 
+// With a left point that is not negative the lanes add a section's two
+// curve values as an ordered two-sum, the right end's (the larger) first.
+// The first section of left = 1 +- d, h near 1.707 * 2^20: curve values near
+// 2 and in [2^41, 2^42), whose 40-bit unit is 4, so that the double sum
+// lands on a tie from below (only the order of the two-sum sees that the
+// exact sum is under it) or from above. Its mean height, and the area of a
+// block of sections, are the plain loop's.
+TEST_P(TrapezoidLanes, CurveSumsOnATieFromAPositiveLeft) {
+  std::mt19937_64 random(4099);
+  int below = 0, above = 0;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const Real h{numerics::kSignificandTop | 0x5A827999FCull | (random() & 0x3FFFFFFFull),
+                 numerics::kExponentBias + 20, false};
+    // 2d below 2^-12, half a double unit at 2^41: the double sum rounds to
+    // the tie.
+    const double d = std::ldexp(1.0 + static_cast<double>(random() % 1000), -24 - attempt % 8);
+    const Real left = numerics::RealFromDouble(attempt % 2 == 0 ? 1.0 + d : 1.0 - d);
+    const Real x_right = numerics::Add(h, left, kAnywhere);
+    const double y_left = numerics::ToDouble(numerics::steps::Integrand(left));
+    const double y_right = numerics::ToDouble(numerics::steps::Integrand(x_right));
+    const double s = y_right + y_left;
+    const double error = y_left - (s - y_right);
+    std::uint64_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    if ((bits & 0x1FFF) != 0x1000 || error == 0) continue;
+    ++(error < 0 ? below : above);
+    double terms[8];
+    ASSERT_TRUE(BlockTerms(left, h, 1, terms));
+    const Real expected = numerics::steps::SectionTerm(1, h, left);
+    EXPECT_EQ(terms[0], numerics::ToDouble(expected))
+        << "left " << Text(left) << ", h " << Text(h) << ": the double sum " << std::hexfloat << s
+        << (error < 0 ? " above" : " below") << " the exact one";
+    const auto n = static_cast<std::uint16_t>(Lanes());
+    const Real right =
+        numerics::Add(numerics::Mul(numerics::RealFromWhole(n), h, kAnywhere), left, kAnywhere);
+    if (!Identical(numerics::steps::Step(left, right, n), h)) continue; // the width moved h
+    SameAsThePlainLoop(Area(), left, right, n);
+  }
+  EXPECT_GE(below, 5);
+  EXPECT_GE(above, 5);
+}
+
 // Overflows met inside the lanes' stretch of the loop end at the same
 // operation as in the plain loop.
 TEST_P(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
