@@ -1,5 +1,6 @@
-# Copies the project, plants in the number type a call of a console function
-# (a layer above it), declared by hand so that no include shows it, and
+# Copies the project, plants a function in the console and a call of it in
+# the number type (a layer below), declared by hand so that no include shows
+# it, and
 # expects the build of the number type's link check to fail on the copy and
 # to name the planted call, while the program, which links every layer, is
 # still built from the same copy: only the layers' link checks refuse it.
@@ -10,11 +11,16 @@ file(REMOVE_RECURSE ${copy})
 file(MAKE_DIRECTORY ${copy})
 file(COPY ${PROJECT}/CMakeLists.txt ${PROJECT}/README.md ${PROJECT}/LICENSE ${PROJECT}/src
           ${PROJECT}/cmake ${PROJECT}/doc DESTINATION ${copy})
+file(APPEND ${copy}/src/console/console.cpp [[
+namespace console {
+void PlantedCallee() {}
+} // namespace console
+]])
 file(APPEND ${copy}/src/numerics/real.cpp [[
 namespace console {
-void WriteLineEnd();
+void PlantedCallee();
 } // namespace console
-void PlantedUpwardCall() { console::WriteLineEnd(); }
+void PlantedUpwardCall() { console::PlantedCallee(); }
 ]])
 
 set(configure -S ${copy} -B ${copy}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Debug
@@ -33,7 +39,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${copy}/build --target trapezoi
 if(result EQUAL 0)
   message(FATAL_ERROR "the number type's link check passed a planted upward call")
 endif()
-if(NOT output MATCHES "undefined reference to [`']console::WriteLineEnd\\(\\)'")
+if(NOT output MATCHES "undefined reference to [`']console::PlantedCallee\\(\\)'")
   message(FATAL_ERROR "the number type's link check did not name the planted call:\n${output}")
 endif()
 
