@@ -5,9 +5,11 @@
 #include <iterator>
 
 #include "terminal/char_columns_table.h"
-#include "terminal/utf8.h"
+#include "unicode/utf8.h"
 
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 
 int TableColumns(const char* bytes, std::size_t length) {
   if (length == 0) return 1;

@@ -1,8 +1,10 @@
 #include "terminal/key_decoder.h"
 
-#include "terminal/utf8.h"
+#include "unicode/utf8.h"
 
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;

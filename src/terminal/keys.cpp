@@ -1,8 +1,10 @@
 #include "terminal/keys.h"
 
-#include "terminal/utf8.h"
+#include "unicode/utf8.h"
 
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 
 Key AsciiKey(unsigned char byte) {
   if (byte >= 0x20 && byte < 0x7F) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "terminal/utf8.h"
+#include "unicode/utf8.h"
 
 namespace terminal {
 
@@ -26,7 +26,7 @@ enum class KeyKind : std::uint8_t {
 struct Key {
   KeyKind kind;
   std::uint8_t length; // bytes of a Char
-  char bytes[utf8::kMaxBytes];
+  char bytes[unicode::utf8::kMaxBytes];
   bool again = false; // the byte made this key but is still to be fed again
 };
 

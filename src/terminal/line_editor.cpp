@@ -1,8 +1,10 @@
 #include "terminal/line_editor.h"
 
-#include "terminal/utf8.h"
+#include "unicode/utf8.h"
 
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 namespace {
 
 // The bytes of the UTF-8 character that starts at text[i] (the line holds

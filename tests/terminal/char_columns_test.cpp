@@ -4,7 +4,7 @@
 #include "terminal/char_columns.h"
 
 #include "terminal/char_columns_table.h"
-#include "terminal/utf8.h"
+#include "unicode/utf8.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 namespace {
 
 TEST(TableColumns, WideCombiningControlAndOther) {

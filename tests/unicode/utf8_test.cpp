@@ -1,7 +1,7 @@
 // UTF-8 characters byte by byte: Decode and Encode are each other's inverse
 // on the strict form, and every other run of bytes is no character.
 
-#include "terminal/utf8.h"
+#include "unicode/utf8.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace terminal::utf8 {
+namespace unicode::utf8 {
 namespace {
 
 std::string Hex(char32_t code) {
@@ -121,4 +121,4 @@ TEST(Utf8, FindsWhereCharactersStart) {
 }
 
 } // namespace
-} // namespace terminal::utf8
+} // namespace unicode::utf8

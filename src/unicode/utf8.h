@@ -2,13 +2,14 @@
 
 // UTF-8 characters byte by byte: what a lead byte starts, the code of a whole
 // character, the bytes of a code, and where characters start in a run of
-// bytes. Pure: no state, no locale. A whole character is one in the strict
+// bytes. Pure: no state, no locale; a leaf, for every layer that handles
+// text by its characters. A whole character is one in the strict
 // form: no overlong form, no surrogate, nothing beyond U+10FFFF.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace terminal::utf8 {
+namespace unicode::utf8 {
 
 // The bytes of the longest character.
 inline constexpr std::size_t kMaxBytes = 4;
@@ -101,4 +102,4 @@ constexpr std::size_t CharStart(const char* text, std::size_t at) {
   return at;
 }
 
-} // namespace terminal::utf8
+} // namespace unicode::utf8
