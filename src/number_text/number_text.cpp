@@ -2,6 +2,7 @@
 
 #include "numerics/uint128.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -72,13 +73,6 @@ void Subtract(Uint384& a, const Uint384& b) {
     a.limb[i] = static_cast<std::uint32_t>(t);
     borrow = (t >> 63) & 1;
   }
-}
-
-bool IsZero(const Uint384& x) {
-  for (std::uint32_t l : x.limb) {
-    if (l != 0) return false;
-  }
-  return true;
 }
 
 int BitLength(const Uint384& x) {
@@ -209,131 +203,127 @@ std::optional<std::int32_t> ParseWhole(std::string_view text) {
 
 namespace {
 
-// ParseReal for every text, in 384-bit integers.
-std::optional<Real> ExactParseReal(std::string_view text) {
-  std::size_t i = 0;
-  const bool negative = TakeSign(text, i);
+// A Real text, scanned once for both readers: its syntax checked, its scale
+// and exponent in range, its leading significant digits gathered.
+struct RealText {
+  bool negative = false;
+  // The digits and the point, without sign or exponent.
+  std::string_view digits_and_point;
+  // The significant digits, from the first nonzero one: their count, at most
+  // kLargestPowerOfTen + 1, and their value n while there are no more than
+  // kLargestPowerOfTen.
+  int significant = 0;
+  std::uint64_t n = 0;
+  int scale = 0; // v = N * 10^scale
+};
 
-  const Uint384 largest = LargestReal();
-  Uint384 digits;
-  bool digits_too_large = false;
-  bool seen_digit = false;
-  bool seen_point = false;
-  // Capped: beyond 200 fraction digits the scale is refused whatever the
-  // exponent, so the exact count no longer matters.
-  int fraction_digits = 0;
+// Checks the syntax of `text` and the refusals that look at the scale alone
+// (see ParseReal); nullopt when the text is refused for either.
+std::optional<RealText> ScanReal(std::string_view text) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  RealText t;
+  std::size_t i = 0;
+  t.negative = TakeSign(text, i);
+  const std::size_t first = i;
+  std::size_t point = kNone;
+  // Past 19 significant digits n wraps, and is not used.
+  std::uint64_t n = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
-      seen_digit = true;
-      if (seen_point && fraction_digits < 200) ++fraction_digits;
-      // Once N passes the largest Real the text is refused; stop growing it.
-      if (!digits_too_large) {
-        MulAdd(digits, 10, static_cast<std::uint32_t>(c - '0'));
-        digits_too_large = Compare(digits, largest) > 0;
-      }
-    } else if (c == '.' && !seen_point) {
-      seen_point = true;
+      n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    } else if (c == '.' && point == kNone) {
+      point = i;
     } else if (c == 'E' || c == 'e') {
       break;
     } else {
       return std::nullopt;
     }
   }
-  if (!seen_digit && !seen_point) return std::nullopt;
+  const std::size_t end = i;
+  if (end == first) return std::nullopt; // neither a digit nor a point
+  t.digits_and_point = text.substr(first, end - first);
+  t.n = n;
+  std::size_t lead = first; // the first significant digit
+  while (lead < end && (text[lead] == '0' || text[lead] == '.')) ++lead;
+  const std::size_t significant = end - lead - (point != kNone && point > lead ? 1 : 0);
+  t.significant = static_cast<int>(
+      std::min<std::size_t>(significant, static_cast<std::size_t>(kLargestPowerOfTen) + 1));
+  // Capped: beyond 200 fraction digits the scale is refused whatever the
+  // exponent, so the exact count no longer matters.
+  const int fraction_digits =
+      point == kNone ? 0 : static_cast<int>(std::min<std::size_t>(end - point - 1, 200));
 
   int exponent = 0;
-  if (i < text.size()) { // text[i] is the exponent letter
-    const std::optional<std::int32_t> e = ParseWhole(text.substr(i + 1));
+  if (end < text.size()) { // text[end] is the exponent letter
+    const std::optional<std::int32_t> e = ParseWhole(text.substr(end + 1));
     if (!e || *e < -63 || *e > 63) return std::nullopt;
     exponent = *e;
   }
-  const int scale = exponent - fraction_digits;
-  if (scale > 38 || scale < -74) return std::nullopt;
-  if (digits_too_large) return std::nullopt;
-  if (IsZero(digits)) return Real{};
+  t.scale = exponent - fraction_digits;
+  if (t.scale > 38 || t.scale < -74) return std::nullopt;
+  return t;
+}
+
+// The value of a scanned text with at least one nonzero digit, in 384-bit
+// integers: any text.
+std::optional<Real> ExactReal(const RealText& t) {
+  const Uint384 largest = LargestReal();
+  Uint384 digits;
+  for (const char c : t.digits_and_point) {
+    if (c == '.') continue;
+    MulAdd(digits, 10, static_cast<std::uint32_t>(c - '0'));
+    // Once N passes the largest Real the text is refused.
+    if (Compare(digits, largest) > 0) return std::nullopt;
+  }
 
   // v = a / b exactly, with integers only.
   Uint384 a = digits;
   Uint384 b = Uint384From(1);
-  for (int k = 0; k < scale; ++k) MulAdd(a, 10, 0);
-  for (int k = 0; k > scale; --k) MulAdd(b, 10, 0);
+  for (int k = 0; k < t.scale; ++k) MulAdd(a, 10, 0);
+  for (int k = 0; k > t.scale; --k) MulAdd(b, 10, 0);
   // With s < 0, v < N <= largest already.
-  if (scale >= 0 && Compare(a, largest) > 0) return std::nullopt;
+  if (t.scale >= 0 && Compare(a, largest) > 0) return std::nullopt;
   if (Compare(ShiftLeft(a, 128), b) < 0) return Real{}; // below 2^-128
-  return NearestReal(a, b, negative);
+  return NearestReal(a, b, t.negative);
 }
 
-// ParseReal for the common texts, in 64-bit words and pairs of them: a
-// decimal or "$" exponent, at most 19 significant digits (N < 10^19) and a
-// scale s in -19..19, so that N * 10^s < 10^38 is never above the largest
-// Real and N / 10^-s never below the smallest. The rounding is RoundField's,
-// the exact path's own: the working field is the floor of v * 2^k in 48
-// bits, rounded half up on the magnitude, that is ties away from zero; the
-// floor is exact, and so is the rounding, since rounding half up only looks
-// at the bits of the floor. Anything else, refusals too, is not vouched for:
-// no value, and the exact reader decides.
-std::optional<Real> FastParseReal(std::string_view text) {
-  const std::optional<Real> cannot_vouch;
-  if (text.size() > kRealTextLimit) return cannot_vouch;
-  std::size_t i = 0;
-  const bool negative = TakeSign(text, i);
-  std::uint64_t n = 0;
-  int significant = 0; // digits of n from its first nonzero one
-  int fraction_digits = 0;
-  bool seen_digit = false;
-  bool seen_point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsDigit(c)) {
-      seen_digit = true;
-      if (seen_point) ++fraction_digits;
-      if (significant > 0 || c != '0') {
-        if (++significant > kLargestPowerOfTen) return cannot_vouch;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-    } else if (c == '.' && !seen_point) {
-      seen_point = true;
-    } else if (c == 'E' || c == 'e') {
-      break;
-    } else {
-      return cannot_vouch;
-    }
-  }
-  if (!seen_digit && !seen_point) return cannot_vouch;
-  int exponent = 0;
-  if (i < text.size()) {
-    const std::optional<std::int32_t> e = ParseWhole(text.substr(i + 1));
-    if (!e || *e < -63 || *e > 63) return cannot_vouch;
-    exponent = *e;
-  }
-  const int scale = exponent - fraction_digits;
-  if (scale > 38 || scale < -74) return cannot_vouch;
-  if (n == 0) return Real{};
-  if (scale > kLargestPowerOfTen || scale < -kLargestPowerOfTen) return cannot_vouch;
-
-  if (scale >= 0) {
+// The value of a scanned text with at least one nonzero digit, in 64-bit
+// words and pairs of them, for the common texts: at most 19 significant
+// digits (N < 10^19) and a scale s in -19..19, so that N * 10^s < 10^38 is
+// never above the largest Real and N / 10^-s never below the smallest. The
+// rounding is RoundField's, the exact path's own: the working field is the
+// floor of v * 2^k in 48 bits, rounded half up on the magnitude, that is
+// ties away from zero; the floor is exact, and so is the rounding, since
+// rounding half up only looks at the bits of the floor. Other texts are not
+// vouched for: no value, and the exact reader decides.
+std::optional<Real> FastReal(const RealText& t) {
+  if (t.significant > kLargestPowerOfTen || t.scale > kLargestPowerOfTen ||
+      t.scale < -kLargestPowerOfTen)
+    return std::nullopt;
+  const std::uint64_t n = t.n;
+  if (t.scale >= 0) {
     // v = n * 10^s exactly; its top 48 bits, truncated, are the field.
-    const uint128::Uint128 v = uint128::Multiply(n, kPowersOfTen[scale]);
+    const uint128::Uint128 v = uint128::Multiply(n, kPowersOfTen[t.scale]);
     const int length = uint128::BitWidth(v);
     const std::uint64_t field =
         length <= numerics::kFieldBits
             ? uint128::Low(v) << (numerics::kFieldBits - length)
             : uint128::Low(uint128::ShiftRight(v, length - numerics::kFieldBits));
     return numerics::RoundField(field, kFieldExponentOffset + length - numerics::kFieldBits,
-                                negative)
+                                t.negative)
         .value;
   }
   // v = n / d; k is chosen so that n * 2^k / d lies in (2^47, 2^49), and
   // n * 2^k (n / 2^-k, truncated, for k < 0: the floor of the quotient is
   // the same) is below d * 2^49, so its high word is below d.
-  const std::uint64_t d = kPowersOfTen[-scale];
+  const std::uint64_t d = kPowersOfTen[-t.scale];
   const int k = numerics::kFieldBits - static_cast<int>(std::bit_width(n)) +
                 static_cast<int>(std::bit_width(d));
   const uint128::Uint128 x =
       k >= 0 ? uint128::ShiftLeft(uint128::From(n), k) : uint128::From(n >> -k);
   const std::uint64_t field = uint128::Low(uint128::Divide(x, d));
-  return numerics::RoundWideField(field, kFieldExponentOffset - k, negative).value;
+  return numerics::RoundWideField(field, kFieldExponentOffset - k, t.negative).value;
 }
 
 } // namespace
@@ -354,8 +344,11 @@ std::optional<Real> FastParseReal(std::string_view text) {
 // Otherwise v is rounded once to the nearest Real, ties away from zero; an
 // exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
 std::optional<Real> ParseReal(std::string_view text) {
-  if (const std::optional<Real> fast = FastParseReal(text)) return fast;
-  return ExactParseReal(text);
+  const std::optional<RealText> t = ScanReal(text);
+  if (!t) return std::nullopt;
+  if (t->significant == 0) return Real{};
+  if (const std::optional<Real> fast = FastReal(*t)) return fast;
+  return ExactReal(*t);
 }
 
 namespace {

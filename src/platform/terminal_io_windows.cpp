@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "platform/terminal_io.h"
+#include "unicode/utf8.h"
 
 namespace platform {
 namespace {
@@ -70,8 +71,7 @@ bool WriteConsoleText(HANDLE console, const char* data, std::size_t length) {
   while (length > 0) {
     std::size_t part = length < kPiece ? length : kPiece;
     // A character cut at the piece's end goes into the next piece.
-    while (part < length && part > 0 && (static_cast<unsigned char>(data[part]) & 0xC0u) == 0x80u)
-      --part;
+    if (part < length) part = unicode::utf8::CharStart(data, part);
     if (part == 0) part = length < kPiece ? length : kPiece;
     const int count = ::MultiByteToWideChar(CP_UTF8, 0, data, static_cast<int>(part), wide,
                                             static_cast<int>(kPiece));

@@ -1,37 +1,28 @@
 #include "terminal/key_decoder.h"
 
+#include "unicode/utf8.h"
+
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
 Key Ground(KeyDecoder& d, unsigned char byte);
 
-// Starts a multi-byte character at its lead byte; the ranges keep out
-// overlong forms, surrogates and values beyond U+10FFFF.
+// Starts a multi-byte character at its lead byte.
 Key StartUtf8(KeyDecoder& d, unsigned char byte, bool discard) {
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
-  std::uint8_t expected = 0;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    expected = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    expected = 2;
-    low = byte == 0xE0 ? 0xA0 : 0x80;
-    high = byte == 0xED ? 0x9F : 0xBF;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    expected = 3;
-    low = byte == 0xF0 ? 0x90 : 0x80;
-    high = byte == 0xF4 ? 0x8F : 0xBF;
-  } else {
+  const utf8::Lead lead = utf8::LeadOf(byte);
+  if (lead.following == 0) {
     d.state = DecoderState::Ground;
     return Simple(KeyKind::Ignored); // a stray continuation or invalid byte
   }
   d.state = DecoderState::Utf8;
   d.discard_char = discard;
-  d.expected = expected;
-  d.low = low;
-  d.high = high;
+  d.expected = lead.following;
+  d.low = lead.low;
+  d.high = lead.high;
   d.bytes[0] = static_cast<char>(byte);
   d.length = 1;
   return Simple(KeyKind::None);
@@ -44,8 +35,8 @@ Key ContinueUtf8(KeyDecoder& d, unsigned char byte) {
     return Ground(d, byte);
   }
   d.bytes[d.length++] = static_cast<char>(byte);
-  d.low = 0x80;
-  d.high = 0xBF;
+  d.low = utf8::Lead{}.low;
+  d.high = utf8::Lead{}.high;
   if (--d.expected > 0) {
     return Simple(KeyKind::None);
   }

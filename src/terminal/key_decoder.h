@@ -30,7 +30,7 @@ struct KeyDecoder {
   std::uint8_t low = 0x80;   // range of the next continuation byte
   std::uint8_t high = 0xBF;
   std::uint8_t length = 0;
-  char bytes[4] = {};
+  char bytes[unicode::utf8::kMaxBytes] = {};
 };
 
 // Feeds one byte; the key it completes, or KeyKind::None.

@@ -1,6 +1,10 @@
 #include "terminal/keys.h"
 
+#include "unicode/utf8.h"
+
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 
 Key AsciiKey(unsigned char byte) {
   if (byte >= 0x20 && byte < 0x7F) {
@@ -43,18 +47,7 @@ Key CharacterKey(char32_t code) {
     return Simple(KeyKind::Ignored);
   }
   Key key{KeyKind::Char, 0, {}};
-  auto put = [&key](char32_t bits) { key.bytes[key.length++] = static_cast<char>(bits); };
-  if (code < 0x800) {
-    put(0xC0 | (code >> 6));
-  } else if (code < 0x10000) {
-    put(0xE0 | (code >> 12));
-    put(0x80 | ((code >> 6) & 0x3F));
-  } else {
-    put(0xF0 | (code >> 18));
-    put(0x80 | ((code >> 12) & 0x3F));
-    put(0x80 | ((code >> 6) & 0x3F));
-  }
-  put(0x80 | (code & 0x3F));
+  key.length = static_cast<std::uint8_t>(utf8::Encode(code, key.bytes));
   return key;
 }
 

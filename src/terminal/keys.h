@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "unicode/utf8.h"
+
 namespace terminal {
 
 enum class KeyKind : std::uint8_t {
@@ -24,7 +26,7 @@ enum class KeyKind : std::uint8_t {
 struct Key {
   KeyKind kind;
   std::uint8_t length; // bytes of a Char
-  char bytes[4];
+  char bytes[unicode::utf8::kMaxBytes];
   bool again = false; // the byte made this key but is still to be fed again
 };
 

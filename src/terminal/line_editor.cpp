@@ -1,18 +1,16 @@
 #include "terminal/line_editor.h"
 
-namespace terminal {
-namespace {
+#include "unicode/utf8.h"
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
+namespace terminal {
+
+namespace utf8 = unicode::utf8;
+namespace {
 
 // The bytes of the UTF-8 character that starts at text[i] (the line holds
 // whole characters only).
 std::size_t CharLength(const EditLine& line, std::size_t i) {
-  std::size_t n = 1;
-  while (i + n < line.length && IsContinuation(line.text[i + n])) {
-    ++n;
-  }
-  return n;
+  return utf8::CharLength(line.text + i, line.length - i);
 }
 
 // The columns a character takes by the line's width function, less than 0
@@ -209,7 +207,7 @@ std::size_t AdvanceColumns(std::size_t columns, const char* data, std::size_t le
       columns = 0;
     } else if (c == '\b') {
       columns -= columns > 0 ? 1 : 0;
-    } else if ((c >= 0x20 && c < 0x7F) || c >= 0xC0) {
+    } else if ((c >= 0x20 && c < 0x7F) || (c >= 0x80 && !utf8::IsContinuation(data[i]))) {
       ++columns; // a UTF-8 character counts at its lead byte
     }
   }

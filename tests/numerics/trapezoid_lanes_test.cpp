@@ -192,6 +192,35 @@ class TrapezoidLanes : public testing::TestWithParam<LaneKernel> {
   static bool BlockTerms(Real left, Real h, std::uint16_t first, double terms[]) {
     return numerics::LanesBlockTerms(GetParam(), left, h, first, terms);
   }
+
+  // The first section of `left` and `h`, where the double sum of its two
+  // curve values lies on a tie of the 40-bit rounding and the exact sum does
+  // not: its mean height, and the area of `sections` sections, against the
+  // Real operations. Counted in `below` or `above` by where the double sum
+  // lies beside the exact one; nothing where it is on no such tie.
+  static void FirstSectionOnATie(Real left, Real h, std::uint16_t sections, int& below,
+                                 int& above) {
+    const Real x_right = numerics::Add(h, left, kAnywhere);
+    const double y_left = numerics::ToDouble(numerics::steps::Integrand(left));
+    const double y_right = numerics::ToDouble(numerics::steps::Integrand(x_right));
+    const double larger = std::max(y_left, y_right), smaller = std::min(y_left, y_right);
+    const double s = larger + smaller;
+    const double error = smaller - (s - larger);
+    std::uint64_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    if ((bits & 0x1FFF) != 0x1000 || error == 0) return;
+    ++(error > 0 ? below : above);
+    double terms[8];
+    ASSERT_TRUE(BlockTerms(left, h, 1, terms));
+    const Real expected = numerics::steps::SectionTerm(1, h, left);
+    EXPECT_EQ(terms[0], numerics::ToDouble(expected))
+        << "left " << Text(left) << ", h " << Text(h) << ": the double sum " << std::hexfloat << s
+        << (error > 0 ? " below" : " above") << " the exact one";
+    const Real right = numerics::Add(numerics::Mul(numerics::RealFromWhole(sections), h, kAnywhere),
+                                     left, kAnywhere);
+    if (!Identical(numerics::steps::Step(left, right, sections), h)) return; // the width moved h
+    SameAsThePlainLoop(Area(), left, right, sections);
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryWidth, TrapezoidLanes,
@@ -433,27 +462,30 @@ TEST_P(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
     const Real left = larger_first
                           ? numerics::Sub(numerics::RealFromDouble(-near_one), h, kAnywhere)
                           : numerics::RealFromDouble(-near_one);
-    const Real x_right = numerics::Add(h, left, kAnywhere);
-    const double y_left = numerics::ToDouble(numerics::steps::Integrand(left));
-    const double y_right = numerics::ToDouble(numerics::steps::Integrand(x_right));
-    const double larger = std::max(y_left, y_right), smaller = std::min(y_left, y_right);
-    const double s = larger + smaller;
-    const double error = smaller - (s - larger);
-    std::uint64_t bits;
-    std::memcpy(&bits, &s, sizeof bits);
-    if ((bits & 0x1FFF) != 0x1000 || error == 0) continue;
-    ++(error > 0 ? below : above);
-    double terms[8];
-    ASSERT_TRUE(BlockTerms(left, h, 1, terms));
-    const Real expected = numerics::steps::SectionTerm(1, h, left);
-    EXPECT_EQ(terms[0], numerics::ToDouble(expected))
-        << "left " << Text(left) << ", h " << Text(h) << ": the double sum " << std::hexfloat << s
-        << (error > 0 ? " below" : " above") << " the exact one";
-    const Real right =
-        numerics::Add(numerics::Mul(numerics::RealFromWhole(4), h, kAnywhere), left, kAnywhere);
-    const Real h4 = numerics::steps::Step(left, right, 4);
-    if (!Identical(h4, h)) continue; // the width's rounding moved the step
-    SameAsThePlainLoop(Area(), left, right, 4);
+    FirstSectionOnATie(left, h, 4, below, above);
+  }
+  EXPECT_GE(below, 5);
+  EXPECT_GE(above, 5);
+}
+
+// With a left point that is not negative the lanes add a section's two
+// curve values as an ordered two-sum, the right end's (the larger) first.
+// The first section of left = 1 +- d, h near 1.707 * 2^20: curve values near
+// 2 and in [2^41, 2^42), whose 40-bit unit is 4, so that the double sum
+// lands on a tie from below (only the order of the two-sum sees that the
+// exact sum is under it) or from above. Its mean height, and the area of a
+// block of sections, are the plain loop's.
+TEST_P(TrapezoidLanes, CurveSumsOnATieFromAPositiveLeft) {
+  std::mt19937_64 random(4099);
+  int below = 0, above = 0;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    const Real h{numerics::kSignificandTop | 0x5A827999FCull | (random() & 0x3FFFFFFFull),
+                 numerics::kExponentBias + 20, false};
+    // 2d below 2^-12, half a double unit at 2^41: the double sum rounds to
+    // the tie.
+    const double d = std::ldexp(1.0 + static_cast<double>(random() % 1000), -24 - attempt % 8);
+    const Real left = numerics::RealFromDouble(attempt % 2 == 0 ? 1.0 + d : 1.0 - d);
+    FirstSectionOnATie(left, h, static_cast<std::uint16_t>(Lanes()), below, above);
   }
   EXPECT_GE(below, 5);
   EXPECT_GE(above, 5);

@@ -3,11 +3,18 @@
 
 #include "terminal/char_columns.h"
 
+#include "terminal/char_columns_table.h"
+#include "unicode/utf8.h"
+
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
 namespace terminal {
+
+namespace utf8 = unicode::utf8;
 namespace {
 
 TEST(TableColumns, WideCombiningControlAndOther) {
@@ -32,6 +39,40 @@ TEST(TableColumns, WideCombiningControlAndOther) {
   for (const Case& c : cases) {
     EXPECT_EQ(TableColumns(c.text, std::char_traits<char>::length(c.text)), c.columns) << c.text;
   }
+}
+
+int ColumnsOf(char32_t code) {
+  char bytes[utf8::kMaxBytes] = {};
+  return TableColumns(bytes, utf8::Encode(code, bytes));
+}
+
+std::string Hex(char32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+  return text;
+}
+
+// Both ends of every range of the table take the range's width (U+115F, the
+// last wide Hangul lead, 2; U+036F and U+05BF, combining, 0), and the code
+// just outside each end, where no other range takes it, one column.
+TEST(TableColumns, BothEndsOfEveryRange) {
+  const std::size_t count = std::size(kColumnRanges);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ColumnRange& r = kColumnRanges[i];
+    EXPECT_EQ(ColumnsOf(r.first), r.columns) << Hex(r.first);
+    EXPECT_EQ(ColumnsOf(r.last), r.columns) << Hex(r.last);
+    const bool apart_before = i == 0 || kColumnRanges[i - 1].last + 1 < r.first;
+    const bool apart_after = i + 1 == count || r.last + 1 < kColumnRanges[i + 1].first;
+    if (apart_before) {
+      EXPECT_EQ(ColumnsOf(r.first - 1), 1) << Hex(r.first - 1);
+    }
+    if (apart_after && r.last < 0x10FFFF) {
+      EXPECT_EQ(ColumnsOf(r.last + 1), 1) << Hex(r.last + 1);
+    }
+  }
+  EXPECT_EQ(ColumnsOf(0x115F), 2);
+  EXPECT_EQ(ColumnsOf(0x036F), 0);
+  EXPECT_EQ(ColumnsOf(0x05BF), 0);
 }
 
 } // namespace

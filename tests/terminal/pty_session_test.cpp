@@ -185,15 +185,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "5\r"},
                  "0000000000 \r5\b \b\r\x1b[1A\x1b[29C\x1b[J5 \r\r\n"}));
 
-// Under a UTF-8 locale a wide character takes two columns in the echo, the
-// erase and the wrap: fifteen of them at 40 columns wrap, fifteen
-// Backspaces erase them all, and the screen shows what Enter reads.
-TEST(OnATerminal, WideCharactersUnderAUtf8Locale) {
+struct LocaleCharacter {
+  const char* what;
+  std::string character; // typed `count` times, then as many Backspaces
+  int count;
+};
+
+void PrintTo(const LocaleCharacter& c, std::ostream* os) { *os << c.what; }
+
+class UnderAUtf8Locale : public ::testing::TestWithParam<LocaleCharacter> {};
+
+// Under a UTF-8 locale a character takes the locale's columns in the echo,
+// the erase and the wrap: wide ones two, a letter with a combining mark
+// one. Typed at 40 columns they wrap, as many Backspaces erase them all, and
+// the screen, played with those widths, shows what Enter reads. The ends of
+// the ranges of wide and combining codes are among them.
+TEST_P(UnderAUtf8Locale, CharactersTakeTheLocalesColumns) {
+  const LocaleCharacter& c = GetParam();
   const program::ScopedVariable locale("LC_ALL", "C.UTF-8");
-  std::string fifteen;
-  for (int i = 0; i < 15; ++i) fifteen += "\xe6\xbc\xa2"; // U+6F22
+  std::string typed;
+  for (int i = 0; i < c.count; ++i) typed += c.character;
   Session s(40);
-  s.TypeAt(kLeft, {fifteen, std::string(15, '\x7f') + "5\r"});
+  s.TypeAt(kLeft, {typed, std::string(static_cast<std::size_t>(c.count), '\x7f') + "5\r"});
   ASSERT_TRUE(s.WaitFor(kRight));
   screen_model::Screen screen(40, true, screen_model::WideColumns);
   EXPECT_TRUE(screen.Play(s.screen())) << screen.fault;
@@ -203,6 +216,18 @@ TEST(OnATerminal, WideCharactersUnderAUtf8Locale) {
   s.TypeAt("", {"\x03"});
   EXPECT_EQ(s.End(), Exit(255));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OnATerminal, UnderAUtf8Locale,
+    ::testing::Values(LocaleCharacter{"WideIdeograph", "\xe6\xbc\xa2", 15},          // U+6F22
+                      LocaleCharacter{"WideFirstOfItsRange", "\xe1\x84\x80", 15},    // U+1100
+                      LocaleCharacter{"WideLastOfItsRange", "\xe1\x85\x9f", 15},     // U+115F
+                      LocaleCharacter{"CombiningFirstOfItsRange", "x\xcc\x80", 25},  // U+0300
+                      LocaleCharacter{"CombiningLastOfItsRange", "x\xcd\xaf", 25},   // U+036F
+                      LocaleCharacter{"CombiningAloneInItsRange", "x\xd6\xbf", 25}), // U+05BF
+    [](const ::testing::TestParamInfo<LocaleCharacter>& info) {
+      return std::string(info.param.what);
+    });
 
 TEST(OnATerminal, KeysTypedAheadSurvive) {
   Session s;
