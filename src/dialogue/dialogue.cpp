@@ -1,12 +1,14 @@
 #include "dialogue/dialogue.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "batch/batch.h"
 #include "console/console.h"
-#include "dialogue/batch.h"
 #include "dialogue/program_values.h"
 #include "number_text/number_text.h"
+#include "numerics/problem.h"
 #include "numerics/trapezoid.h"
 #include "plot/plot.h"
 
@@ -68,55 +70,72 @@ numerics::Real ReadPoint(report::Location at) {
   return value;
 }
 
-} // namespace
-
-void ReadProblem() {
-  LeftPoint = numerics::Real{};
-  RightPoint = numerics::Real{};
-  console::WriteLineEnd();
-  console::EndStatement();
-  console::Check(kEmptyLine);
-
-  // Equal points (both 0 on entry) are asked for again, left first.
-  bool first_prompt = true;
-  while (LeftPoint == RightPoint) {
+// The dialogue's side of the problem's rules: each number asked for with its
+// prompt, read and checked.
+class Asked {
+ public:
+  bool Point(bool left, numerics::Real& value) {
+    if (!left) {
+      Statement(" Input Reft Point : ", kRightPrompt);
+      value = ReadPoint(kReadRight);
+      return true;
+    }
     Statement(" Input Left Point : ", kLeftPrompt);
     // Input that ends before anything of a problem was typed ends the run
     // like a count of 0, after closing the prompt's line.
-    if (first_prompt && console::InputEndsAhead()) {
+    if (first_prompt_ && console::InputEndsAhead()) {
       console::WriteLineEnd();
       console::EndStatement();
       console::Check(kInputEndLine);
-      Sections = 0;
-      return;
+      return false;
     }
-    first_prompt = false;
-    LeftPoint = ReadPoint(kReadLeft);
-    Statement(" Input Reft Point : ", kRightPrompt);
-    RightPoint = ReadPoint(kReadRight);
+    first_prompt_ = false;
+    value = ReadPoint(kReadLeft);
+    return true;
   }
 
-  if (LeftPoint > RightPoint) {
+  void Swapped(numerics::Real left, numerics::Real right) {
     console::WriteChar(kBell);
     console::WriteText(" Swap value ");
     console::WriteLineEnd();
     console::EndStatement();
     console::Check(kSwapNotice);
-    const numerics::Real held = LeftPoint;
-    LeftPoint = RightPoint;
-    RightPoint = held;
-    EchoLine(" Left Point = ", LeftPoint, kLeftEcho);
-    EchoLine(" Right Point = ", RightPoint, kRightEcho);
+    EchoLine(" Left Point = ", left, kLeftEcho);
+    EchoLine(" Right Point = ", right, kRightEcho);
   }
 
-  std::int32_t count = -1;
-  while (count < 0 || count > kMostSections) {
+  bool Count(std::int32_t& value) {
     Statement(" How many sections do you want : ", kCountPrompt);
-    count = console::ReadWhole();
+    value = console::ReadWhole();
     console::DiscardRestOfLine();
     console::Check(kReadCount);
+    return true;
   }
-  Sections = static_cast<std::uint16_t>(count);
+
+ private:
+  bool first_prompt_ = true;
+};
+
+// The console's reads ahead, where the batch reads the problems to come.
+class ConsoleAhead final : public batch::Source {
+ public:
+  std::optional<console::Lookahead> FromHere() override { return console::LookaheadFromHere(); }
+  console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
+    return console::ReadRealAhead(at, value);
+  }
+  console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
+    return console::ReadWholeAhead(at, value);
+  }
+};
+
+} // namespace
+
+void ReadProblem() {
+  console::WriteLineEnd();
+  console::EndStatement();
+  console::Check(kEmptyLine);
+  Asked asked;
+  if (!numerics::TakeProblem(asked, LeftPoint, RightPoint, Sections)) Sections = 0;
 }
 
 namespace {
@@ -137,13 +156,14 @@ int Run(const Settings& settings) {
   }
   console::Start();
   // The areas of the problems ahead, computed while the dialogue goes on.
-  Batch batch(settings.jobs);
+  ConsoleAhead ahead;
+  batch::Batch batch(settings.jobs, ahead);
   ReadProblem();
   while (Sections != 0) {
     // The label is collected before the area is asked for, so that an
     // overflow report stands behind it on the same line.
     console::WriteText(" The approximate area is ");
-    const numerics::Area area = batch.AreaOf(LeftPoint, RightPoint, Sections);
+    const numerics::Area area = batch.AreaOf({LeftPoint, RightPoint, Sections});
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
     const number_text::FixedText area_text = number_text::FormatReal(area.value, kWidth, kDecimals);
     console::WriteText(area_text.view());
@@ -153,7 +173,7 @@ int Run(const Settings& settings) {
     // Here the problem is done, its area line written, in the problems'
     // order.
     if (picture != nullptr)
-      picture->Drawn({LeftPoint, RightPoint, Sections, area.value, area_text.view()});
+      picture->Drawn({{LeftPoint, RightPoint, Sections}, area.value, area_text.view()});
     ReadProblem();
   }
   console::Close();
