@@ -62,13 +62,6 @@ template <typename Ready> bool SpinUntil(Ready ready) {
   }
 }
 
-// Makes a change that a thread may sleep for visible to it, before the
-// notification: the sleeper looks at the change holding `mutex`.
-void Notify(std::mutex& mutex, std::condition_variable& condition) {
-  { const std::lock_guard<std::mutex> passed(mutex); }
-  condition.notify_one();
-}
-
 } // namespace
 
 Batch::Batch(unsigned jobs, Source& source)
@@ -77,8 +70,10 @@ Batch::Batch(unsigned jobs, Source& source)
 
 Batch::~Batch() {
   stopping_.store(true);
-  { const std::lock_guard<std::mutex> passed(work_mutex_); }
-  work_.notify_all();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    work_.notify_all();
+  }
   workers_.clear(); // each joined
 }
 
@@ -135,9 +130,16 @@ void Batch::Queue() {
   At(tail_).done.store(false, std::memory_order_relaxed);
   const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
   queue_[Place(end, slot_count_)] = tail_;
-  // The entry and its slot before the new end.
-  queue_end_.store(end + 1, std::memory_order_release);
-  Notify(work_mutex_, work_);
+  // The entry and its slot before the new end; then a sleeping worker woken
+  // unless one is looking (Work says why that is enough).
+  queue_end_.store(end + 1);
+  if (spinning_.load() == 0) WakeAWorker();
+}
+
+void Batch::WakeAWorker() {
+  if (sleepers_.load() == 0) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
+  work_.notify_one();
 }
 
 bool Batch::Claim(std::uint64_t& number) {
@@ -157,8 +159,11 @@ void Batch::Compute(std::uint64_t number) {
   Slot& slot = At(number);
   slot.area = numerics::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
   // The slot is the dialogue's again from here on.
-  slot.done.store(true, std::memory_order_release);
-  Notify(done_mutex_, done_);
+  slot.done.store(true);
+  if (waiting_for_.load() == number + 1) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done_.notify_one();
+  }
 }
 
 void Batch::WaitFor(std::uint64_t problem) {
@@ -169,8 +174,10 @@ void Batch::WaitFor(std::uint64_t problem) {
     if (Claim(number)) {
       Compute(number);
     } else if (!SpinUntil(done)) {
-      std::unique_lock<std::mutex> lock(done_mutex_);
-      done_.wait(lock, done);
+      std::unique_lock<std::mutex> lock(mutex_);
+      waiting_for_.store(problem + 1);
+      done_.wait(lock, [&slot] { return slot.done.load(); });
+      waiting_for_.store(0);
     }
   }
 }
@@ -201,18 +208,34 @@ void Batch::StartWorkers() {
 void Batch::Work() {
   const auto queued = [this] {
     return stopping_.load(std::memory_order_relaxed) ||
-           queue_next_.load(std::memory_order_relaxed) <
-               queue_end_.load(std::memory_order_relaxed);
+           queue_next_.load(std::memory_order_relaxed) < queue_end_.load(std::memory_order_relaxed);
   };
+  // A worker with nothing to do is first counted in spinning_ and looks for
+  // work for a while, then moves to sleepers_ and sleeps. Queue wakes one
+  // only when none is looking; every step is sequentially consistent, so a
+  // problem queued while one looks is seen by it, either before it sleeps
+  // or, if it goes on looking, by the wake-up below.
   while (!stopping_.load(std::memory_order_relaxed)) {
     std::uint64_t number = 0;
     if (Claim(number)) {
       Compute(number);
       areas_by_workers_.fetch_add(1, std::memory_order_relaxed);
-    } else if (!SpinUntil(queued)) {
-      std::unique_lock<std::mutex> lock(work_mutex_);
-      work_.wait(lock, queued);
+      continue;
     }
+    spinning_.fetch_add(1);
+    if (SpinUntil(queued)) {
+      // The last one looking found work: another is woken if there is more
+      // queued than this one takes, as Queue has woken none meanwhile.
+      if (spinning_.fetch_sub(1) == 1 && queue_end_.load() - queue_next_.load() > 1) {
+        WakeAWorker();
+      }
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    sleepers_.fetch_add(1);
+    spinning_.fetch_sub(1);
+    work_.wait(lock, [this] { return stopping_.load() || queue_next_.load() < queue_end_.load(); });
+    sleepers_.fetch_sub(1);
   }
 }
 

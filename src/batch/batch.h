@@ -84,6 +84,8 @@ class Batch {
   void WaitFor(std::uint64_t problem);
   // The problems read ahead forgotten, once the workers are done with them.
   void DropAhead();
+  // Wakes a sleeping worker, if there is one.
+  void WakeAWorker();
   // Starts the workers, as many as the system gives.
   void StartWorkers();
   // Takes the next queued problem, if there is one, into `number`.
@@ -111,17 +113,20 @@ class Batch {
   std::atomic<std::uint64_t> queue_end_{0};
 
   // Sleeping, only when there is nothing to do (after a spell of looking):
-  // workers on work_, the dialogue on done_. Whoever makes the awaited
-  // change (a problem queued, the batch stopping, an area done) makes it,
-  // then takes and leaves the condition's mutex, then notifies: a thread
-  // about to sleep, which looks at the change under the mutex, either sees
-  // it or is asleep before the notification.
-  std::mutex work_mutex_;
-  std::condition_variable work_;
-  std::mutex done_mutex_;
-  std::condition_variable done_;
+  // workers wait on work_ with sleepers_ counted, the dialogue on done_ with
+  // waiting_for_ set to the number of the problem it waits for, plus one.
+  // Whoever makes the awaited change looks at the count or the number and
+  // notifies under the mutex.
+  std::mutex mutex_;
+  std::condition_variable work_;      // a problem queued, or stopping
+  std::condition_variable done_;      // the awaited area done
+  std::atomic<unsigned> spinning_{0}; // workers looking for work
+  std::atomic<unsigned> sleepers_{0};
+  std::atomic<std::uint64_t> waiting_for_{0};
   std::atomic<bool> stopping_{false};
-  std::atomic<std::uint64_t> areas_by_workers_{0};
+  // On a cache line of its own, so that counting does not disturb the
+  // words the others look at.
+  alignas(64) std::atomic<std::uint64_t> areas_by_workers_{0};
   bool workers_started_ = false;
   std::vector<std::jthread> workers_; // last: joined before the rest goes
 };
