@@ -30,9 +30,7 @@ class Problems final : public batch::Source {
  public:
   explicit Problems(std::vector<Problem> problems) : problems_(std::move(problems)) {}
 
-  std::optional<console::Lookahead> FromHere() override {
-    return console::Lookahead{{read, 0}};
-  }
+  std::optional<console::Lookahead> FromHere() override { return console::Lookahead{{read, 0}}; }
   console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
     const std::optional<std::uint64_t> index = Take(at);
     if (!index) return Why(at);
@@ -72,7 +70,8 @@ Problem Make(std::uint16_t left, std::uint16_t width, std::uint16_t sections) {
 // The problems' areas, one after the other.
 std::vector<numerics::Area> AreasOf(const std::vector<Problem>& problems) {
   std::vector<numerics::Area> areas;
-  for (const Problem& p : problems) areas.push_back(numerics::TrapezoidArea(p.left, p.right, p.sections));
+  for (const Problem& p : problems)
+    areas.push_back(numerics::TrapezoidArea(p.left, p.right, p.sections));
   return areas;
 }
 
@@ -117,7 +116,7 @@ TEST(Batch, SlotsUsedAgainHoldTheirNewProblemsAreas) {
   std::vector<Problem> problems;
   for (int k = 0; k < 64 * 4 * 6; ++k) {
     const auto sections = static_cast<std::uint16_t>(random() % 8 == 0 ? 1 + random() % 1000
-                                                                        : 1024 + random() % 3000);
+                                                                       : 1024 + random() % 3000);
     problems.push_back(Make(static_cast<std::uint16_t>(random() % 200),
                             static_cast<std::uint16_t>(1 + random() % 50), sections));
   }
@@ -129,8 +128,9 @@ TEST(Batch, SlotsUsedAgainHoldTheirNewProblemsAreas) {
 
 // The dialogue waits for an area a worker is computing, thousands of times,
 // the queue running dry at every step, with areas about as long as a wait
-// spins before it sleeps (some end just before, some just after it sleeps): every wait ends (a wake-up lost would hang the
-// test until its timeout). Run under the sanitizers and ThreadSanitizer too.
+// spins before it sleeps (some end just before, some just after it sleeps): every wait ends (a
+// wake-up lost would hang the test until its timeout). Run under the sanitizers and ThreadSanitizer
+// too.
 TEST(Batch, EveryWaitForAWorkerEnds) {
   std::mt19937 random(11);
   std::vector<Problem> problems;
