@@ -362,6 +362,20 @@ bool CanReadThreads() {
   return ::access("/proc/self/task", R_OK) == 0 && ProgramCommand().size() == 1;
 }
 
+// Threads of the runtime beside the program's own, once it starts a thread:
+// ThreadSanitizer's runtime starts one of its own then.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kRuntimeThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr std::size_t kRuntimeThreads = 1;
+#else
+constexpr std::size_t kRuntimeThreads = 0;
+#endif
+#else
+constexpr std::size_t kRuntimeThreads = 0;
+#endif
+
 std::vector<ProgramThread> ThreadsOf(pid_t pid) {
   std::vector<ProgramThread> threads;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
@@ -471,7 +485,7 @@ TEST(Jobs, ThreadsThatComputeAreTheJobs) {
       continue;
     }
     const std::vector<ProgramThread> threads = ThreadsWhileItWaits(c.arguments, c.processors, 200);
-    EXPECT_EQ(threads.size(), c.threads)
+    EXPECT_EQ(threads.size(), c.threads + (c.threads > 1 ? kRuntimeThreads : 0))
         << testing::PrintToString(c.arguments) << ", " << c.processors << " processors";
   }
 }
@@ -482,7 +496,7 @@ TEST(Jobs, WorkersBlockEverySignal) {
   if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
   if (!CanReadThreads()) GTEST_SKIP() << "no process table of the program's threads";
   const std::vector<ProgramThread> threads = ThreadsWhileItWaits({"--jobs", "4"}, 0, 200);
-  ASSERT_EQ(threads.size(), 4u);
+  ASSERT_EQ(threads.size(), 4 + kRuntimeThreads);
   std::size_t workers = 0;
   for (const ProgramThread& t : threads) {
     if (t.id == threads.front().id) continue;
@@ -494,7 +508,7 @@ TEST(Jobs, WorkersBlockEverySignal) {
           << "thread " << t.id << " takes signal " << signal;
     }
   }
-  EXPECT_EQ(workers, 3u);
+  EXPECT_EQ(workers, 3 + kRuntimeThreads);
 }
 
 // A report other than 101 that standard output cannot take (it can take
