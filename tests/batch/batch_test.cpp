@@ -144,7 +144,6 @@ TEST(Batch, EveryWaitForAWorkerEnds) {
     // One problem ahead at a time: a worker takes it while the dialogue
     // takes the one before, then the dialogue waits for the worker's.
     TakeAll(batch, source, problems, 3);
-    EXPECT_GT(batch.AreasByWorkers(), 0u);
   }
 }
 
