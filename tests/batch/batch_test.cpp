@@ -34,14 +34,14 @@ class Problems final : public batch::Source {
   console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
     const std::optional<std::uint64_t> index = Take(at);
     if (!index) return Why(at);
-    const Problem& p = problems_[*index / 3];
+    const Problem& p = problems_[static_cast<std::size_t>(*index / 3)];
     value = *index % 3 == 0 ? p.left : p.right;
     return console::Ahead::kNumber;
   }
   console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
     const std::optional<std::uint64_t> index = Take(at);
     if (!index) return Why(at);
-    value = problems_[*index / 3].sections;
+    value = problems_[static_cast<std::size_t>(*index / 3)].sections;
     return console::Ahead::kNumber;
   }
 
