@@ -2,6 +2,7 @@
 // problems' areas in order, and the problems ahead come from a source that
 // lets the batch read only as far as the test says.
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -126,17 +127,37 @@ TEST(Batch, SlotsUsedAgainHoldTheirNewProblemsAreas) {
   EXPECT_EQ(batch.Workers(), 3u);
 }
 
+// The count of sections whose area takes about `time` here (at most the
+// largest count): the quickest of a few runs, scaled.
+std::uint16_t SectionsTaking(std::chrono::microseconds time) {
+  const Problem p = Make(0, 1, 0xFFFF);
+  auto quickest = std::chrono::steady_clock::duration::max();
+  for (int k = 0; k < 20; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    const numerics::Area area = numerics::TrapezoidArea(p.left, p.right, p.sections);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (area.overflow) return 0;
+    quickest = std::min(quickest, took);
+  }
+  const double sections = 0xFFFF * (std::chrono::duration<double>(time).count() /
+                                    std::chrono::duration<double>(quickest).count());
+  return static_cast<std::uint16_t>(std::clamp(sections, 1024.0, 65535.0));
+}
+
 // The dialogue waits for an area a worker is computing, thousands of times,
 // the queue running dry at every step, with areas about as long as a wait
-// spins before it sleeps (some end just before, some just after it sleeps): every wait ends (a
-// wake-up lost would hang the test until its timeout). Run under the sanitizers and ThreadSanitizer
-// too.
+// spins before it sleeps (50 us): some end while the dialogue goes to sleep.
+// Every wait ends; a wake-up lost hangs the test until its timeout. Run
+// under the sanitizers and ThreadSanitizer too.
 TEST(Batch, EveryWaitForAWorkerEnds) {
+  const std::uint16_t around = SectionsTaking(std::chrono::microseconds(50));
   std::mt19937 random(11);
   std::vector<Problem> problems;
-  for (int k = 0; k < 3000; ++k) {
-    problems.push_back(Make(static_cast<std::uint16_t>(random() % 100), 1,
-                            static_cast<std::uint16_t>(30000 + random() % 35000)));
+  for (int k = 0; k < 4000; ++k) {
+    const double spread = 0.9 + 0.2 * static_cast<double>(random() % 1000) / 1000;
+    problems.push_back(
+        Make(static_cast<std::uint16_t>(random() % 100), 1,
+             static_cast<std::uint16_t>(std::clamp(around * spread, 1024.0, 65535.0))));
   }
   for (const unsigned jobs : {2u, 3u}) {
     Problems source(problems);
