@@ -70,11 +70,15 @@ Batch::Batch(unsigned jobs, Source& source)
 
 Batch::~Batch() {
   stopping_.store(true);
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    work_.notify_all();
-  }
-  workers_.clear(); // each joined
+  std::unique_lock<std::mutex> lock(mutex_);
+  work_.notify_all();
+  left_.wait(lock, [this] { return working_ == 0; });
+  lock.unlock();
+  // Past their last use of the batch, the workers leave on their own: a
+  // thread's leaving costs the C library work of its own (the standard
+  // library frees the thread's start in it), which the end of the program
+  // need not wait for.
+  for (std::jthread& worker : workers_) worker.detach();
 }
 
 numerics::Area Batch::AreaOf(const numerics::Problem& problem) {
@@ -197,11 +201,20 @@ void Batch::StartWorkers() {
   workers_.reserve(jobs_ - 1);
   // Workers start with every signal blocked: they inherit this mask.
   const console::SignalsHeld held;
-  try {
-    for (unsigned i = 1; i < jobs_; ++i) workers_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // The system gives no more threads: the dialogue's own computes what
-    // those started leave.
+  for (unsigned i = 1; i < jobs_; ++i) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++working_;
+    }
+    try {
+      workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // The system gives no more threads: the dialogue's own computes what
+      // those started leave.
+      const std::lock_guard<std::mutex> lock(mutex_);
+      --working_;
+      break;
+    }
   }
 }
 
@@ -237,6 +250,9 @@ void Batch::Work() {
     work_.wait(lock, [this] { return stopping_.load() || queue_next_.load() < queue_end_.load(); });
     sleepers_.fetch_sub(1);
   }
+  // The worker's last use of the batch, which may end once none is working.
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (--working_ == 0) left_.notify_all();
 }
 
 } // namespace batch

@@ -123,12 +123,16 @@ class Batch {
   std::atomic<unsigned> spinning_{0}; // workers looking for work
   std::atomic<unsigned> sleepers_{0};
   std::atomic<std::uint64_t> waiting_for_{0};
+  // Workers that have not yet left Work, under the mutex; left_ tells the
+  // last one's leaving.
+  unsigned working_ = 0;
+  std::condition_variable left_;
   std::atomic<bool> stopping_{false};
   // On a cache line of its own, so that counting does not disturb the
   // words the others look at.
   alignas(64) std::atomic<std::uint64_t> areas_by_workers_{0};
   bool workers_started_ = false;
-  std::vector<std::jthread> workers_; // last: joined before the rest goes
+  std::vector<std::jthread> workers_; // detached at the end, once past Work
 };
 
 } // namespace batch
