@@ -1,12 +1,14 @@
 #include "dialogue/dialogue.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "batch/batch.h"
 #include "console/console.h"
-#include "dialogue/batch.h"
 #include "dialogue/program_values.h"
 #include "number_text/number_text.h"
+#include "numerics/problem.h"
 #include "numerics/trapezoid.h"
 #include "plot/plot.h"
 
@@ -69,66 +71,92 @@ numerics::Real ReadPoint(console::Console& console, report::Location at) {
   return value;
 }
 
+// The dialogue's side of the problem's rules: each number asked for with its
+// prompt, read and checked.
+class Asked {
+ public:
+  explicit Asked(console::Console& console) : console_(console) {}
+
+  bool Point(bool left, numerics::Real& value) {
+    if (!left) {
+      Statement(console_, " Input Reft Point : ", kRightPrompt);
+      value = ReadPoint(console_, kReadRight);
+      return true;
+    }
+    Statement(console_, " Input Left Point : ", kLeftPrompt);
+    // Input that ends before anything of a problem was typed ends the run
+    // like a count of 0, after closing the prompt's line.
+    if (first_prompt_ && console_.InputEndsAhead()) {
+      console_.WriteLineEnd();
+      console_.EndStatement();
+      console_.Check(kInputEndLine);
+      return false;
+    }
+    first_prompt_ = false;
+    value = ReadPoint(console_, kReadLeft);
+    return true;
+  }
+
+  void Swapped(numerics::Real left, numerics::Real right) {
+    console_.WriteChar(kBell);
+    console_.WriteText(" Swap value ");
+    console_.WriteLineEnd();
+    console_.EndStatement();
+    console_.Check(kSwapNotice);
+    EchoLine(console_, " Left Point = ", left, kLeftEcho);
+    EchoLine(console_, " Right Point = ", right, kRightEcho);
+  }
+
+  bool Count(std::int32_t& value) {
+    Statement(console_, " How many sections do you want : ", kCountPrompt);
+    value = console_.ReadWhole();
+    console_.DiscardRestOfLine();
+    console_.Check(kReadCount);
+    return true;
+  }
+
+ private:
+  console::Console& console_;
+  bool first_prompt_ = true;
+};
+
+// The console's reads ahead, where the batch reads the problems to come.
+class ConsoleAhead final : public batch::Source {
+ public:
+  explicit ConsoleAhead(console::Console& console) : console_(console) {}
+
+  std::optional<console::Lookahead> FromHere() override { return console_.LookaheadFromHere(); }
+  console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
+    return console::ReadRealAhead(at, value);
+  }
+  console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
+    return console::ReadWholeAhead(at, value);
+  }
+
+ private:
+  console::Console& console_;
+};
+
 } // namespace
 
 void ReadProblem(console::Console& console) {
-  LeftPoint = numerics::Real{};
-  RightPoint = numerics::Real{};
   console.WriteLineEnd();
   console.EndStatement();
   console.Check(kEmptyLine);
-
-  // Equal points (both 0 on entry) are asked for again, left first.
-  bool first_prompt = true;
-  while (LeftPoint == RightPoint) {
-    Statement(console, " Input Left Point : ", kLeftPrompt);
-    // Input that ends before anything of a problem was typed ends the run
-    // like a count of 0, after closing the prompt's line.
-    if (first_prompt && console.InputEndsAhead()) {
-      console.WriteLineEnd();
-      console.EndStatement();
-      console.Check(kInputEndLine);
-      Sections = 0;
-      return;
-    }
-    first_prompt = false;
-    LeftPoint = ReadPoint(console, kReadLeft);
-    Statement(console, " Input Reft Point : ", kRightPrompt);
-    RightPoint = ReadPoint(console, kReadRight);
-  }
-
-  if (LeftPoint > RightPoint) {
-    console.WriteChar(kBell);
-    console.WriteText(" Swap value ");
-    console.WriteLineEnd();
-    console.EndStatement();
-    console.Check(kSwapNotice);
-    const numerics::Real held = LeftPoint;
-    LeftPoint = RightPoint;
-    RightPoint = held;
-    EchoLine(console, " Left Point = ", LeftPoint, kLeftEcho);
-    EchoLine(console, " Right Point = ", RightPoint, kRightEcho);
-  }
-
-  std::int32_t count = -1;
-  while (count < 0 || count > kMostSections) {
-    Statement(console, " How many sections do you want : ", kCountPrompt);
-    count = console.ReadWhole();
-    console.DiscardRestOfLine();
-    console.Check(kReadCount);
-  }
-  Sections = static_cast<std::uint16_t>(count);
+  Asked asked(console);
+  if (!numerics::TakeProblem(asked, LeftPoint, RightPoint, Sections)) Sections = 0;
 }
 
 void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
   // The areas of the problems ahead, computed while the dialogue goes on.
-  Batch batch(jobs, console);
+  ConsoleAhead ahead(console);
+  batch::Batch batch(jobs, ahead);
   ReadProblem(console);
   while (Sections != 0) {
     // The label is collected before the area is asked for, so that an
     // overflow report stands behind it on the same line.
     console.WriteText(" The approximate area is ");
-    const numerics::Area area = batch.AreaOf(LeftPoint, RightPoint, Sections);
+    const numerics::Area area = batch.AreaOf({LeftPoint, RightPoint, Sections});
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
     const number_text::FixedText area_text = number_text::FormatReal(area.value, kWidth, kDecimals);
     console.WriteText(area_text.view());
@@ -138,7 +166,7 @@ void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
     // Here the problem is done, its area line written, in the problems'
     // order.
     if (picture != nullptr) {
-      picture->Drawn({LeftPoint, RightPoint, Sections, area.value, area_text.view()});
+      picture->Drawn({{LeftPoint, RightPoint, Sections}, area.value, area_text.view()});
       // A picture held back is not left stale while the dialogue waits.
       if (console.InputWaits()) picture->DrawKept();
     }

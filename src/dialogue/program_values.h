@@ -11,7 +11,4 @@ extern numerics::Real LeftPoint;
 extern numerics::Real RightPoint;
 extern std::uint16_t Sections;
 
-// The largest count that fits Sections; a larger one is asked for again.
-inline constexpr std::int32_t kMostSections = 0xFFFF;
-
 } // namespace dialogue

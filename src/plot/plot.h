@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "numerics/problem.h"
 #include "numerics/real.h"
 
 namespace plot {
@@ -23,12 +24,9 @@ namespace plot {
 // Exit code for a picture file that cannot be written at the start.
 inline constexpr int kExitCannotWrite = 2;
 
-// A problem whose area line has been written: left < right, 1..65535
-// sections, the area as computed and its text as the dialogue wrote it.
-struct Problem {
-  numerics::Real left;
-  numerics::Real right;
-  std::uint16_t sections = 0;
+// A problem whose area line has been written, with the area as computed and
+// its text as the dialogue wrote it.
+struct Problem : numerics::Problem {
   numerics::Real area;
   std::string_view area_text;
 };

@@ -2,13 +2,18 @@
 // yet never holding back a prompt while it waits for its answer; and with
 // standard input and output redirected to what cannot be read or written.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -320,6 +325,190 @@ TEST(Jobs, LeaveASharedFileWhereOneJobLeavesIt) {
     EXPECT_GT(one, 0) << stop;
     EXPECT_EQ(OffsetAfterTheProgram(input, "8"), one) << stop;
   }
+}
+
+// More distinct problems worth a worker than there are slots in flight
+// (64 for each job), so that every slot is used again many times: the areas
+// of eight jobs are those of one.
+TEST(Jobs, ManyMoreDistinctProblemsThanSlotsGiveTheAreasOfOneJob) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  std::string input;
+  for (int k = 0; k < 64 * 8 * 5; ++k) {
+    input += std::to_string(k % 97 - 40) + "." + std::to_string(k % 10) + "\n";
+    input += std::to_string(k % 89 + 60) + "\n";
+    input += std::to_string(1024 + (k * 37) % 3000) + "\n";
+  }
+  Redirected runs[2];
+  const char* jobs[2] = {"1", "8"};
+  for (int k = 0; k < 2; ++k) {
+    const ScopedVariable set("TRAPEZOID_TEST_JOBS", jobs[k]);
+    runs[k] = RunRedirected(Stdin::kFile, input, RLIM_INFINITY);
+  }
+  EXPECT_EQ(runs[0].exit_code, 0) << testing::PrintToString(runs[0]);
+  EXPECT_EQ(runs[1].exit_code, 0) << testing::PrintToString(runs[1]);
+  EXPECT_TRUE(runs[1].out == runs[0].out) << "the areas of eight jobs differ from those of one";
+}
+
+// A thread of the running program, from the process table: its id and the
+// signals it blocks (bit n - 1 for signal n).
+struct ProgramThread {
+  long id;
+  std::uint64_t blocked;
+};
+
+// Whether the program's threads can be read from the process table: Linux,
+// the program run natively (an emulator has threads of its own).
+bool CanReadThreads() {
+  return ::access("/proc/self/task", R_OK) == 0 && ProgramCommand().size() == 1;
+}
+
+// Threads of the runtime beside the program's own, once it starts a thread:
+// ThreadSanitizer's runtime starts one of its own then.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t kRuntimeThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr std::size_t kRuntimeThreads = 1;
+#else
+constexpr std::size_t kRuntimeThreads = 0;
+#endif
+#else
+constexpr std::size_t kRuntimeThreads = 0;
+#endif
+
+std::vector<ProgramThread> ThreadsOf(pid_t pid) {
+  std::vector<ProgramThread> threads;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (dir == nullptr) return threads;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::istringstream status(FileText(tasks + "/" + entry->d_name + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) == 0) {
+        threads.push_back({std::atol(entry->d_name), std::strtoull(line.c_str() + 7, nullptr, 16)});
+      }
+    }
+  }
+  ::closedir(dir);
+  // The dialogue's thread, the process's first, first.
+  for (ProgramThread& t : threads) {
+    if (t.id == pid) std::swap(t, threads.front());
+  }
+  return threads;
+}
+
+// The program given `arguments`, with `processors` > 0 on that many of the
+// processors this test may use (its affinity), fed `problems` problems
+// worth a worker on a pipe kept open: its threads once it has written all
+// their areas and waits for more input. Empty when it could not be run so.
+std::vector<ProgramThread> ThreadsWhileItWaits(const std::vector<std::string>& arguments,
+                                               int processors, int problems) {
+  int in[2];
+  int out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return {};
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  if (::sched_getaffinity(0, sizeof before, &before) != 0) return {};
+  if (processors > 0) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
+      if (CPU_ISSET(cpu, &before)) {
+        CPU_SET(cpu, &some);
+        ++taken;
+      }
+    }
+    // This thread's affinity, which the program inherits, for the spawn.
+    if (::sched_setaffinity(0, sizeof some, &some) != 0) return {};
+  }
+  const pid_t pid = SpawnWithFileLimit(arguments, in[0], out[1], 2, RLIM_INFINITY);
+  ::sched_setaffinity(0, sizeof before, &before);
+  ::close(in[0]);
+  ::close(out[1]);
+  std::vector<ProgramThread> threads;
+  if (pid > 0) {
+    const std::string input = Repeat("0\n1000\n16384\n", static_cast<std::size_t>(problems));
+    const bool fed =
+        ::write(in[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    // The areas all written and the next prompt shown: the program waits.
+    const std::string waiting =
+        Repeat(kProblem + Area("333334333.95"), static_cast<std::size_t>(problems)) + "\r\n" +
+        kLeft;
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fed && got.size() < waiting.size() && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{out[0], POLLIN, 0};
+      if (::poll(&ready, 1, 100) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = ::read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    if (got == waiting) threads = ThreadsOf(pid);
+    EXPECT_EQ(got, waiting) << "the program did not come to wait for more input";
+  }
+  ::close(in[1]);
+  char buf[4096];
+  while (::read(out[0], buf, sizeof buf) > 0) {
+  }
+  ::close(out[0]);
+  int status = 0;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+  return threads;
+}
+
+// The threads that compute: the dialogue's own and a worker for each job
+// beyond it; without --jobs, one for each processor of the affinity (under
+// one processor, no worker).
+TEST(Jobs, ThreadsThatComputeAreTheJobs) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  if (!CanReadThreads()) GTEST_SKIP() << "no process table of the program's threads";
+  struct Case {
+    std::vector<std::string> arguments;
+    int processors;
+    std::size_t threads;
+  };
+  const Case cases[] = {
+      {{"--jobs", "3"}, 0, 3},
+      {{"--jobs", "1"}, 0, 1},
+      {{"--jobs", "3"}, 1, 3},
+      {{}, 2, 2},
+      {{}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    if (::sched_getaffinity(0, sizeof mine, &mine) != 0 || CPU_COUNT(&mine) < c.processors) {
+      continue;
+    }
+    const std::vector<ProgramThread> threads = ThreadsWhileItWaits(c.arguments, c.processors, 200);
+    EXPECT_EQ(threads.size(), c.threads + (c.threads > 1 ? kRuntimeThreads : 0))
+        << testing::PrintToString(c.arguments) << ", " << c.processors << " processors";
+  }
+}
+
+// Every worker blocks every signal that a thread can block: only the
+// dialogue's thread takes them, as with one job.
+TEST(Jobs, WorkersBlockEverySignal) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  if (!CanReadThreads()) GTEST_SKIP() << "no process table of the program's threads";
+  const std::vector<ProgramThread> threads = ThreadsWhileItWaits({"--jobs", "4"}, 0, 200);
+  ASSERT_EQ(threads.size(), 4 + kRuntimeThreads);
+  std::size_t workers = 0;
+  for (const ProgramThread& t : threads) {
+    if (t.id == threads.front().id) continue;
+    ++workers;
+    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+      // Not blockable, or kept by the C library for its own threads.
+      if (signal == SIGKILL || signal == SIGSTOP || (signal >= 32 && signal < SIGRTMIN)) continue;
+      EXPECT_TRUE((t.blocked >> (signal - 1) & 1) != 0)
+          << "thread " << t.id << " takes signal " << signal;
+    }
+  }
+  EXPECT_EQ(workers, 3 + kRuntimeThreads);
 }
 
 // A report other than 101 that standard output cannot take (it can take

@@ -1,0 +1,173 @@
+// The batch in the test process: the test is the dialogue, taking its
+// problems' areas in order, and the problems ahead come from a source that
+// lets the batch read only as far as the test says.
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batch/batch.h"
+#include "console/console.h"
+#include "numerics/problem.h"
+#include "numerics/real.h"
+#include "numerics/trapezoid.h"
+
+namespace {
+
+using numerics::Problem;
+
+// The problems' numbers in a row, three for each (left, right, count): a
+// position ahead is the number's index. The dialogue has read the numbers
+// before `read`; the batch may read those before `there`, and meets the end
+// of input after the last.
+class Problems final : public batch::Source {
+ public:
+  explicit Problems(std::vector<Problem> problems) : problems_(std::move(problems)) {}
+
+  std::optional<console::Lookahead> FromHere() override {
+    return console::Lookahead{{read, 0}, nullptr};
+  }
+  console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
+    const std::optional<std::uint64_t> index = Take(at);
+    if (!index) return Why(at);
+    const Problem& p = problems_[static_cast<std::size_t>(*index / 3)];
+    value = *index % 3 == 0 ? p.left : p.right;
+    return console::Ahead::kNumber;
+  }
+  console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
+    const std::optional<std::uint64_t> index = Take(at);
+    if (!index) return Why(at);
+    value = problems_[static_cast<std::size_t>(*index / 3)].sections;
+    return console::Ahead::kNumber;
+  }
+
+  std::uint64_t read = 0;
+  std::uint64_t there = 0;
+
+ private:
+  std::optional<std::uint64_t> Take(console::Lookahead& at) const {
+    const std::uint64_t index = at.at.chunk;
+    if (index >= there || index >= 3 * problems_.size()) return std::nullopt;
+    at.at.chunk = index + 1;
+    return index;
+  }
+  console::Ahead Why(const console::Lookahead& at) const {
+    return at.at.chunk >= 3 * problems_.size() ? console::Ahead::kStop : console::Ahead::kNotYet;
+  }
+
+  std::vector<Problem> problems_;
+};
+
+Problem Make(std::uint16_t left, std::uint16_t width, std::uint16_t sections) {
+  return {numerics::RealFromWhole(left),
+          numerics::RealFromWhole(static_cast<std::uint16_t>(left + width)), sections};
+}
+
+// The problems' areas, one after the other.
+std::vector<numerics::Area> AreasOf(const std::vector<Problem>& problems) {
+  std::vector<numerics::Area> areas;
+  for (const Problem& p : problems)
+    areas.push_back(numerics::TrapezoidArea(p.left, p.right, p.sections));
+  return areas;
+}
+
+// Takes every problem's area as the dialogue does, each once it has read
+// the problem, the batch allowed to read `ahead` numbers beyond; checks them.
+void TakeAll(batch::Batch& batch, Problems& source, const std::vector<Problem>& problems,
+             std::uint64_t ahead, std::size_t from = 0) {
+  const std::vector<numerics::Area> expected = AreasOf(problems);
+  for (std::size_t k = from; k < problems.size(); ++k) {
+    source.read = 3 * (k + 1);
+    source.there = std::max(source.there, source.read + ahead);
+    const numerics::Area area = batch.AreaOf(problems[k]);
+    ASSERT_TRUE(area.value == expected[k].value && area.overflow == expected[k].overflow)
+        << "problem " << k << " of " << problems.size();
+  }
+}
+
+// Workers that have gone to sleep, with nothing queued, take the work queued
+// afterwards: some of the areas are theirs, not all the dialogue's.
+TEST(Batch, SleepingWorkersAreWokenForWorkQueuedLater) {
+  std::vector<Problem> problems;
+  for (std::uint16_t k = 0; k < 600; ++k) problems.push_back(Make(k % 50, 3, 4096));
+  Problems source(problems);
+  batch::Batch batch(4, source);
+  // The first problem read ahead starts the workers; nothing comes after it
+  // for long enough that they go to sleep.
+  source.read = 3;
+  source.there = 6;
+  (void)batch.AreaOf(problems[0]);
+  ASSERT_EQ(batch.Workers(), 3u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::uint64_t before = batch.AreasByWorkers();
+  TakeAll(batch, source, problems, 3 * problems.size(), 1);
+  EXPECT_GT(batch.AreasByWorkers(), before);
+}
+
+// More distinct problems than there are slots in flight, each slot used
+// again many times: every area is its own problem's, also with problems too
+// small for a worker among them.
+TEST(Batch, SlotsUsedAgainHoldTheirNewProblemsAreas) {
+  std::mt19937 random(7);
+  std::vector<Problem> problems;
+  for (int k = 0; k < 64 * 4 * 6; ++k) {
+    const auto sections = static_cast<std::uint16_t>(random() % 8 == 0 ? 1 + random() % 1000
+                                                                       : 1024 + random() % 3000);
+    problems.push_back(Make(static_cast<std::uint16_t>(random() % 200),
+                            static_cast<std::uint16_t>(1 + random() % 50), sections));
+  }
+  Problems source(problems);
+  batch::Batch batch(4, source);
+  TakeAll(batch, source, problems, 3 * problems.size());
+  EXPECT_EQ(batch.Workers(), 3u);
+}
+
+// The count of sections whose area takes about `time` here (at most the
+// largest count): the quickest of a few runs, scaled.
+std::uint16_t SectionsTaking(std::chrono::microseconds time) {
+  const Problem p = Make(0, 1, 0xFFFF);
+  auto quickest = std::chrono::steady_clock::duration::max();
+  for (int k = 0; k < 20; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    const numerics::Area area = numerics::TrapezoidArea(p.left, p.right, p.sections);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (area.overflow) return 0;
+    quickest = std::min(quickest, took);
+  }
+  const double sections = 0xFFFF * (std::chrono::duration<double>(time).count() /
+                                    std::chrono::duration<double>(quickest).count());
+  return static_cast<std::uint16_t>(std::clamp(sections, 1024.0, 65535.0));
+}
+
+// The dialogue waits for an area a worker is computing, thousands of times,
+// the queue running dry at every step, with areas about as long as a wait
+// spins before it sleeps (50 us): some end while the dialogue goes to sleep.
+// Every wait ends; a wake-up lost hangs the test until its timeout. Run
+// under the sanitizers and ThreadSanitizer too.
+TEST(Batch, EveryWaitForAWorkerEnds) {
+  const std::uint16_t around = SectionsTaking(std::chrono::microseconds(50));
+  std::mt19937 random(11);
+  std::vector<Problem> problems;
+  for (int k = 0; k < 4000; ++k) {
+    const double spread = 0.9 + 0.2 * static_cast<double>(random() % 1000) / 1000;
+    problems.push_back(
+        Make(static_cast<std::uint16_t>(random() % 100), 1,
+             static_cast<std::uint16_t>(std::clamp(around * spread, 1024.0, 65535.0))));
+  }
+  for (const unsigned jobs : {2u, 3u}) {
+    Problems source(problems);
+    batch::Batch batch(jobs, source);
+    // One problem ahead at a time: a worker takes it while the dialogue
+    // takes the one before, then the dialogue waits for the worker's.
+    TakeAll(batch, source, problems, 3);
+  }
+}
+
+} // namespace
