@@ -42,6 +42,8 @@
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 #include "report/coverage.h"
@@ -92,6 +94,13 @@ struct StartAction {
 };
 StartAction gStartActions[kMostEndingSignals]{};
 std::size_t gStartActionCount = 0;
+// The bytes read ahead of the line reader's read, which an ending signal's
+// handler gives back to a file (the ring itself is no object for a handler
+// to read): at most kAheadChunks - 1 reads, which fits.
+volatile std::sig_atomic_t gBytesAhead = 0;
+static_assert((kAheadChunks - 1) * kInputChunk <=
+                  static_cast<std::size_t>(std::numeric_limits<std::sig_atomic_t>::max()),
+              "the bytes ahead fit a sig_atomic_t");
 
 // Everything else the terminal keeps from one call to the next; Start
 // begins afresh with a new one.
@@ -104,6 +113,10 @@ struct TerminalState {
   bool input_ended = false;
   // Standard input is a terminal: nothing is read ahead of the lines.
   bool input_is_terminal = false;
+  // Standard input can be set back (a file): what is read ahead is counted
+  // in gBytesAhead with every signal held, so that a handler never finds a
+  // read done and not yet counted.
+  bool input_seekable = false;
   // The key decoder lives across lines: keys typed ahead may end
   // mid-sequence.
   KeyDecoder decoder{};
@@ -271,18 +284,27 @@ const struct sigaction* ActionAtStart(int signal_number) {
   return nullptr;
 }
 
+// Sets standard input back by `bytes` when it is a file (forward when
+// negative); safe in a signal handler.
+void SeekBack(std::sig_atomic_t bytes) {
+  if (bytes != 0) ::lseek(0, -static_cast<off_t>(bytes), SEEK_CUR);
+}
+
 // A signal whose default action ends the process (SIGTERM, SIGHUP, SIGQUIT,
-// a timer, a limit, a crash): the terminal restored, then the action the
-// signal had at Start acts: by default the process ends by the same signal,
-// so that its parent sees what happened; a handler that was there before
-// (a sanitizer's) is called as if it had been reached directly. Should the
-// program go on after that, so do the terminal's settings.
+// a timer, a limit, a crash): the terminal restored and what was read ahead
+// given back, then the action the signal had at Start acts: by default the
+// process ends by the same signal, so that its parent sees what happened; a
+// handler that was there before (a sanitizer's) is called as if it had been
+// reached directly. Should the program go on after that, so do the
+// terminal's settings and the reads ahead.
 void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
   if (signal_number == SIGPIPE && gBreakRequested != 0) {
     return; // the failed write goes on to end by the break
   }
   int saved = errno;
   const std::sig_atomic_t settings = gSettings;
+  const std::sig_atomic_t ahead = gBytesAhead;
+  SeekBack(ahead);
   Restore();
   const struct sigaction* start = ActionAtStart(signal_number);
   if (start != nullptr && (start->sa_flags & SA_SIGINFO) != 0) {
@@ -293,6 +315,7 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
     ActByDefault(signal_number);
     Install(signal_number, OnEndSignal);
   }
+  SeekBack(-ahead);
   if (settings != kOwnSettings) {
     UseSettings(settings);
   }
@@ -300,9 +323,10 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
 }
 
 // Takes over every signal whose default action ends the process and that
-// is not ignored, keeping the action it had; off a terminal only SIGPIPE,
-// which must not cut a break short.
-void TakeOverEndingSignals(bool interactive) {
+// is not ignored, keeping the action it had: on a terminal and off it
+// alike, where what was read ahead is given back and SIGPIPE must not cut a
+// break short.
+void TakeOverEndingSignals() {
   const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
                        SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
                        SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
@@ -322,10 +346,6 @@ void TakeOverEndingSignals(bool interactive) {
     }
     Install(signal_number, OnEndSignal);
   };
-  if (!interactive) {
-    take_over(SIGPIPE);
-    return;
-  }
   for (int signal_number : fixed) {
     take_over(signal_number);
   }
@@ -452,7 +472,10 @@ Fill FillInput(int timeout_ms) {
   }
   // What was read ahead is taken as the read would have given it, after the
   // same write of the block.
-  if (gTerminal.ring.TakeReadAhead()) return Fill::Got;
+  if (gTerminal.ring.TakeReadAhead()) {
+    gBytesAhead = static_cast<std::sig_atomic_t>(gBytesAhead - gTerminal.ring.end);
+    return Fill::Got;
+  }
   if (gTerminal.ring.ahead_ended) {
     gTerminal.fault = gTerminal.ring.ahead_fault;
     gTerminal.input_ended = true;
@@ -637,6 +660,8 @@ void Start() {
   gTerminal = TerminalState{};
   gBreakRequested = 0;
   gTerminal.input_is_terminal = ::isatty(0) == 1;
+  gTerminal.input_seekable = !gTerminal.input_is_terminal && ::lseek(0, 0, SEEK_CUR) >= 0;
+  gBytesAhead = 0;
   gTerminal.interactive = gTerminal.input_is_terminal && ::isatty(1) == 1;
   if (gTerminal.interactive) {
     AwaitForeground();
@@ -646,8 +671,8 @@ void Start() {
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
   }
+  TakeOverEndingSignals();
   if (!gTerminal.interactive) {
-    TakeOverEndingSignals(false);
     return;
   }
   // Typed characters are measured in the user's locale.
@@ -662,7 +687,6 @@ void Start() {
   gRaw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   gTerminal.quit_ignored = IgnoredAtStart(SIGQUIT);
   gTerminal.suspend_ignored = IgnoredAtStart(SIGTSTP);
-  TakeOverEndingSignals(true);
   if (!gTerminal.suspend_ignored) {
     Install(SIGTSTP, OnSuspendSignal);
   }
@@ -705,6 +729,8 @@ Ahead ReadAhead() {
   if (into == nullptr) return Ahead::kNotNow;
   pollfd input{0, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return Ahead::kNotNow;
+  std::optional<SignalsHeld> held; // a file's read does not wait
+  if (gTerminal.input_seekable) held.emplace();
   const ssize_t n = ::read(0, into, kInputChunk);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Ahead::kNotNow;
   if (n <= 0) {
@@ -712,12 +738,15 @@ Ahead ReadAhead() {
     return Ahead::kEnded;
   }
   ring.ReadAhead(static_cast<std::size_t>(n));
+  gBytesAhead = static_cast<std::sig_atomic_t>(gBytesAhead + n);
   return Ahead::kRead;
 }
 
 std::string_view BytesAhead(InputPosition& at) { return gTerminal.ring.BytesAhead(at); }
 
 void GiveBackReadAhead() {
+  const SignalsHeld held; // an ending signal must not give them back twice
+  gBytesAhead = 0;
   const std::uint64_t ahead = gTerminal.ring.GiveBack();
   // Only a file can take it back (a pipe cannot seek: nothing is done).
   if (ahead > 0) ::lseek(0, -static_cast<off_t>(ahead), SEEK_CUR);

@@ -93,6 +93,18 @@ bool SameSettings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+// Whether the process (its main thread) sleeps in a call now, read from the
+// system's process table.
+bool Asleep(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // "pid (name) state ...": the name may hold blanks, the state follows
+  // its last parenthesis.
+  const std::size_t close = line.rfind(") ");
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
 std::string Joined(const std::vector<int>& numbers) {
   std::string s;
   for (const int n : numbers) s += (s.empty() ? "" : ",") + std::to_string(n);
@@ -351,17 +363,7 @@ bool Session::WaitAsleep() {
     if (Clock::now() >= deadline) return false;
     std::ifstream list(children);
     long program = 0;
-    if (list >> program) {
-      std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      // "pid (name) state ...": the name may hold blanks, the state follows
-      // its last parenthesis.
-      const std::size_t close = line.rfind(") ");
-      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S') {
-        return true;
-      }
-    }
+    if (list >> program && Asleep(program)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -472,6 +474,7 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
     ::_exit(126);
   }
   ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_DFL); // the test may ignore it for itself
   // Only the soft limit: a coverage build writes its profile beyond it.
   rlimit limit{};
   ::getrlimit(RLIMIT_FSIZE, &limit);
@@ -482,11 +485,47 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
   ::_exit(127);
 }
 
+bool WaitStuckWriting(pid_t pid, int reader) {
+  const auto deadline = Clock::now() + kDeadline;
+  int before = -1;
+  int looks = 0;
+  while (Clock::now() < deadline) {
+    int waiting = 0;
+    if (::ioctl(reader, FIONREAD, &waiting) != 0) return false;
+    looks = waiting == before && waiting > 0 && Asleep(pid) ? looks + 1 : 0;
+    if (looks == 3) return true;
+    before = waiting;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 bool HaveProcessTable() {
   const std::string self = std::to_string(::getpid());
   return ::access(("/proc/" + self + "/task/" + self + "/children").c_str(), R_OK) == 0 &&
          ::access(("/proc/" + self + "/stat").c_str(), R_OK) == 0;
 }
+
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+                              SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                              SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+#ifdef SIGRTMIN
+  signals.push_back(SIGRTMIN);
+  signals.push_back(SIGRTMIN + 1);
+  signals.push_back(SIGRTMAX);
+#endif
+  return signals;
+}
+
+std::string CrashHandlersOff::Off(const char* variable) {
+  const char* options = std::getenv(variable);
+  return std::string(options != nullptr ? options : "") +
+         ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
+CrashHandlersOff::CrashHandlersOff()
+    : address_("ASAN_OPTIONS", Off("ASAN_OPTIONS")), thread_("TSAN_OPTIONS", Off("TSAN_OPTIONS")) {}
 
 bool HaveFullDevice() { return ::access("/dev/full", W_OK) == 0; }
 

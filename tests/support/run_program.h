@@ -198,6 +198,29 @@ class ScopedVariable {
   std::string before_;
 };
 
+// Waits until the process `pid`, writing into a pipe whose read end
+// `reader` nothing reads, is stuck in that write: asleep, with the pipe
+// holding the same bytes, at a few looks in a row (HaveProcessTable); false
+// at the deadline.
+bool WaitStuckWriting(pid_t pid, int reader);
+
+// Every signal whose default action ends a process, the real-time ones too
+// where the system has them.
+std::vector<int> EndingSignals();
+
+// A sanitized program's own crash handlers, which would report and abort,
+// switched off for the programs started while it lives, so that the
+// program's own handling of a crash signal is what is seen.
+class CrashHandlersOff {
+ public:
+  CrashHandlersOff();
+
+ private:
+  static std::string Off(const char* variable);
+  ScopedVariable address_;
+  ScopedVariable thread_;
+};
+
 // Whether this system's process table (/proc) tells a process's children and
 // whether it sleeps (Session::WaitAsleep); a test that needs it is skipped
 // where it does not.
