@@ -2,7 +2,9 @@
 // collected, stops and continues in storms, and a standard input left in
 // non-blocking mode.
 
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -121,6 +123,41 @@ TEST(NonBlockingInput, WaitsForEachAnswer) {
   const Outcome o = s.End();
   EXPECT_EQ(o.exit_code, 0) << Describe(o);
   EXPECT_EQ(o.out, RunProgram("0\n1\n2\n5\n2\n0\n").out);
+}
+
+// Standard input in non-blocking mode, read by another program too, which
+// takes what it can as soon as it can: a read ahead that finds the bytes
+// gone, as the dialogue's own read that does, waits again. The pipe never
+// holds a read's worth, so that each read takes whole problems: the program
+// sees some of the problems, never a part of one, and runs to the end of its
+// input.
+TEST(NonBlockingInput, SharedWithAnotherReaderRunsToItsEnd) {
+  const std::string problem = "0\n1\n2000\n";
+  const std::string one = RunProgram(problem).out;
+  ASSERT_TRUE(one.ends_with(kEndOfInput));
+  const std::string piece = one.substr(0, one.size() - kEndOfInput.size());
+  Session s(Output::kPipe, {"--jobs", "4"}, Input::kNonBlockingShared);
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    char bytes[4096];
+    while (!done) {
+      pollfd input{s.SharedInput(), POLLIN, 0};
+      if (::poll(&input, 1, 10) > 0 && ::read(s.SharedInput(), bytes, sizeof bytes) < 0) {
+      }
+    }
+  });
+  bool taken = true;
+  for (int k = 0; k < 3000 && taken; ++k) taken = s.WaitInputBelow(4096 - 10) && s.Type(problem);
+  done = true;
+  other.join();
+  ASSERT_TRUE(taken) << s.out();
+  s.CloseInput();
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  ASSERT_TRUE(o.out.ends_with(kEndOfInput)) << Describe(o);
+  const std::size_t problems = (o.out.size() - kEndOfInput.size()) / piece.size();
+  EXPECT_GT(problems, 0u);
+  EXPECT_EQ(o.out, Repeat(piece, problems) + kEndOfInput);
 }
 
 } // namespace

@@ -117,7 +117,7 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
     : arguments_(std::move(arguments)) {
   int in[2], out[2], err[2], report[2];
   Pipe(in);
-  if (input == Input::kNonBlocking) NonBlocking(in[0]);
+  if (input != Input::kBlocking) NonBlocking(in[0]);
   Pipe(out);
   Pipe(err);
   Pipe(report);
@@ -127,7 +127,12 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
     Require(shown >= 0, "/dev/full");
   }
   Spawn("", in[0], shown, err[1], report[1]);
-  for (const int fd : {in[0], out[1], err[1], report[1]}) ::close(fd);
+  for (const int fd : {out[1], err[1], report[1]}) ::close(fd);
+  if (input == Input::kNonBlockingShared) {
+    shared_input_ = in[0];
+  } else {
+    ::close(in[0]);
+  }
   if (shown != out[1]) ::close(shown);
   input_ = in[1];
   output_ = out[0];
@@ -263,7 +268,7 @@ void Session::KillAll(int* status) {
 
 Session::~Session() {
   if (pid_ > 0 && !reaped_) KillAll(nullptr);
-  for (int* fd : {&input_, &output_, &error_, &report_}) Close(*fd, master_);
+  for (int* fd : {&input_, &shared_input_, &output_, &error_, &report_}) Close(*fd, master_);
   if (master_ >= 0) ::close(master_);
 }
 
@@ -337,6 +342,16 @@ bool Session::Type(std::string_view keys) {
 }
 
 void Session::CloseInput() { Close(input_, master_); }
+
+bool Session::WaitInputBelow(std::size_t bytes) {
+  const auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    int waiting = 0;
+    if (shared_input_ < 0 || ::ioctl(shared_input_, FIONREAD, &waiting) != 0) return false;
+    if (static_cast<std::size_t>(waiting) < bytes) return true;
+    if (Clock::now() >= deadline || !Pump(1)) return false;
+  }
+}
 
 void Session::CloseOutput() {
   if (!OnTerminal()) Close(output_, master_);

@@ -32,8 +32,9 @@ struct Outcome {
 // How the program's standard output is connected when it runs on pipes.
 enum class Output { kPipe, kFull, kClosedPipe };
 // Whether its standard input, a pipe, is in non-blocking mode (O_NONBLOCK),
-// as another program sharing it may have left it.
-enum class Input { kBlocking, kNonBlocking };
+// as another program sharing it may have left it; shared, the test holds
+// its read end too (Session::SharedInput), as such a program would.
+enum class Input { kBlocking, kNonBlocking, kNonBlockingShared };
 
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
 // `ignored` signals ignored from its start; with `piped_input`, its standard
@@ -73,6 +74,11 @@ class Session {
   bool Type(std::string_view keys);
   // Standard input a pipe: the end of input.
   void CloseInput();
+  // Input::kNonBlockingShared: the test's own read end of standard input,
+  // and a wait until fewer than `bytes` written there are left unread
+  // (output read meanwhile); false at the deadline.
+  int SharedInput() const { return shared_input_; }
+  bool WaitInputBelow(std::size_t bytes);
   // Pipes: the reader of the output goes away (its end is closed).
   void CloseOutput();
   // On a terminal: keys typed at the terminal itself, also when standard
@@ -119,6 +125,7 @@ class Session {
   int master_ = -1; // on a terminal: its master side
   pid_t job_ = -1;  // after a hang-up: the foreground job it had
   int input_ = -1;
+  int shared_input_ = -1;
   int output_ = -1; // on a terminal: the master side, also the input
   int error_ = -1;
   int report_ = -1;
