@@ -142,11 +142,13 @@ TEST(NonBlockingInput, SharedWithAnotherReaderRunsToItsEnd) {
     char bytes[4096];
     while (!done) {
       pollfd input{s.SharedInput(), POLLIN, 0};
-      if (::poll(&input, 1, 10) > 0 && ::read(s.SharedInput(), bytes, sizeof bytes) < 0) {
+      if (::poll(&input, 1, 10) > 0 && ::read(s.SharedInput(), bytes, sizeof bytes) > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50)); // leaves the program some
       }
     }
   });
-  bool taken = true;
+  bool taken = s.WaitFor(kLeft); // the program waits for its first line
+
   for (int k = 0; k < 3000 && taken; ++k) taken = s.WaitInputBelow(4096 - 10) && s.Type(problem);
   done = true;
   other.join();
