@@ -428,8 +428,8 @@ Outcome Session::End() {
   Outcome& o = outcome_;
   if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld", &o.exit_code, &o.signal,
-                                  &o.peak_rss_kb) != 3) {
+  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld %d", &o.exit_code, &o.signal,
+                                  &o.peak_rss_kb, &o.typed_left) != 4) {
     o.exit_code = -1;
   }
   if (kEmulated && o.signal != 0) DropEmulatorNote(o.err);

@@ -25,6 +25,7 @@ struct Outcome {
   int signal = 0;     // when a signal ended it
   bool timed_out = false;
   long peak_rss_kb = 0; // the program's peak resident set
+  int typed_left = 0;   // on a terminal: the bytes typed that nothing read
   // On a terminal: its settings after the end are those before the start.
   bool terminal_restored = true;
 };

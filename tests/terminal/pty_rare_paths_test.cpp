@@ -92,6 +92,21 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, OnlyOneSideATerminal,
                            return std::string(info.param.what);
                          });
 
+// `trapezoid --jobs 8 > log` at a terminal, lines typed past the problem
+// whose area ends the dialogue by an error (205): nothing is read ahead of
+// the dialogue from a terminal, so the line after it stays for the shell.
+TEST(OnlyInputATerminal, LinesTypedPastTheEndStayForTheShell) {
+  Terminal terminal;
+  terminal.piped_output = true;
+  Session s(terminal, {"--jobs", "8"});
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  const std::string left_over = "left over\n";
+  ASSERT_TRUE(s.Type("0\n1\n2000\n1\n1e30\n3000\n" + left_over));
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 205") << Describe(o);
+  EXPECT_EQ(o.typed_left, static_cast<int>(left_over.size())) << Describe(o);
+}
+
 // ---- Stops and continues --------------------------------------------------
 
 class StopItDidNotAskFor : public testing::TestWithParam<int> {};
