@@ -125,6 +125,20 @@ TEST(NonBlockingInput, WaitsForEachAnswer) {
   EXPECT_EQ(o.out, RunProgram("0\n1\n2\n5\n2\n0\n").out);
 }
 
+// Standard output in non-blocking mode, the reader slower than the program
+// writes its blocks: a write that finds the pipe full waits for room, and
+// every byte comes out once and in order.
+TEST(NonBlockingOutput, LargeBatchComesOutWhole) {
+  constexpr std::size_t kProblems = 20000;
+  Session s(Output::kNonBlockingPipe);
+  ASSERT_TRUE(s.Type(Repeat("0\n1\n1\n", kProblems)));
+  s.CloseInput();
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  EXPECT_EQ(o.out, Repeat(kOneOne, kProblems) + kEndOfInput);
+  EXPECT_EQ(o.err, "");
+}
+
 // Standard input in non-blocking mode, read by another program too, which
 // takes what it can as soon as it can: a read ahead that finds the bytes
 // gone, as the dialogue's own read that does, waits again. The pipe never

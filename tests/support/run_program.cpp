@@ -119,6 +119,7 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
   Pipe(in);
   if (input != Input::kBlocking) NonBlocking(in[0]);
   Pipe(out);
+  if (output == Output::kNonBlockingPipe) NonBlocking(out[1]);
   Pipe(err);
   Pipe(report);
   int shown = out[1];
@@ -138,7 +139,7 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
   output_ = out[0];
   error_ = err[0];
   report_ = report[0];
-  if (output != Output::kPipe) {
+  if (output != Output::kPipe && output != Output::kNonBlockingPipe) {
     // Nothing reads the pipe or its output goes elsewhere: it ends at once.
     ::close(output_);
     output_ = -1;
@@ -169,7 +170,13 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
   if (terminal.piped_output) Pipe(out);
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background);
+  Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background,
+        terminal.non_blocking);
+  if (terminal.shared) {
+    const char* name = ::ptsname(master_);
+    shared_input_ = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    Require(shared_input_ >= 0, "the terminal opened again");
+  }
   if (terminal.piped_input) ::close(in[0]);
   if (terminal.piped_output) ::close(out[1]);
   ::close(err[1]);
@@ -186,7 +193,8 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
 // 0 to 3; on a terminal in a session of its own with the terminal as its
 // controlling terminal (each of `in` and `out` that is the master side
 // becomes the terminal), the program a background job with `background`.
-void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool background) {
+void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool background,
+                    bool non_blocking) {
   const bool on_terminal = OnTerminal();
   char slave[128] = {};
   if (on_terminal) {
@@ -222,7 +230,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   // In the child, only calls that are safe after a fork.
   if (on_terminal) {
     ::setsid();
-    const int fd = ::open(slave, O_RDWR | O_CLOEXEC);
+    const int fd = ::open(slave, O_RDWR | O_CLOEXEC | (non_blocking ? O_NONBLOCK : 0));
     if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
     if (in == master_) in = fd;
     if (out == master_) out = fd;
@@ -410,6 +418,7 @@ bool Session::SettingsAsBefore() const {
 
 Outcome Session::End() {
   const auto deadline = Clock::now() + kDeadline;
+  Close(shared_input_, -1); // a terminal's output ends once no one holds it
   while (Clock::now() < deadline && Pump(MillisecondsLeft(deadline))) {
   }
   int status = 0;

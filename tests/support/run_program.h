@@ -30,8 +30,10 @@ struct Outcome {
   bool terminal_restored = true;
 };
 
-// How the program's standard output is connected when it runs on pipes.
-enum class Output { kPipe, kFull, kClosedPipe };
+// How the program's standard output is connected when it runs on pipes
+// (kNonBlockingPipe: a pipe in non-blocking mode, as another program
+// sharing it may have left it).
+enum class Output { kPipe, kFull, kClosedPipe, kNonBlockingPipe };
 // Whether its standard input, a pipe, is in non-blocking mode (O_NONBLOCK),
 // as another program sharing it may have left it; shared, the test holds
 // its read end too (Session::SharedInput), as such a program would.
@@ -43,7 +45,12 @@ enum class Input { kBlocking, kNonBlocking, kNonBlockingShared };
 // with `background`, it starts as a background job. With `piped_output`,
 // its standard output is a pipe and only its input is the terminal (the
 // terminal's echo is not collected); `local_off` are local flags (c_lflag)
-// taken off the terminal's settings before the start (`stty -echoctl`).
+// taken off the terminal's settings before the start (`stty -echoctl`);
+// with `non_blocking`, the program's terminal is open in non-blocking mode
+// (O_NONBLOCK), as a program before it may leave it (the shell below it
+// then continues a stopped job without waiting for a line); with `shared`,
+// the test holds the terminal open too (Session::SharedInput), as another
+// program on it would.
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
@@ -51,6 +58,8 @@ struct Terminal {
   bool background = false;
   bool piped_output = false;
   tcflag_t local_off = 0;
+  bool non_blocking = false;
+  bool shared = false;
 };
 
 // One run of the program, typed at step by step.
@@ -75,7 +84,8 @@ class Session {
   bool Type(std::string_view keys);
   // Standard input a pipe: the end of input.
   void CloseInput();
-  // Input::kNonBlockingShared: the test's own read end of standard input,
+  // Input::kNonBlockingShared or a shared terminal: the test's own read end
+  // of standard input (non-blocking),
   // and a wait until fewer than `bytes` written there are left unread
   // (output read meanwhile); false at the deadline.
   int SharedInput() const { return shared_input_; }
@@ -113,7 +123,8 @@ class Session {
   // Collects what is ready within `wait_ms` (and sends what it can of
   // `keys` from `*sent`); false once every output has closed.
   bool Pump(int wait_ms, std::string_view keys = {}, std::size_t* sent = nullptr);
-  void Spawn(const char* ignored, int in, int out, int err, int report, bool background = false);
+  void Spawn(const char* ignored, int in, int out, int err, int report, bool background = false,
+             bool non_blocking = false);
   // Whether the program runs on a pseudo-terminal (of which master_ is the
   // master side).
   bool OnTerminal() const { return master_ >= 0; }

@@ -8,12 +8,17 @@
 // foreground when it reads a line. Outside raw mode the pseudo-terminal turns
 // each LF into CR LF.
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,6 +110,103 @@ TEST(OnlyInputATerminal, LinesTypedPastTheEndStayForTheShell) {
   const Outcome o = s.End();
   EXPECT_EQ(Ending(o), "exit 205") << Describe(o);
   EXPECT_EQ(o.typed_left, static_cast<int>(left_over.size())) << Describe(o);
+}
+
+// ---- A terminal in non-blocking mode -----------------------------------------
+
+// The program's terminal left in non-blocking mode (O_NONBLOCK): a read that
+// finds no key yet waits for one, and a write of a prompt, an area or an
+// echo that finds the terminal's output full while nothing reads the screen
+// for a while waits for room. The screen shows what it shows on a terminal
+// in blocking mode.
+TEST(NonBlockingTerminal, KeysTypedAheadAndAStalledScreenLoseNothing) {
+  auto run = [](bool non_blocking) {
+    Terminal terminal;
+    terminal.non_blocking = non_blocking;
+    Session s(terminal);
+    if (s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", 1000))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the screen unread
+      s.Type("0\r1\r0\r");
+    }
+    return s.End();
+  };
+  const Outcome blocking = run(false);
+  ASSERT_EQ(Ending(blocking), "exit 0") << Describe(blocking);
+  const Outcome o = run(true);
+  EXPECT_EQ(Ending(o), "exit 0") << Describe(o);
+  EXPECT_EQ(o.out, blocking.out);
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+// ---- Calls cut short by signals ---------------------------------------------
+
+// SIGCONT in a storm, every few tens of microseconds from the start to the
+// end, through a session of problems typed ahead: each call the terminal
+// makes that a signal cuts short (a wait for a key, a read, a write of a
+// prompt, an area or an echo, a change of its settings at the start and at
+// the end) is made again. The line being edited may be shown again at each
+// continue; every area still comes, the run ends with exit code 0 and the
+// settings restored.
+TEST(ContinueStorm, SessionTypedAheadRunsToItsEnd) {
+  constexpr std::size_t kProblems = 300;
+  Session s(Terminal{});
+  std::atomic<bool> done{false};
+  std::thread storm([&] {
+    while (!done) {
+      s.Signal(SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(30));
+    }
+  });
+  const bool typed = s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", kProblems)) &&
+                     s.Type("0\r1\r0\r");
+  // Read until the output closes (the text is never written): the storm
+  // stops before the program is reaped.
+  s.WaitFor("\x7f");
+  done = true;
+  storm.join();
+  const Outcome o = s.End();
+  ASSERT_TRUE(typed) << Describe(o);
+  EXPECT_EQ(Ending(o), "exit 0") << Describe(o);
+  EXPECT_EQ(Count(o.out, kArea), kProblems) << Describe(o);
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+// Another program on the same terminal takes the keys as soon as it can
+// (in a storm of SIGCONT, and with the terminal in non-blocking mode): a
+// read that finds the keys gone waits again, cut short or not, and the
+// program waits for more until Ctrl-C. Whatever it gets of the problems
+// makes numbers, none of them 0, so the dialogue goes on.
+TEST(SharedTerminal, ReadThatFindsTheKeysGoneWaitsAgain) {
+  for (const bool non_blocking : {false, true}) {
+    SCOPED_TRACE(non_blocking ? "non-blocking" : "in a storm of SIGCONT");
+    Terminal terminal;
+    terminal.non_blocking = non_blocking;
+    terminal.shared = true;
+    Session s(terminal);
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+      char bytes[4096];
+      while (!done) {
+        if (!non_blocking) s.Signal(SIGCONT);
+        pollfd input{s.SharedInput(), POLLIN, 0};
+        if (::poll(&input, 1, 0) > 0 && ::read(s.SharedInput(), bytes, sizeof bytes) > 0) {
+          std::this_thread::sleep_for(std::chrono::microseconds(50)); // leaves the program some
+        }
+      }
+    });
+    bool typed = s.WaitFor(kLeft) && s.WaitRaw();
+    for (int k = 0; k < 2000 && typed; ++k) typed = s.WaitInputBelow(1) && s.Type("1\r2\r2\r");
+    typed = typed && s.WaitInputBelow(1);
+    done = true;
+    other.join();
+    s.Type("\x03");
+    const Outcome o = s.End();
+    EXPECT_TRUE(typed) << Describe(o);
+    EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+    EXPECT_GT(Count(o.out, kArea), 0u);
+    EXPECT_TRUE(o.terminal_restored);
+  }
 }
 
 // ---- Stops and continues --------------------------------------------------
