@@ -328,6 +328,30 @@ TEST(Width, ZeroIsTakenAsEightyColumns) {
   EXPECT_EQ(EchoOfLeftPoint(0, keys), at80);
 }
 
+// The editor wraps and erases back by the columns of the text since the last
+// line end: the prompt of the right point, which follows the left point's
+// line, starts afresh, as the first prompt does (both are 20 columns). The
+// same keys at each, wrapping at the 80th column and erased back across it,
+// echo alike.
+TEST(Width, PromptAfterALineEndedCountsItsColumnsAfresh) {
+  const std::string keys = std::string(70, '0') + std::string(12, '\x7f');
+  Session s(Terminal{});
+  std::string echo[2];
+  const std::string prompts[] = {kLeft, kRight, kCount};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE((k > 0 || s.WaitFor(kLeft)) && s.WaitRaw() && s.Type(keys + "12"[k] + "\r") &&
+                s.WaitFor(prompts[k + 1]));
+    const std::size_t from = s.out().rfind(prompts[k]) + prompts[k].size();
+    echo[k] = s.out().substr(from, s.out().rfind(prompts[k + 1]) - from);
+  }
+  EXPECT_NE(echo[0].find("\x1b[1A\x1b[79C"), std::string::npos) << echo[0];
+  ASSERT_TRUE(echo[0].ends_with("1\r\n"));
+  EXPECT_EQ(echo[1], echo[0].substr(0, echo[0].size() - 3) + "2\r\n");
+  s.Type("\x03");
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+}
+
 std::string Replaced(std::string text, char stand_in, const std::string& by) {
   std::string out;
   for (const char c : text) {
@@ -388,6 +412,29 @@ TEST(EscapeSequences, EveryFinalByteEndsTheSequenceOnTheTerminal) {
   keys += '@';
   for (char c = 0x40; c <= 0x7E; ++c) keys += std::string("\x1b[1;2") + c;
   EXPECT_EQ(EchoOfLeftPoint(80, keys + "5\r"), "5\r\n");
+}
+
+// A key's sequence whose bytes come in reads a few milliseconds apart (a
+// slow link, a busy terminal), well within the wait after Esc: still one key,
+// which the line ignores; nothing of it reaches the line or the screen.
+TEST(EscapeSequences, SplitAcrossReadsAFewMillisecondsApartIsOneKey) {
+  const std::vector<std::vector<std::string>> keys = {{"\x1b", "[D"}, {"\x1b[", "1;", "5C"},
+                                                      {"\x1b", "O", "H"}};
+  for (const std::vector<std::string>& pieces : keys) {
+    SCOPED_TRACE(pieces.front() + pieces.back());
+    Session s(Terminal{});
+    ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type("5") && s.WaitFor("5"));
+    for (const std::string& piece : pieces) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      ASSERT_TRUE(s.Type(piece));
+    }
+    ASSERT_TRUE(s.Type("\r") && s.WaitFor(kRight));
+    const std::size_t from = s.out().find(kLeft) + kLeft.size();
+    EXPECT_EQ(s.out().substr(from, s.out().rfind(kRight) - from), "5\r\n");
+    s.Type("\x03");
+    const Outcome o = s.End();
+    EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  }
 }
 
 // ---- A break on a terminal that does not echo control keys ------------------
