@@ -168,6 +168,15 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
   int in[2] = {master_, master_}, out[2] = {master_, master_}, err[2], report[2];
   if (terminal.piped_input) Pipe(in);
   if (terminal.piped_output) Pipe(out);
+  if (terminal.output_apart) {
+    out[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+    Require(out[0] >= 0 && ::grantpt(out[0]) == 0 && ::unlockpt(out[0]) == 0, "pseudo-terminal");
+    CloseOnExec(out[0]);
+    Require(::ioctl(out[0], TIOCSWINSZ, &size) == 0, "window size");
+    const char* name = ::ptsname(out[0]);
+    out[1] = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    Require(out[1] >= 0, "the output's terminal");
+  }
   Pipe(err);
   Pipe(report);
   Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background,
@@ -178,7 +187,7 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
     Require(shared_input_ >= 0, "the terminal opened again");
   }
   if (terminal.piped_input) ::close(in[0]);
-  if (terminal.piped_output) ::close(out[1]);
+  if (terminal.piped_output || terminal.output_apart) ::close(out[1]);
   ::close(err[1]);
   ::close(report[1]);
   input_ = in[1];
@@ -409,6 +418,10 @@ void Session::HangUp() {
   }
   ::close(master_);
   master_ = -1;
+}
+
+void Session::HangUpOutput() {
+  if (output_ != master_) Close(output_, master_);
 }
 
 bool Session::SettingsAsBefore() const {

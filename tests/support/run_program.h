@@ -50,7 +50,8 @@ enum class Input { kBlocking, kNonBlocking, kNonBlockingShared };
 // (O_NONBLOCK), as a program before it may leave it (the shell below it
 // then continues a stopped job without waiting for a line); with `shared`,
 // the test holds the terminal open too (Session::SharedInput), as another
-// program on it would.
+// program on it would; with `output_apart`, standard output is a second
+// terminal of its own (Session::HangUpOutput).
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
@@ -60,6 +61,7 @@ struct Terminal {
   tcflag_t local_off = 0;
   bool non_blocking = false;
   bool shared = false;
+  bool output_apart = false;
 };
 
 // One run of the program, typed at step by step.
@@ -105,6 +107,9 @@ class Session {
   // On a terminal: the terminal hangs up (its master side is closed); the
   // program's end is still awaited and reaped by End.
   void HangUp();
+  // Terminal::output_apart: the terminal of standard output hangs up, so
+  // that every write to it fails from here on.
+  void HangUpOutput();
   // Pipes: waits until the program sleeps in a call, read from the system's
   // process table (HaveProcessTable); false at the deadline. With nothing
   // more read of a large output, it then waits for its reader.

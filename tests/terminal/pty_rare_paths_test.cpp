@@ -300,6 +300,48 @@ TEST(HangUp, WhileEditingEndsTheInput) {
   }
 }
 
+// The terminal of standard output hangs up while a line is edited on the
+// terminal of standard input, and the line is entered: the statement that
+// writes next fails, runtime error 101 there, its report on standard error.
+struct OutputGone {
+  const char* what;
+  std::vector<std::string> lines; // entered before the output hangs up
+  std::string line;               // entered after
+  std::string report;
+};
+
+void PrintTo(const OutputGone& g, std::ostream* os) { *os << g.what; }
+
+class OutputHangsUp : public testing::TestWithParam<OutputGone> {};
+
+TEST_P(OutputHangsUp, IsError101AtTheStatementThatWritesNext) {
+  const OutputGone& g = GetParam();
+  Terminal terminal;
+  terminal.output_apart = true;
+  Session s(terminal);
+  const std::string prompts[] = {kLeft, kRight, kCount};
+  for (std::size_t k = 0; k < g.lines.size(); ++k) {
+    ASSERT_TRUE(s.WaitFor(prompts[k]) && s.WaitRaw() && s.Type(g.lines[k]));
+  }
+  ASSERT_TRUE(s.WaitFor(prompts[g.lines.size()]) && s.WaitRaw());
+  s.HangUpOutput();
+  ASSERT_TRUE(s.Type(g.line));
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 101") << Describe(o);
+  EXPECT_EQ(o.err, Report(g.report.c_str()));
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, OutputHangsUp,
+    testing::Values(OutputGone{"RightPrompt", {}, "5\r", "101 at 0001:0030"},
+                    OutputGone{"InputEndLine", {}, "\x04", "101 at 0001:0020"},
+                    OutputGone{"SwapNotice", {"5\r"}, "2\r", "101 at 0001:0040"},
+                    OutputGone{"CountPrompt", {"2\r"}, "5\r", "101 at 0001:0058"},
+                    OutputGone{"AreaLine", {"2\r", "5\r"}, "3\r", "101 at 0001:0068"},
+                    OutputGone{"EchoedKeysThenRightPrompt", {}, "1\x7f" "5\r", "101 at 0001:0030"}),
+    [](const testing::TestParamInfo<OutputGone>& info) { return std::string(info.param.what); });
+
 // ---- Width and characters at the edges --------------------------------------
 
 // What the editor echoed behind the left-point prompt for `keys` (typed in
