@@ -479,6 +479,24 @@ TEST(EscapeSequences, SplitAcrossReadsAFewMillisecondsApartIsOneKey) {
   }
 }
 
+// ---- Keys typed ahead at a break ----------------------------------------------
+
+// A break while problems typed ahead are still unread (the program waits for
+// the screen, which nothing reads): the keys typed ahead are discarded with
+// it, none left for the shell, and the break still ends with 255.
+TEST(BreakRequest, DiscardsTheKeysTypedAhead) {
+  if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
+  Session s(Terminal{});
+  ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", 1000)));
+  ASSERT_TRUE(s.WaitAsleep()); // on the screen: its keys are more than the screen takes
+  ASSERT_TRUE(s.TypeOnTerminal("left over\r"));
+  s.Signal(SIGINT);
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  EXPECT_EQ(o.typed_left, 0) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
+}
+
 // ---- A break on a terminal that does not echo control keys ------------------
 
 // Under `stty -echoctl` the terminal does not show a typed Ctrl-C as "^C":
