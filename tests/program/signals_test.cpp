@@ -77,6 +77,20 @@ TEST(BreakWhileOutputIsCollected, BusyProgramWritesWhatItCollectedThenCaretC) {
   }
 }
 
+// A break once the reader of the output has gone (in `trapezoid < file |
+// head` the same Ctrl-C ends both): the note goes to standard error, and the
+// break ends with 255, not by SIGPIPE.
+TEST(BreakWhileOutputIsCollected, ReaderGoneEndsWith255AndTheNoteOnStandardError) {
+  Session s(Output::kPipe);
+  ASSERT_TRUE(s.Type("0\n1\n1\n") && s.WaitFor(kOneOne + "\r\n" + kLeft));
+  s.CloseOutput();
+  s.Signal(SIGINT);
+  const Outcome o = s.End();
+  EXPECT_EQ(o.signal, 0) << Describe(o);
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  EXPECT_EQ(o.err, kBreakNote);
+}
+
 // Stops and continues in a storm (SIGSTOP and SIGCONT every few
 // microseconds) while the program writes a large batch's output to a reader
 // that is slower than it: every write that waits for room is cut short by
