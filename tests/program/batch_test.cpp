@@ -352,6 +352,10 @@ TEST(Jobs, LeaveASharedFileWhereOneJobLeavesIt) {
 TEST(Jobs, EndingSignalsLeaveASharedFileWhereOneJobLeavesIt) {
   if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
   if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
+#if defined(TEST_WINDOWS_PROGRAM)
+  GTEST_SKIP() << "under wine the main thread is not the dialogue's: the process table cannot "
+                  "tell that it waits";
+#endif
   const CrashHandlersOff crash_handlers_off;
   // Ten blocks of output, in a file of eight reads.
   const std::string input = Repeat("0\n1\n2000\n", 3000);

@@ -40,6 +40,10 @@ std::size_t BrokenPrefix(const Outcome& o, const std::string& transcript) {
 // all of the block it was writing, goes out first.
 TEST(BreakWhileOutputIsCollected, StalledReaderStillGetsTheWholeBlock) {
   if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
+#if defined(TEST_WINDOWS_PROGRAM)
+  GTEST_SKIP() << "under wine the main thread is not the dialogue's: the process table cannot "
+                  "tell that it waits";
+#endif
   // The input fits a pipe; the output, ten blocks, does not.
   constexpr std::size_t kProblems = 6000;
   Session s(Output::kPipe);
