@@ -473,7 +473,7 @@ Fill FillInput(int timeout_ms) {
   // What was read ahead is taken as the read would have given it, after the
   // same write of the block.
   if (gTerminal.ring.TakeReadAhead()) {
-    gBytesAhead = static_cast<std::sig_atomic_t>(gBytesAhead - gTerminal.ring.end);
+    gBytesAhead = gBytesAhead - static_cast<std::sig_atomic_t>(gTerminal.ring.end);
     return Fill::Got;
   }
   if (gTerminal.ring.ahead_ended) {
