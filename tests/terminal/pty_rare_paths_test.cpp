@@ -339,7 +339,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputGone{"SwapNotice", {"5\r"}, "2\r", "101 at 0001:0040"},
                     OutputGone{"CountPrompt", {"2\r"}, "5\r", "101 at 0001:0058"},
                     OutputGone{"AreaLine", {"2\r", "5\r"}, "3\r", "101 at 0001:0068"},
-                    OutputGone{"EchoedKeysThenRightPrompt", {}, "1\x7f" "5\r", "101 at 0001:0030"}),
+                    OutputGone{"EchoedKeysThenRightPrompt",
+                               {},
+                               "1\x7f"
+                               "5\r",
+                               "101 at 0001:0030"}),
     [](const testing::TestParamInfo<OutputGone>& info) { return std::string(info.param.what); });
 
 // ---- Width and characters at the edges --------------------------------------
@@ -460,8 +464,8 @@ TEST(EscapeSequences, EveryFinalByteEndsTheSequenceOnTheTerminal) {
 // slow link, a busy terminal), well within the wait after Esc: still one key,
 // which the line ignores; nothing of it reaches the line or the screen.
 TEST(EscapeSequences, SplitAcrossReadsAFewMillisecondsApartIsOneKey) {
-  const std::vector<std::vector<std::string>> keys = {{"\x1b", "[D"}, {"\x1b[", "1;", "5C"},
-                                                      {"\x1b", "O", "H"}};
+  const std::vector<std::vector<std::string>> keys = {
+      {"\x1b", "[D"}, {"\x1b[", "1;", "5C"}, {"\x1b", "O", "H"}};
   for (const std::vector<std::string>& pieces : keys) {
     SCOPED_TRACE(pieces.front() + pieces.back());
     Session s(Terminal{});
