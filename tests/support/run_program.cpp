@@ -550,7 +550,8 @@ std::vector<int> EndingSignals() {
 #ifdef SIGRTMIN
   signals.push_back(SIGRTMIN);
   signals.push_back(SIGRTMIN + 1);
-  signals.push_back(SIGRTMAX);
+  // A user-mode emulator keeps the last real-time signals for itself.
+  if (!kEmulated) signals.push_back(SIGRTMAX);
 #endif
   return signals;
 }

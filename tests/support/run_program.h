@@ -229,7 +229,8 @@ class ScopedVariable {
 bool WaitStuckWriting(pid_t pid, int reader);
 
 // Every signal whose default action ends a process, the real-time ones too
-// where the system has them.
+// where the system has them (the last of them only where the program runs
+// natively).
 std::vector<int> EndingSignals();
 
 // A sanitized program's own crash handlers, which would report and abort,
