@@ -142,6 +142,9 @@ class TerminalIo {
   // Standard input set back by `bytes` where it is a file; nothing for a
   // pipe.
   virtual void SeekInputBack(std::uint64_t bytes) = 0;
+  // The reader has taken `bytes` read ahead by ReadIfReady: they are no
+  // longer given back should a signal end the program.
+  virtual void ReadAheadTaken(std::size_t bytes) { static_cast<void>(bytes); }
 
   // The columns of the screen's rows (80 where it does not tell).
   virtual std::size_t Width() = 0;

@@ -34,7 +34,9 @@
 #include <cstdint>
 #include <cwchar>
 #include <cwctype>
+#include <optional>
 
+#include "platform/signals.h"
 #include "report/coverage.h"
 
 namespace platform {
@@ -75,6 +77,20 @@ struct StartAction {
 };
 StartAction gStartActions[kMostEndingSignals]{};
 std::size_t gStartActionCount = 0;
+// The bytes read ahead of the line reader's read, which an ending signal's
+// handler gives back to a file (the ring itself is no object for a handler
+// to read): at most kAheadChunks - 1 reads, which fits.
+volatile std::sig_atomic_t gBytesAhead = 0;
+// Standard input can be set back (a file): reads ahead are counted in
+// gBytesAhead with every signal held, so that a handler never finds a read
+// done and not yet counted. Set at Start, before the handlers.
+bool gInputSeekable = false;
+
+// Sets standard input back by `bytes` when it is a file (forward when
+// negative); safe in a signal handler.
+void SeekBack(std::sig_atomic_t bytes) {
+  if (bytes != 0) ::lseek(0, -static_cast<off_t>(bytes), SEEK_CUR);
+}
 
 void ApplySettings(const termios& settings) {
   while (::tcsetattr(0, TCSADRAIN, &settings) != 0 && errno == EINTR) {
@@ -171,6 +187,8 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
   }
   int saved = errno;
   const std::sig_atomic_t settings = gSettings;
+  const std::sig_atomic_t ahead = gBytesAhead;
+  SeekBack(ahead);
   RestoreSettings();
   const struct sigaction* start = ActionAtStart(signal_number);
   if (start != nullptr && (start->sa_flags & SA_SIGINFO) != 0) {
@@ -181,6 +199,7 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
     ActByDefault(signal_number);
     Install(signal_number, OnEndSignal);
   }
+  SeekBack(-ahead);
   if (settings != kOwnSettings) {
     UseSettings(settings);
   }
@@ -188,9 +207,10 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
 }
 
 // Takes over every signal whose default action ends the process and that
-// is not ignored, keeping the action it had; off a terminal only SIGPIPE,
-// which must not cut a break short.
-void TakeOverEndingSignals(bool interactive) {
+// is not ignored, keeping the action it had: on a terminal and off it
+// alike, where what was read ahead is given back and SIGPIPE must not cut a
+// break short.
+void TakeOverEndingSignals() {
   const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
                        SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
                        SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
@@ -210,10 +230,6 @@ void TakeOverEndingSignals(bool interactive) {
     }
     Install(signal_number, OnEndSignal);
   };
-  if (!interactive) {
-    take_over(SIGPIPE);
-    return;
-  }
   for (int signal_number : fixed) {
     take_over(signal_number);
   }
@@ -379,8 +395,13 @@ class PosixTerminal final : public TerminalIo {
   }
   long Write(Stream stream, const char* data, std::size_t length) override;
   void SeekInputBack(std::uint64_t bytes) override {
+    const SignalsHeld held; // an ending signal must not give them back twice
+    gBytesAhead = 0;
     // Only a file can take it back (a pipe cannot seek: nothing is done).
     ::lseek(0, -static_cast<off_t>(bytes), SEEK_CUR);
+  }
+  void ReadAheadTaken(std::size_t bytes) override {
+    gBytesAhead = gBytesAhead - static_cast<std::sig_atomic_t>(bytes);
   }
   std::size_t Width() override { return ScreenWidth(); }
   CharColumns Columns() override { return LocaleColumns; }
@@ -417,6 +438,8 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
   Handles handles;
   const bool input_is_terminal = ::isatty(0) == 1;
   handles.reads_ahead = !input_is_terminal;
+  gInputSeekable = !input_is_terminal && ::lseek(0, 0, SEEK_CUR) >= 0;
+  gBytesAhead = 0;
   handles.interactive = input_is_terminal && ::isatty(1) == 1;
   if (handles.interactive) {
     AwaitForeground();
@@ -426,8 +449,8 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
   if (!IgnoredAtStart(SIGINT)) {
     Install(SIGINT, OnBreakSignal);
   }
+  TakeOverEndingSignals();
   if (!handles.interactive) {
-    TakeOverEndingSignals(false);
     return handles;
   }
   // Typed characters are measured in the user's locale.
@@ -442,7 +465,6 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
   gRaw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   quit_ignored_ = IgnoredAtStart(SIGQUIT);
   suspend_ignored_ = IgnoredAtStart(SIGTSTP);
-  TakeOverEndingSignals(true);
   if (!suspend_ignored_) {
     Install(SIGTSTP, OnSuspendSignal);
   }
@@ -462,7 +484,11 @@ ReadResult PosixTerminal::Read(char* into, std::size_t most, int timeout_ms) {
 ReadResult PosixTerminal::ReadIfReady(char* into, std::size_t most) {
   pollfd input{0, POLLIN, 0};
   if (::poll(&input, 1, 0) <= 0) return {ReadStatus::kTimedOut};
+  std::optional<SignalsHeld> held; // a file's read does not wait
+  if (gInputSeekable) held.emplace();
   const ReadResult got = ReadOutcome(::read(0, into, most));
+  if (got.status == ReadStatus::kGot)
+    gBytesAhead = gBytesAhead + static_cast<std::sig_atomic_t>(got.length);
   return got.status == ReadStatus::kInterrupted ? ReadResult{ReadStatus::kTimedOut} : got;
 }
 

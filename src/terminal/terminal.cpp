@@ -166,7 +166,10 @@ Terminal::Fill Terminal::FillInput(int timeout_ms) {
   }
   // What was read ahead is taken as the read would have given it, after the
   // same write of the block.
-  if (s.ring.TakeReadAhead()) return Fill::kGot;
+  if (s.ring.TakeReadAhead()) {
+    io_.ReadAheadTaken(s.ring.end);
+    return Fill::kGot;
+  }
   if (s.ring.ahead_ended) {
     s.fault = s.ring.ahead_fault;
     s.input_ended = true;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -236,10 +237,16 @@ class RandomBatch {
       // Swapped now and then, some with the rest of the line to pass over.
       const bool swap = Below(4) == 0;
       input += std::to_string(swap ? right : left) + (Below(8) == 0 ? " 7 x\n" : "\n");
-      input += std::to_string(swap ? left : right) + ".5\n";
+      // Now and then a point or a count in a text longer than is read of it
+      // (64 and 32 characters), cut to the same value.
+      input += std::to_string(swap ? left : right) + ".5" +
+               (Below(10) == 0 ? std::string(100 + Below(100), '0') : "") + "\n";
       if (Below(10) == 0) input += Below(2) == 0 ? "-1\n" : "70000\n"; // asked again
       const std::uint64_t count = Below(6) == 0 ? 1 + Below(100) : 1024 + Below(8192);
-      input += std::to_string(count) + "\n";
+      const std::string digits = std::to_string(count);
+      input +=
+          (Below(10) == 0 ? std::string(32 - digits.size(), '0') + digits + "0000000" : digits) +
+          "\n";
     }
     return input; // ends between problems
   }
@@ -291,25 +298,44 @@ TEST(Jobs, BreakWhileAreasAreComputedEndsWith255AndAPrefix) {
   EXPECT_EQ(o.exit_code, 255) << Describe(o);
   const std::size_t before = PartBeforeBreak(o.out, whole);
   ASSERT_NE(before, std::string::npos) << Describe(o);
-  // Sent at the first area, the break comes long before the last.
-  EXPECT_LT(before, whole.size() / 2);
+  // Sent at the first area once the input is all typed, the break comes
+  // well before the last (how far before depends on the pipes' sizes, and
+  // under wine on how soon it delivers the break).
+  EXPECT_LT(before, whole.size() * 9 / 10);
 }
 
 // A file of problems read by the program and then by what comes after it
 // (`{ trapezoid; cat; } < problems.txt`): whatever stops the program, it
 // leaves the file where it does with one job, its reads ahead given back.
-off_t OffsetAfterTheProgram(const std::string& input, const char* jobs) {
+// With `signal_number`, its output goes into a pipe that nothing reads and
+// the signal comes once the program is stuck writing there (at the same
+// statement with any jobs); what it writes after that is read to its end.
+off_t OffsetAfterTheProgram(const std::string& input, const char* jobs, int signal_number = 0) {
   const std::string path = testing::TempDir() + "batch_test_shared_" + std::to_string(::getpid());
   std::ofstream(path, std::ios::binary) << input;
   const int fd = ::open(path.c_str(), O_RDONLY);
   ::unlink(path.c_str());
   if (fd < 0) return -1;
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const pid_t pid =
-      null < 0 ? -1 : SpawnWithFileLimit({"--jobs", jobs}, fd, null, 2, RLIM_INFINITY);
-  if (null >= 0) ::close(null);
+  int out[2] = {-1, -1};
+  if (signal_number != 0 ? ::pipe(out) != 0
+                         : (out[1] = ::open("/dev/null", O_WRONLY | O_CLOEXEC)) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  if (out[0] >= 0) ::fcntl(out[0], F_SETFD, FD_CLOEXEC);
+  const pid_t pid = SpawnWithFileLimit({"--jobs", jobs}, fd, out[1], 2, RLIM_INFINITY);
+  ::close(out[1]);
+  bool stuck = true;
+  if (pid > 0 && signal_number != 0) {
+    stuck = WaitStuckWriting(pid, out[0]);
+    ::kill(pid, signal_number);
+    char buf[65536];
+    while (::read(out[0], buf, sizeof buf) > 0) {
+    }
+  }
+  if (out[0] >= 0) ::close(out[0]);
   int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !stuck) return -1;
   const off_t offset = ::lseek(fd, 0, SEEK_CUR);
   ::close(fd);
   return offset;
@@ -509,6 +535,31 @@ TEST(Jobs, WorkersBlockEverySignal) {
     }
   }
   EXPECT_EQ(workers, 3 + kRuntimeThreads);
+}
+
+// Every signal that ends the program, the break among them, sent while it
+// waits to write its output with problems read ahead: the file is left where
+// the program with one job leaves it, well before its end.
+TEST(Jobs, EndingSignalsLeaveASharedFileWhereOneJobLeavesIt) {
+  if (SetsItsOwnJobs()) GTEST_SKIP() << "sets its own jobs; run with the other jobs";
+  if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
+#if defined(TEST_WINDOWS_PROGRAM)
+  GTEST_SKIP() << "under wine the main thread is not the dialogue's: the process table cannot "
+                  "tell that it waits";
+#endif
+  const CrashHandlersOff crash_handlers_off;
+  // Ten blocks of output, in a file of eight reads.
+  const std::string input = Repeat("0\n1\n2000\n", 3000);
+  // SIGXFSZ is ignored where the program is started here.
+  std::vector<int> signals = EndingSignals();
+  std::erase(signals, SIGXFSZ);
+  signals.push_back(SIGINT);
+  for (const int signal_number : signals) {
+    const off_t one = OffsetAfterTheProgram(input, "1", signal_number);
+    EXPECT_GT(one, 0) << strsignal(signal_number);
+    EXPECT_LT(one, static_cast<off_t>(input.size()) - 8192) << strsignal(signal_number);
+    EXPECT_EQ(OffsetAfterTheProgram(input, "8", signal_number), one) << strsignal(signal_number);
+  }
 }
 
 // A report other than 101 that standard output cannot take (it can take

@@ -153,6 +153,27 @@ struct Refusal {
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
+// Holds `err` to be the message that `file` cannot be written for `reason`.
+// The Windows program gives the system's own text for a reason the system
+// tells (and its standard error ends lines in CR LF): there only the
+// message's form is held, one line naming the file with a reason.
+void ExpectCannotWrite(const std::string& err, const std::string& file, const std::string& reason) {
+  const std::string start = "trapezoid: cannot write '" + file + "': ";
+#if defined(TEST_WINDOWS_PROGRAM)
+  std::string line = err;
+  if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
+  if (reason == "no file name given") {
+    EXPECT_EQ(line, start + reason + "\n");
+  } else {
+    EXPECT_TRUE(line.starts_with(start) && line.size() > start.size() + 1 &&
+                line.find('\n') == line.size() - 1)
+        << err;
+  }
+#else
+  EXPECT_EQ(err, start + reason + "\n");
+#endif
+}
+
 class Refused : public testing::TestWithParam<Refusal> {};
 
 // Refused before the dialogue starts: nothing on standard output, nothing
@@ -172,7 +193,7 @@ TEST_P(Refused, BeforeTheDialogueWithTheReason) {
   const Outcome got = RunWith(arguments, "0\n1\n1\n");
   ASSERT_FALSE(got.timed_out) << Describe(got);
   EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, "trapezoid: cannot write '" + expand(r.file) + "': " + r.reason + "\n");
+  ExpectCannotWrite(got.err, expand(r.file), r.reason);
   EXPECT_EQ(got.exit_code, 2) << Describe(got);
   EXPECT_EQ(std::system(("test \"$(ls -A '" + folder.path() + "')\" = locked").c_str()), 0);
 }
@@ -526,6 +547,9 @@ Outcome RunWithFileLimit(const std::vector<std::string>& arguments, const std::s
 }
 
 TEST(WriteFailure, IsToldOnceWhileTheDialogueGoesOn) {
+#if defined(TEST_WINDOWS_PROGRAM)
+  GTEST_SKIP() << "under wine the limit on file sizes reaches wine's own server too";
+#endif
   const Folder folder;
   const std::string picture = folder / "area.svg";
   const std::string input = "5\n2\n3\n0\n1\n2\n-1\n1\n2\n0\n1\n0\n";

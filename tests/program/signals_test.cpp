@@ -2,7 +2,9 @@
 // collected, stops and continues in storms, and a standard input left in
 // non-blocking mode.
 
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +40,10 @@ std::size_t BrokenPrefix(const Outcome& o, const std::string& transcript) {
 // all of the block it was writing, goes out first.
 TEST(BreakWhileOutputIsCollected, StalledReaderStillGetsTheWholeBlock) {
   if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
+#if defined(TEST_WINDOWS_PROGRAM)
+  GTEST_SKIP() << "under wine the main thread is not the dialogue's: the process table cannot "
+                  "tell that it waits";
+#endif
   // The input fits a pipe; the output, ten blocks, does not.
   constexpr std::size_t kProblems = 6000;
   Session s(Output::kPipe);
@@ -73,6 +79,20 @@ TEST(BreakWhileOutputIsCollected, BusyProgramWritesWhatItCollectedThenCaretC) {
     // Every statement of this dialogue ends in a line end or a prompt's ": ".
     EXPECT_TRUE(before.ends_with("\r\n") || before.ends_with(": ")) << Describe(o);
   }
+}
+
+// A break once the reader of the output has gone (in `trapezoid < file |
+// head` the same Ctrl-C ends both): the note goes to standard error, and the
+// break ends with 255, not by SIGPIPE.
+TEST(BreakWhileOutputIsCollected, ReaderGoneEndsWith255AndTheNoteOnStandardError) {
+  Session s(Output::kPipe);
+  ASSERT_TRUE(s.Type("0\n1\n1\n") && s.WaitFor(kOneOne + "\r\n" + kLeft));
+  s.CloseOutput();
+  s.Signal(SIGINT);
+  const Outcome o = s.End();
+  EXPECT_EQ(o.signal, 0) << Describe(o);
+  EXPECT_EQ(o.exit_code, 255) << Describe(o);
+  EXPECT_EQ(o.err, kBreakNote);
 }
 
 // Stops and continues in a storm (SIGSTOP and SIGCONT every few
@@ -121,6 +141,57 @@ TEST(NonBlockingInput, WaitsForEachAnswer) {
   const Outcome o = s.End();
   EXPECT_EQ(o.exit_code, 0) << Describe(o);
   EXPECT_EQ(o.out, RunProgram("0\n1\n2\n5\n2\n0\n").out);
+}
+
+// Standard output in non-blocking mode, the reader slower than the program
+// writes its blocks: a write that finds the pipe full waits for room, and
+// every byte comes out once and in order.
+TEST(NonBlockingOutput, LargeBatchComesOutWhole) {
+  constexpr std::size_t kProblems = 20000;
+  Session s(Output::kNonBlockingPipe);
+  ASSERT_TRUE(s.Type(Repeat("0\n1\n1\n", kProblems)));
+  s.CloseInput();
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  EXPECT_EQ(o.out, Repeat(kOneOne, kProblems) + kEndOfInput);
+  EXPECT_EQ(o.err, "");
+}
+
+// Standard input in non-blocking mode, read by another program too, which
+// takes what it can as soon as it can: a read ahead that finds the bytes
+// gone, as the dialogue's own read that does, waits again. The pipe never
+// holds a read's worth, so that each read takes whole problems: the program
+// sees some of the problems, never a part of one, and runs to the end of its
+// input.
+TEST(NonBlockingInput, SharedWithAnotherReaderRunsToItsEnd) {
+  const std::string problem = "0\n1\n2000\n";
+  const std::string one = RunProgram(problem).out;
+  ASSERT_TRUE(one.ends_with(kEndOfInput));
+  const std::string piece = one.substr(0, one.size() - kEndOfInput.size());
+  Session s(Output::kPipe, {"--jobs", "4"}, Input::kNonBlockingShared);
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    char bytes[4096];
+    while (!done) {
+      pollfd input{s.SharedInput(), POLLIN, 0};
+      if (::poll(&input, 1, 10) > 0 && ::read(s.SharedInput(), bytes, sizeof bytes) > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50)); // leaves the program some
+      }
+    }
+  });
+  bool taken = s.WaitFor(kLeft); // the program waits for its first line
+
+  for (int k = 0; k < 3000 && taken; ++k) taken = s.WaitInputBelow(4096 - 10) && s.Type(problem);
+  done = true;
+  other.join();
+  ASSERT_TRUE(taken) << s.out();
+  s.CloseInput();
+  const Outcome o = s.End();
+  EXPECT_EQ(o.exit_code, 0) << Describe(o);
+  ASSERT_TRUE(o.out.ends_with(kEndOfInput)) << Describe(o);
+  const std::size_t problems = (o.out.size() - kEndOfInput.size()) / piece.size();
+  EXPECT_GT(problems, 0u);
+  EXPECT_EQ(o.out, Repeat(piece, problems) + kEndOfInput);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// Runs a program as its own child and writes "exit-code signal peak-rss-kb"
-// to file descriptor 3 once it has ended. The child is forked from this small
+// Runs a program as its own child and writes "exit-code signal peak-rss-kb
+// typed-left" to file descriptor 3 once it has ended (typed-left: on a
+// terminal, the bytes typed that nothing has read, as a shell would find
+// them; else 0). The child is forked from this small
 // process, so its peak resident set is its own and not that of the test that
 // started this one.
 //   run_child [--background] IGNORED PROGRAM [ARGS...]
@@ -15,6 +17,7 @@
 // back when it gives the terminal to the job.
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -112,9 +115,13 @@ int main(int argc, char** argv) {
     ::tcsetpgrp(0, job);
     ::kill(-job, SIGCONT);
   }
-  if (job_control) ::tcsetpgrp(0, ::getpgrp());
+  int typed_left = 0;
+  if (job_control) {
+    ::tcsetpgrp(0, ::getpgrp());
+    if (::ioctl(0, FIONREAD, &typed_left) != 0) typed_left = -1;
+  }
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  ::dprintf(3, "%d %d %ld\n", code, signal, PeakKilobytes(usage));
+  ::dprintf(3, "%d %d %ld %d\n", code, signal, PeakKilobytes(usage), typed_left);
   return 0;
 }

@@ -93,6 +93,18 @@ bool SameSettings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+// Whether the process (its main thread) sleeps in a call now, read from the
+// system's process table.
+bool Asleep(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // "pid (name) state ...": the name may hold blanks, the state follows
+  // its last parenthesis.
+  const std::size_t close = line.rfind(") ");
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
 std::string Joined(const std::vector<int>& numbers) {
   std::string s;
   for (const int n : numbers) s += (s.empty() ? "" : ",") + std::to_string(n);
@@ -105,8 +117,9 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
     : arguments_(std::move(arguments)) {
   int in[2], out[2], err[2], report[2];
   Pipe(in);
-  if (input == Input::kNonBlocking) NonBlocking(in[0]);
+  if (input != Input::kBlocking) NonBlocking(in[0]);
   Pipe(out);
+  if (output == Output::kNonBlockingPipe) NonBlocking(out[1]);
   Pipe(err);
   Pipe(report);
   int shown = out[1];
@@ -115,13 +128,18 @@ Session::Session(Output output, std::vector<std::string> arguments, Input input)
     Require(shown >= 0, "/dev/full");
   }
   Spawn("", in[0], shown, err[1], report[1]);
-  for (const int fd : {in[0], out[1], err[1], report[1]}) ::close(fd);
+  for (const int fd : {out[1], err[1], report[1]}) ::close(fd);
+  if (input == Input::kNonBlockingShared) {
+    shared_input_ = in[0];
+  } else {
+    ::close(in[0]);
+  }
   if (shown != out[1]) ::close(shown);
   input_ = in[1];
   output_ = out[0];
   error_ = err[0];
   report_ = report[0];
-  if (output != Output::kPipe) {
+  if (output != Output::kPipe && output != Output::kNonBlockingPipe) {
     // Nothing reads the pipe or its output goes elsewhere: it ends at once.
     ::close(output_);
     output_ = -1;
@@ -150,11 +168,26 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
   int in[2] = {master_, master_}, out[2] = {master_, master_}, err[2], report[2];
   if (terminal.piped_input) Pipe(in);
   if (terminal.piped_output) Pipe(out);
+  if (terminal.output_apart) {
+    out[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+    Require(out[0] >= 0 && ::grantpt(out[0]) == 0 && ::unlockpt(out[0]) == 0, "pseudo-terminal");
+    CloseOnExec(out[0]);
+    Require(::ioctl(out[0], TIOCSWINSZ, &size) == 0, "window size");
+    const char* name = ::ptsname(out[0]);
+    out[1] = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    Require(out[1] >= 0, "the output's terminal");
+  }
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background);
+  Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background,
+        terminal.non_blocking);
+  if (terminal.shared) {
+    const char* name = ::ptsname(master_);
+    shared_input_ = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    Require(shared_input_ >= 0, "the terminal opened again");
+  }
   if (terminal.piped_input) ::close(in[0]);
-  if (terminal.piped_output) ::close(out[1]);
+  if (terminal.piped_output || terminal.output_apart) ::close(out[1]);
   ::close(err[1]);
   ::close(report[1]);
   input_ = in[1];
@@ -169,7 +202,8 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
 // 0 to 3; on a terminal in a session of its own with the terminal as its
 // controlling terminal (each of `in` and `out` that is the master side
 // becomes the terminal), the program a background job with `background`.
-void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool background) {
+void Session::Spawn(const char* ignored, int in, int out, int err, int report, bool background,
+                    bool non_blocking) {
   const bool on_terminal = OnTerminal();
   char slave[128] = {};
   if (on_terminal) {
@@ -205,7 +239,7 @@ void Session::Spawn(const char* ignored, int in, int out, int err, int report, b
   // In the child, only calls that are safe after a fork.
   if (on_terminal) {
     ::setsid();
-    const int fd = ::open(slave, O_RDWR | O_CLOEXEC);
+    const int fd = ::open(slave, O_RDWR | O_CLOEXEC | (non_blocking ? O_NONBLOCK : 0));
     if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
     if (in == master_) in = fd;
     if (out == master_) out = fd;
@@ -251,7 +285,7 @@ void Session::KillAll(int* status) {
 
 Session::~Session() {
   if (pid_ > 0 && !reaped_) KillAll(nullptr);
-  for (int* fd : {&input_, &output_, &error_, &report_}) Close(*fd, master_);
+  for (int* fd : {&input_, &shared_input_, &output_, &error_, &report_}) Close(*fd, master_);
   if (master_ >= 0) ::close(master_);
 }
 
@@ -326,6 +360,16 @@ bool Session::Type(std::string_view keys) {
 
 void Session::CloseInput() { Close(input_, master_); }
 
+bool Session::WaitInputBelow(std::size_t bytes) {
+  const auto deadline = Clock::now() + kDeadline;
+  for (;;) {
+    int waiting = 0;
+    if (shared_input_ < 0 || ::ioctl(shared_input_, FIONREAD, &waiting) != 0) return false;
+    if (static_cast<std::size_t>(waiting) < bytes) return true;
+    if (Clock::now() >= deadline || !Pump(1)) return false;
+  }
+}
+
 void Session::CloseOutput() {
   if (!OnTerminal()) Close(output_, master_);
 }
@@ -351,17 +395,7 @@ bool Session::WaitAsleep() {
     if (Clock::now() >= deadline) return false;
     std::ifstream list(children);
     long program = 0;
-    if (list >> program) {
-      std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
-      std::string line;
-      std::getline(stat, line);
-      // "pid (name) state ...": the name may hold blanks, the state follows
-      // its last parenthesis.
-      const std::size_t close = line.rfind(") ");
-      if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S') {
-        return true;
-      }
-    }
+    if (list >> program && Asleep(program)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -386,6 +420,10 @@ void Session::HangUp() {
   master_ = -1;
 }
 
+void Session::HangUpOutput() {
+  if (output_ != master_) Close(output_, master_);
+}
+
 bool Session::SettingsAsBefore() const {
   termios now{};
   return OnTerminal() && ::tcgetattr(master_, &now) == 0 && SameSettings(now, before_);
@@ -393,6 +431,7 @@ bool Session::SettingsAsBefore() const {
 
 Outcome Session::End() {
   const auto deadline = Clock::now() + kDeadline;
+  Close(shared_input_, -1); // a terminal's output ends once no one holds it
   while (Clock::now() < deadline && Pump(MillisecondsLeft(deadline))) {
   }
   int status = 0;
@@ -411,8 +450,8 @@ Outcome Session::End() {
   Outcome& o = outcome_;
   if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld", &o.exit_code, &o.signal,
-                                  &o.peak_rss_kb) != 3) {
+  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld %d", &o.exit_code, &o.signal,
+                                  &o.peak_rss_kb, &o.typed_left) != 4) {
     o.exit_code = -1;
   }
   if (kEmulated && o.signal != 0) DropEmulatorNote(o.err);
@@ -472,6 +511,7 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
     ::_exit(126);
   }
   ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_DFL); // the test may ignore it for itself
   // Only the soft limit: a coverage build writes its profile beyond it.
   rlimit limit{};
   ::getrlimit(RLIMIT_FSIZE, &limit);
@@ -482,11 +522,48 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
   ::_exit(127);
 }
 
+bool WaitStuckWriting(pid_t pid, int reader) {
+  const auto deadline = Clock::now() + kDeadline;
+  int before = -1;
+  int looks = 0;
+  while (Clock::now() < deadline) {
+    int waiting = 0;
+    if (::ioctl(reader, FIONREAD, &waiting) != 0) return false;
+    looks = waiting == before && waiting > 0 && Asleep(pid) ? looks + 1 : 0;
+    if (looks == 3) return true;
+    before = waiting;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 bool HaveProcessTable() {
   const std::string self = std::to_string(::getpid());
   return ::access(("/proc/" + self + "/task/" + self + "/children").c_str(), R_OK) == 0 &&
          ::access(("/proc/" + self + "/stat").c_str(), R_OK) == 0;
 }
+
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+                              SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                              SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+#ifdef SIGRTMIN
+  signals.push_back(SIGRTMIN);
+  signals.push_back(SIGRTMIN + 1);
+  // A user-mode emulator keeps the last real-time signals for itself.
+  if (!kEmulated) signals.push_back(SIGRTMAX);
+#endif
+  return signals;
+}
+
+std::string CrashHandlersOff::Off(const char* variable) {
+  const char* options = std::getenv(variable);
+  return std::string(options != nullptr ? options : "") +
+         ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
+CrashHandlersOff::CrashHandlersOff()
+    : address_("ASAN_OPTIONS", Off("ASAN_OPTIONS")), thread_("TSAN_OPTIONS", Off("TSAN_OPTIONS")) {}
 
 bool HaveFullDevice() { return ::access("/dev/full", W_OK) == 0; }
 

@@ -25,15 +25,19 @@ struct Outcome {
   int signal = 0;     // when a signal ended it
   bool timed_out = false;
   long peak_rss_kb = 0; // the program's peak resident set
+  int typed_left = 0;   // on a terminal: the bytes typed that nothing read
   // On a terminal: its settings after the end are those before the start.
   bool terminal_restored = true;
 };
 
-// How the program's standard output is connected when it runs on pipes.
-enum class Output { kPipe, kFull, kClosedPipe };
+// How the program's standard output is connected when it runs on pipes
+// (kNonBlockingPipe: a pipe in non-blocking mode, as another program
+// sharing it may have left it).
+enum class Output { kPipe, kFull, kClosedPipe, kNonBlockingPipe };
 // Whether its standard input, a pipe, is in non-blocking mode (O_NONBLOCK),
-// as another program sharing it may have left it.
-enum class Input { kBlocking, kNonBlocking };
+// as another program sharing it may have left it; shared, the test holds
+// its read end too (Session::SharedInput), as such a program would.
+enum class Input { kBlocking, kNonBlocking, kNonBlockingShared };
 
 // The program on a pseudo-terminal of `columns` columns and 24 rows, with
 // `ignored` signals ignored from its start; with `piped_input`, its standard
@@ -41,7 +45,13 @@ enum class Input { kBlocking, kNonBlocking };
 // with `background`, it starts as a background job. With `piped_output`,
 // its standard output is a pipe and only its input is the terminal (the
 // terminal's echo is not collected); `local_off` are local flags (c_lflag)
-// taken off the terminal's settings before the start (`stty -echoctl`).
+// taken off the terminal's settings before the start (`stty -echoctl`);
+// with `non_blocking`, the program's terminal is open in non-blocking mode
+// (O_NONBLOCK), as a program before it may leave it (the shell below it
+// then continues a stopped job without waiting for a line); with `shared`,
+// the test holds the terminal open too (Session::SharedInput), as another
+// program on it would; with `output_apart`, standard output is a second
+// terminal of its own (Session::HangUpOutput).
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
@@ -49,6 +59,9 @@ struct Terminal {
   bool background = false;
   bool piped_output = false;
   tcflag_t local_off = 0;
+  bool non_blocking = false;
+  bool shared = false;
+  bool output_apart = false;
 };
 
 // One run of the program, typed at step by step.
@@ -73,6 +86,12 @@ class Session {
   bool Type(std::string_view keys);
   // Standard input a pipe: the end of input.
   void CloseInput();
+  // Input::kNonBlockingShared or a shared terminal: the test's own read end
+  // of standard input (non-blocking),
+  // and a wait until fewer than `bytes` written there are left unread
+  // (output read meanwhile); false at the deadline.
+  int SharedInput() const { return shared_input_; }
+  bool WaitInputBelow(std::size_t bytes);
   // Pipes: the reader of the output goes away (its end is closed).
   void CloseOutput();
   // On a terminal: keys typed at the terminal itself, also when standard
@@ -88,6 +107,9 @@ class Session {
   // On a terminal: the terminal hangs up (its master side is closed); the
   // program's end is still awaited and reaped by End.
   void HangUp();
+  // Terminal::output_apart: the terminal of standard output hangs up, so
+  // that every write to it fails from here on.
+  void HangUpOutput();
   // Pipes: waits until the program sleeps in a call, read from the system's
   // process table (HaveProcessTable); false at the deadline. With nothing
   // more read of a large output, it then waits for its reader.
@@ -106,7 +128,8 @@ class Session {
   // Collects what is ready within `wait_ms` (and sends what it can of
   // `keys` from `*sent`); false once every output has closed.
   bool Pump(int wait_ms, std::string_view keys = {}, std::size_t* sent = nullptr);
-  void Spawn(const char* ignored, int in, int out, int err, int report, bool background = false);
+  void Spawn(const char* ignored, int in, int out, int err, int report, bool background = false,
+             bool non_blocking = false);
   // Whether the program runs on a pseudo-terminal (of which master_ is the
   // master side).
   bool OnTerminal() const { return master_ >= 0; }
@@ -119,6 +142,7 @@ class Session {
   int master_ = -1; // on a terminal: its master side
   pid_t job_ = -1;  // after a hang-up: the foreground job it had
   int input_ = -1;
+  int shared_input_ = -1;
   int output_ = -1; // on a terminal: the master side, also the input
   int error_ = -1;
   int report_ = -1;
@@ -196,6 +220,30 @@ class ScopedVariable {
   const char* name_;
   bool was_set_;
   std::string before_;
+};
+
+// Waits until the process `pid`, writing into a pipe whose read end
+// `reader` nothing reads, is stuck in that write: asleep, with the pipe
+// holding the same bytes, at a few looks in a row (HaveProcessTable); false
+// at the deadline.
+bool WaitStuckWriting(pid_t pid, int reader);
+
+// Every signal whose default action ends a process, the real-time ones too
+// where the system has them (the last of them only where the program runs
+// natively).
+std::vector<int> EndingSignals();
+
+// A sanitized program's own crash handlers, which would report and abort,
+// switched off for the programs started while it lives, so that the
+// program's own handling of a crash signal is what is seen.
+class CrashHandlersOff {
+ public:
+  CrashHandlersOff();
+
+ private:
+  static std::string Off(const char* variable);
+  ScopedVariable address_;
+  ScopedVariable thread_;
 };
 
 // Whether this system's process table (/proc) tells a process's children and

@@ -8,12 +8,17 @@
 // foreground when it reads a line. Outside raw mode the pseudo-terminal turns
 // each LF into CR LF.
 
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,6 +96,118 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, OnlyOneSideATerminal,
                          [](const testing::TestParamInfo<WayOut>& info) {
                            return std::string(info.param.what);
                          });
+
+// `trapezoid --jobs 8 > log` at a terminal, lines typed past the problem
+// whose area ends the dialogue by an error (205): nothing is read ahead of
+// the dialogue from a terminal, so the line after it stays for the shell.
+TEST(OnlyInputATerminal, LinesTypedPastTheEndStayForTheShell) {
+  Terminal terminal;
+  terminal.piped_output = true;
+  Session s(terminal, {"--jobs", "8"});
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  const std::string left_over = "left over\n";
+  ASSERT_TRUE(s.Type("0\n1\n2000\n1\n1e30\n3000\n" + left_over));
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 205") << Describe(o);
+  EXPECT_EQ(o.typed_left, static_cast<int>(left_over.size())) << Describe(o);
+}
+
+// ---- A terminal in non-blocking mode -----------------------------------------
+
+// The program's terminal left in non-blocking mode (O_NONBLOCK): a read that
+// finds no key yet waits for one, and a write of a prompt, an area or an
+// echo that finds the terminal's output full while nothing reads the screen
+// for a while waits for room. The screen shows what it shows on a terminal
+// in blocking mode.
+TEST(NonBlockingTerminal, KeysTypedAheadAndAStalledScreenLoseNothing) {
+  auto run = [](bool non_blocking) {
+    Terminal terminal;
+    terminal.non_blocking = non_blocking;
+    Session s(terminal);
+    if (s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", 1000))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the screen unread
+      s.Type("0\r1\r0\r");
+    }
+    return s.End();
+  };
+  const Outcome blocking = run(false);
+  ASSERT_EQ(Ending(blocking), "exit 0") << Describe(blocking);
+  const Outcome o = run(true);
+  EXPECT_EQ(Ending(o), "exit 0") << Describe(o);
+  EXPECT_EQ(o.out, blocking.out);
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+// ---- Calls cut short by signals ---------------------------------------------
+
+// SIGCONT in a storm, every few tens of microseconds from the start to the
+// end, through a session of problems typed ahead: each call the terminal
+// makes that a signal cuts short (a wait for a key, a read, a write of a
+// prompt, an area or an echo, a change of its settings at the start and at
+// the end) is made again. The line being edited may be shown again at each
+// continue; every area still comes, the run ends with exit code 0 and the
+// settings restored.
+TEST(ContinueStorm, SessionTypedAheadRunsToItsEnd) {
+  constexpr std::size_t kProblems = 300;
+  Session s(Terminal{});
+  std::atomic<bool> done{false};
+  std::thread storm([&] {
+    while (!done) {
+      s.Signal(SIGCONT);
+      std::this_thread::sleep_for(std::chrono::microseconds(30));
+    }
+  });
+  const bool typed = s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", kProblems)) &&
+                     s.Type("0\r1\r0\r");
+  // Read until the output closes (the text is never written): the storm
+  // stops before the program is reaped.
+  s.WaitFor("\x7f");
+  done = true;
+  storm.join();
+  const Outcome o = s.End();
+  ASSERT_TRUE(typed) << Describe(o);
+  EXPECT_EQ(Ending(o), "exit 0") << Describe(o);
+  EXPECT_EQ(Count(o.out, kArea), kProblems) << Describe(o);
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+// Another program on the same terminal takes the keys as soon as it can
+// (in a storm of SIGCONT, and with the terminal in non-blocking mode): a
+// read that finds the keys gone waits again, cut short or not, and the
+// program waits for more until Ctrl-C. Whatever it gets of the problems
+// makes numbers, none of them 0, so the dialogue goes on.
+TEST(SharedTerminal, ReadThatFindsTheKeysGoneWaitsAgain) {
+  for (const bool non_blocking : {false, true}) {
+    SCOPED_TRACE(non_blocking ? "non-blocking" : "in a storm of SIGCONT");
+    Terminal terminal;
+    terminal.non_blocking = non_blocking;
+    terminal.shared = true;
+    Session s(terminal);
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+      char bytes[4096];
+      while (!done) {
+        if (!non_blocking) s.Signal(SIGCONT);
+        pollfd input{s.SharedInput(), POLLIN, 0};
+        if (::poll(&input, 1, 0) > 0 && ::read(s.SharedInput(), bytes, sizeof bytes) > 0) {
+          std::this_thread::sleep_for(std::chrono::microseconds(50)); // leaves the program some
+        }
+      }
+    });
+    bool typed = s.WaitFor(kLeft) && s.WaitRaw();
+    for (int k = 0; k < 2000 && typed; ++k) typed = s.WaitInputBelow(1) && s.Type("1\r2\r2\r");
+    typed = typed && s.WaitInputBelow(1);
+    done = true;
+    other.join();
+    s.Type("\x03");
+    const Outcome o = s.End();
+    EXPECT_TRUE(typed) << Describe(o);
+    EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+    EXPECT_GT(Count(o.out, kArea), 0u);
+    EXPECT_TRUE(o.terminal_restored);
+  }
+}
 
 // ---- Stops and continues --------------------------------------------------
 
@@ -183,6 +300,52 @@ TEST(HangUp, WhileEditingEndsTheInput) {
   }
 }
 
+// The terminal of standard output hangs up while a line is edited on the
+// terminal of standard input, and the line is entered: the statement that
+// writes next fails, runtime error 101 there, its report on standard error.
+struct OutputGone {
+  const char* what;
+  std::vector<std::string> lines; // entered before the output hangs up
+  std::string line;               // entered after
+  std::string report;
+};
+
+void PrintTo(const OutputGone& g, std::ostream* os) { *os << g.what; }
+
+class OutputHangsUp : public testing::TestWithParam<OutputGone> {};
+
+TEST_P(OutputHangsUp, IsError101AtTheStatementThatWritesNext) {
+  const OutputGone& g = GetParam();
+  Terminal terminal;
+  terminal.output_apart = true;
+  Session s(terminal);
+  const std::string prompts[] = {kLeft, kRight, kCount};
+  for (std::size_t k = 0; k < g.lines.size(); ++k) {
+    ASSERT_TRUE(s.WaitFor(prompts[k]) && s.WaitRaw() && s.Type(g.lines[k]));
+  }
+  ASSERT_TRUE(s.WaitFor(prompts[g.lines.size()]) && s.WaitRaw());
+  s.HangUpOutput();
+  ASSERT_TRUE(s.Type(g.line));
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 101") << Describe(o);
+  EXPECT_EQ(o.err, Report(g.report.c_str()));
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, OutputHangsUp,
+    testing::Values(OutputGone{"RightPrompt", {}, "5\r", "101 at 0001:0030"},
+                    OutputGone{"InputEndLine", {}, "\x04", "101 at 0001:0020"},
+                    OutputGone{"SwapNotice", {"5\r"}, "2\r", "101 at 0001:0040"},
+                    OutputGone{"CountPrompt", {"2\r"}, "5\r", "101 at 0001:0058"},
+                    OutputGone{"AreaLine", {"2\r", "5\r"}, "3\r", "101 at 0001:0068"},
+                    OutputGone{"EchoedKeysThenRightPrompt",
+                               {},
+                               "1\x7f"
+                               "5\r",
+                               "101 at 0001:0030"}),
+    [](const testing::TestParamInfo<OutputGone>& info) { return std::string(info.param.what); });
+
 // ---- Width and characters at the edges --------------------------------------
 
 // What the editor echoed behind the left-point prompt for `keys` (typed in
@@ -209,6 +372,30 @@ TEST(Width, ZeroIsTakenAsEightyColumns) {
   const std::string at80 = EchoOfLeftPoint(80, keys);
   EXPECT_NE(at80.find(" \r\r\x1b[1A\x1b[79C"), std::string::npos) << at80;
   EXPECT_EQ(EchoOfLeftPoint(0, keys), at80);
+}
+
+// The editor wraps and erases back by the columns of the text since the last
+// line end: the prompt of the right point, which follows the left point's
+// line, starts afresh, as the first prompt does (both are 20 columns). The
+// same keys at each, wrapping at the 80th column and erased back across it,
+// echo alike.
+TEST(Width, PromptAfterALineEndedCountsItsColumnsAfresh) {
+  const std::string keys = std::string(70, '0') + std::string(12, '\x7f');
+  Session s(Terminal{});
+  std::string echo[2];
+  const std::string prompts[] = {kLeft, kRight, kCount};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE((k > 0 || s.WaitFor(kLeft)) && s.WaitRaw() && s.Type(keys + "12"[k] + "\r") &&
+                s.WaitFor(prompts[k + 1]));
+    const std::size_t from = s.out().rfind(prompts[k]) + prompts[k].size();
+    echo[k] = s.out().substr(from, s.out().rfind(prompts[k + 1]) - from);
+  }
+  EXPECT_NE(echo[0].find("\x1b[1A\x1b[79C"), std::string::npos) << echo[0];
+  ASSERT_TRUE(echo[0].ends_with("1\r\n"));
+  EXPECT_EQ(echo[1], echo[0].substr(0, echo[0].size() - 3) + "2\r\n");
+  s.Type("\x03");
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
 }
 
 std::string Replaced(std::string text, char stand_in, const std::string& by) {
@@ -271,6 +458,47 @@ TEST(EscapeSequences, EveryFinalByteEndsTheSequenceOnTheTerminal) {
   keys += '@';
   for (char c = 0x40; c <= 0x7E; ++c) keys += std::string("\x1b[1;2") + c;
   EXPECT_EQ(EchoOfLeftPoint(80, keys + "5\r"), "5\r\n");
+}
+
+// A key's sequence whose bytes come in reads a few milliseconds apart (a
+// slow link, a busy terminal), well within the wait after Esc: still one key,
+// which the line ignores; nothing of it reaches the line or the screen.
+TEST(EscapeSequences, SplitAcrossReadsAFewMillisecondsApartIsOneKey) {
+  const std::vector<std::vector<std::string>> keys = {
+      {"\x1b", "[D"}, {"\x1b[", "1;", "5C"}, {"\x1b", "O", "H"}};
+  for (const std::vector<std::string>& pieces : keys) {
+    SCOPED_TRACE(pieces.front() + pieces.back());
+    Session s(Terminal{});
+    ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type("5") && s.WaitFor("5"));
+    for (const std::string& piece : pieces) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      ASSERT_TRUE(s.Type(piece));
+    }
+    ASSERT_TRUE(s.Type("\r") && s.WaitFor(kRight));
+    const std::size_t from = s.out().find(kLeft) + kLeft.size();
+    EXPECT_EQ(s.out().substr(from, s.out().rfind(kRight) - from), "5\r\n");
+    s.Type("\x03");
+    const Outcome o = s.End();
+    EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  }
+}
+
+// ---- Keys typed ahead at a break ----------------------------------------------
+
+// A break while problems typed ahead are still unread (the program waits for
+// the screen, which nothing reads): the keys typed ahead are discarded with
+// it, none left for the shell, and the break still ends with 255.
+TEST(BreakRequest, DiscardsTheKeysTypedAhead) {
+  if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
+  Session s(Terminal{});
+  ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", 1000)));
+  ASSERT_TRUE(s.WaitAsleep()); // on the screen: its keys are more than the screen takes
+  ASSERT_TRUE(s.TypeOnTerminal("left over\r"));
+  s.Signal(SIGINT);
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  EXPECT_EQ(o.typed_left, 0) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
 }
 
 // ---- A break on a terminal that does not echo control keys ------------------

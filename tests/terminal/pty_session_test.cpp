@@ -385,25 +385,14 @@ TEST(OnATerminal, ContinuedAfterAStopItDidNotSeeShowsTheLineAgain) {
   EXPECT_EQ(s.Rest(), "3^C\r\n");
 }
 
-// Every signal whose default action ends the process, sent while a key is
-// awaited: a table of how the program ended and whether the terminal's
+// Every signal whose default action ends the process, the real-time ones
+// too, sent while a key is awaited: a table of how the program ended and whether the terminal's
 // settings after it are those before it.
 TEST(OnATerminal, EndingSignalsRestoreTheTerminalFirst) {
-  const int signals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
-                         SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
-                         SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
-  // A sanitized program's own crash handlers would report and abort; they
-  // are switched off here, so that the program's handling is what is seen.
-  auto crash_handlers_off = [](const char* variable) {
-    const char* options = std::getenv(variable);
-    return std::string(options != nullptr ? options : "") +
-           ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
-  };
-  const program::ScopedVariable address("ASAN_OPTIONS", crash_handlers_off("ASAN_OPTIONS"));
-  const program::ScopedVariable thread("TSAN_OPTIONS", crash_handlers_off("TSAN_OPTIONS"));
+  const program::CrashHandlersOff crash_handlers_off;
   std::vector<std::string> expected;
   std::vector<std::string> got;
-  for (const int signal_number : signals) {
+  for (const int signal_number : program::EndingSignals()) {
     const std::string name = strsignal(signal_number);
     expected.push_back(name + ": signal " + std::to_string(signal_number) + ", settings restored");
     program::Session s(program::Terminal{80, {}});
