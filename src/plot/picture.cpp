@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "numerics/real_chars.h"
 #include "numerics/trapezoid_steps.h"
 #include "plot/plot.h"
 
@@ -61,7 +62,7 @@ double Curve(double x) { return x * x + 1.0; }
 // zeros: 1.5e12, 2e-31.
 void AppendFormatted(std::string& out, double value, std::chars_format format, int precision) {
   char chars[64];
-  const auto result = std::to_chars(chars, chars + sizeof chars, value, format, precision);
+  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value, format, precision);
   const std::string_view text(chars, static_cast<std::size_t>(result.ptr - chars));
   const std::size_t e = text.find('e');
   out.append(text.substr(0, e == std::string_view::npos ? e : e + 1));
