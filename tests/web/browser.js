@@ -40,11 +40,14 @@ async function serve() {
   return { server, origin: `http://127.0.0.1:${server.address().port}` };
 }
 
-// The browser, its profile a fresh folder in `scratch`. The driver adds
-// --headless, and --no-sandbox where it runs as root.
+// The browser, its profile a fresh folder in `scratch`, and its home there
+// too, so that it leaves nothing in the user's. The driver adds --headless,
+// and --no-sandbox where it runs as root.
 function launch(scratch) {
+  const home = fs.mkdtempSync(path.join(scratch, 'home-'));
   return chromium.launchPersistentContext(fs.mkdtempSync(path.join(scratch, 'profile-')), {
     executablePath: '/usr/bin/chromium',
+    env: { ...process.env, HOME: home, XDG_CONFIG_HOME: home, XDG_CACHE_HOME: home },
     headless: true,
     viewport: { width: 1400, height: 760 },
     acceptDownloads: true,
