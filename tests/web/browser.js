@@ -42,13 +42,15 @@ async function serve() {
 
 // The browser, its profile a fresh folder in `scratch`, and its home there
 // too, so that it leaves nothing in the user's. The driver adds --headless,
-// and --no-sandbox where it runs as root.
+// and --no-sandbox where the sandbox is off: only for root, whom Chromium's
+// sandbox refuses.
 function launch(scratch) {
   const home = fs.mkdtempSync(path.join(scratch, 'home-'));
   return chromium.launchPersistentContext(fs.mkdtempSync(path.join(scratch, 'profile-')), {
     executablePath: '/usr/bin/chromium',
     env: { ...process.env, HOME: home, XDG_CONFIG_HOME: home, XDG_CACHE_HOME: home },
     headless: true,
+    chromiumSandbox: process.getuid() !== 0,
     viewport: { width: 1400, height: 760 },
     acceptDownloads: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
