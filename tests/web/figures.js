@@ -84,11 +84,21 @@ async function main() {
     await cdp.send('Performance.enable');
     const { metrics } = await cdp.send('Performance.getMetrics');
     const metric = (name) => metrics.find((m) => m.name === name).value;
-    const rss = childProcess.execFileSync('ps', ['-eo', 'rss=,args='], { encoding: 'utf8' })
-      .split('\n').filter((line) => line.includes(scratch) && line.includes('chromium'))
-      .reduce((sum, line) => sum + Number(line.trim().split(/\s+/)[0]), 0);
+    // The browser's processes (those of this profile), each counted by its
+    // proportional share of the pages it shares with the others.
+    const pids = childProcess.execFileSync('ps', ['-eo', 'pid=,args='], { encoding: 'utf8' })
+      .split('\n').filter((line) => line.includes(scratch)).map((line) => line.trim().split(/\s+/)[0]);
+    const pss = pids.reduce((sum, pid) => {
+      try {
+        const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+        return sum + Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+      } catch {
+        return sum;
+      }
+    }, 0);
     console.log(`memory after a session: JS heap used ${(metric('JSHeapUsedSize') / 1048576).toFixed(1)} MiB ` +
-      `of ${(metric('JSHeapTotalSize') / 1048576).toFixed(1)} MiB; all the browser's processes ${(rss / 1024).toFixed(0)} MiB resident`);
+      `of ${(metric('JSHeapTotalSize') / 1048576).toFixed(1)} MiB; the browser's ${pids.length} processes ` +
+      `${(pss / 1024).toFixed(0)} MiB (proportional set size)`);
   } finally {
     await browser.close();
     server.close();
