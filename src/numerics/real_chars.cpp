@@ -140,11 +140,13 @@ struct Out {
     }
     *at++ = c;
   }
+  // A run stops at the end of the room: a precision far beyond it costs
+  // nothing more.
   void Put(const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) Put(s[i]);
+    for (std::size_t i = 0; i < n && fits; ++i) Put(s[i]);
   }
   void Zeros(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) Put('0');
+    for (std::size_t i = 0; i < n && fits; ++i) Put('0');
   }
 };
 
@@ -218,7 +220,7 @@ void PutFixed(Out& out, const Expansion* x, int precision, bool trim) {
   const auto decimals = static_cast<std::size_t>(precision);
   // Integer digits: those before the last `decimals`.
   if (all > decimals) {
-    for (std::size_t i = 0; i < all - decimals; ++i) out.Put(digit(i));
+    for (std::size_t i = 0; i < all - decimals && out.fits; ++i) out.Put(digit(i));
   } else {
     out.Put('0');
   }
@@ -228,12 +230,15 @@ void PutFixed(Out& out, const Expansion* x, int precision, bool trim) {
     return from_end <= all ? digit(all - from_end) : '0';
   };
   std::size_t shown = decimals;
-  if (trim) {
-    while (shown > 0 && decimal(shown - 1) == '0') --shown;
+  if (trim) { // up to the last nonzero decimal: only zeros follow the kept digits
+    std::size_t last = count;
+    while (last > 0 && kept[last - 1] == '0') --last;
+    const std::size_t from_end = all - last + 1; // of the last nonzero digit
+    shown = last > 0 && from_end <= decimals ? decimals - from_end + 1 : 0;
   }
   if (shown > 0) {
     out.Put('.');
-    for (std::size_t i = 0; i < shown; ++i) out.Put(decimal(i));
+    for (std::size_t i = 0; i < shown && out.fits; ++i) out.Put(decimal(i));
   }
 }
 

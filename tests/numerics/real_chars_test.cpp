@@ -99,9 +99,14 @@ TEST(RealChars, TheTableOnEveryBuild) {
 
 TEST(RealChars, ATooShortBufferIsRefused) {
   char text[4];
-  const std::to_chars_result r = DecimalChars(text, text + sizeof text, 12345.0, kFixed, 2);
-  EXPECT_EQ(r.ec, std::errc::value_too_large);
-  EXPECT_EQ(r.ptr, text + sizeof text);
+  for (const auto format : {kFixed, kScientific, kGeneral}) {
+    for (const int precision : {2, 1000000000}) { // the second far beyond any room
+      const std::to_chars_result r =
+          DecimalChars(text, text + sizeof text, 12345.0, format, precision);
+      EXPECT_EQ(r.ec, std::errc::value_too_large);
+      EXPECT_EQ(r.ptr, text + sizeof text);
+    }
+  }
 }
 
 #ifdef TRAPEZOID_HAS_DOUBLE_TO_CHARS
