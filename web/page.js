@@ -69,6 +69,15 @@
     return `The program ended with exit code ${code}.`;
   }
 
+  const noPicture = pictureCaption.textContent;
+  function clearPicture() {
+    if (pictureUrl !== null) URL.revokeObjectURL(pictureUrl);
+    pictureUrl = null;
+    pictureImage.hidden = true;
+    pictureImage.removeAttribute('src');
+    pictureCaption.textContent = noPicture;
+  }
+
   function showPicture(bytes) {
     if (pictureUrl !== null) URL.revokeObjectURL(pictureUrl);
     pictureUrl = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
@@ -165,6 +174,8 @@
     term.reset();
     endedLine.hidden = true;
     saveLink.hidden = true;
+    if (saveLink.href) URL.revokeObjectURL(saveLink.href);
+    clearPicture();
     const thisRun = {
       input, at: 0, output: [], keys: [], wake: null, waiting: false,
       ended: false, exitCode: null, picture: null, saved: null,

@@ -153,11 +153,13 @@ test('the page tells how the program ended and starts it again', async () => {
     exitCode: window.trapezoid.exitCode,
   }));
   assert.deepEqual(await ending(), { status: 'Running: type into the terminal.', again: false, exitCode: null });
-  for (const key of keysOf('1\r2x\r')) await press(page, key);
+  for (const key of keysOf('0\r1\r2\r1\r2x\r')) await press(page, key);
+  assert.equal(await page.evaluate(() => document.getElementById('picture').hidden), false);
   assert.deepEqual(await ending(),
     { status: 'The program ended by runtime error 106. Exit code 106.', again: true, exitCode: 106 });
   await page.click('#again');
   await page.evaluate(() => window.trapezoid.idle());
+  assert.equal(await page.evaluate(() => document.getElementById('picture').hidden), true);
   assert.equal(rowsOf(await page.evaluate(() => window.trapezoid.screen)), '\n Input Left Point :');
   // No suspending in a page: Ctrl-Z on an empty line marks the end of input.
   await page.keyboard.press('Control+z');
