@@ -93,15 +93,21 @@ async function onLinux(keys) {
       tmux(socket, 'send-keys', '-t', 'run', '-H', ...[...Buffer.from(key)].map((b) => b.toString(16)));
       await sleep(key === '\x1b' ? 200 : 20);
     }
-    let dead = '';
-    for (let tries = 0; tries < 100 && dead !== '1'; tries += 1) {
-      await sleep(50);
-      dead = tmux(socket, 'display-message', '-p', '-t', 'run', '#{pane_dead}').trim();
-      if (dead !== '1' && tries > 10) break; // still waiting for a key
-    }
-    const status = fs.existsSync(statusFile) ? fs.readFileSync(statusFile, 'utf8').trim() : '';
-    const screen = tmux(socket, 'capture-pane', '-p', '-S', '-', '-E', '-', '-t', 'run')
+    // Done once the program has ended, or once its screen has stayed the
+    // same for half a second (it waits for a key).
+    const capture = () => tmux(socket, 'capture-pane', '-p', '-S', '-', '-E', '-', '-t', 'run')
       .split('\n').filter((row) => !row.startsWith('Pane is dead')).join('\n');
+    let screen = capture();
+    for (let same = 0, tries = 0; same < 10 && tries < 400; tries += 1) {
+      await sleep(50);
+      if (fs.existsSync(statusFile)) break;
+      const now = capture();
+      same = now === screen ? same + 1 : 0;
+      screen = now;
+    }
+    await sleep(50); // the status file is written just before the pane dies
+    screen = capture();
+    const status = fs.existsSync(statusFile) ? fs.readFileSync(statusFile, 'utf8').trim() : '';
     return { screen: rowsOf(screen), exitCode: status === '' ? null : Number(status) };
   } finally {
     tmux(socket, 'kill-server');
