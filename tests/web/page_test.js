@@ -131,6 +131,7 @@ const transcripts = {
   'Backspace': { keys: keysOf('12\x7f\x7f5\r7.5\x7f\r3\x7f4\r'), exitCode: null },
   'Esc clears the line': { keys: keysOf('123\x1b4\r9\x1b\x1b8\r2\r'), exitCode: null },
   'wide characters, erased and kept': { keys: keysOf('漢字\x7f\x7f1\r😀２\r'), exitCode: 106 },
+  'a combining mark, erased with its character': { keys: keysOf('1e\u0301\x7f\r2\r3\r'), exitCode: null },
   // Of the 130 keys the first 126 are kept: the count is 12.
   'a line of 130 characters': { keys: keysOf(`1\r3\r${' '.repeat(124)}123456\r`), exitCode: null },
   'equal points, then swapped ones': { keys: keysOf('2\r2\r4\r1\r3\r'), exitCode: null },
