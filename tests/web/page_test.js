@@ -132,6 +132,10 @@ const transcripts = {
   'Esc clears the line': { keys: keysOf('123\x1b4\r9\x1b\x1b8\r2\r'), exitCode: null },
   'wide characters, erased and kept': { keys: keysOf('漢字\x7f\x7f1\r😀２\r'), exitCode: 106 },
   'a combining mark, erased with its character': { keys: keysOf('1e\u0301\x7f\r2\r3\r'), exitCode: null },
+  // The count's line wraps into a second row; Backspace erases back into the first.
+  'Backspace across a row boundary': {
+    keys: keysOf(`1\r3\r${' '.repeat(70)}7${'9'.repeat(20)}${'\x7f'.repeat(20)}\r`), exitCode: null,
+  },
   // Of the 130 keys the first 126 are kept: the count is 12.
   'a line of 130 characters': { keys: keysOf(`1\r3\r${' '.repeat(124)}123456\r`), exitCode: null },
   'equal points, then swapped ones': { keys: keysOf('2\r2\r4\r1\r3\r'), exitCode: null },
