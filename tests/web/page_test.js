@@ -127,10 +127,14 @@ const keysOf = (text) => [...text]; // one key for each character
 // Each transcript: its keys, and the exit code the program ends with (null:
 // it still waits for a key).
 const transcripts = {
-  'Enter, an area, a count of 0': { keys: keysOf('1\r3\r10\r0\r1\r0\r'), exitCode: 0 },
+  'Enter, an area, a count of 0': {
+    keys: keysOf('1\r3\r10\r0\r1\r0\r'), exitCode: 0, shows: / The approximate area is      10\.68\n/,
+  },
   'Backspace': { keys: keysOf('12\x7f\x7f5\r7.5\x7f\r3\x7f4\r'), exitCode: null },
   'Esc clears the line': { keys: keysOf('123\x1b4\r9\x1b\x1b8\r2\r'), exitCode: null },
-  'wide characters, erased and kept': { keys: keysOf('漢字\x7f\x7f1\r😀２\r'), exitCode: 106 },
+  'wide characters, erased and kept': {
+    keys: keysOf('漢字\x7f\x7f1\r😀２\r'), exitCode: 106, shows: / Input Reft Point : 😀２\nRuntime error 106 at /,
+  },
   'a combining mark, erased with its character': { keys: keysOf('1e\u0301\x7f\r2\r3\r'), exitCode: null },
   // The count's line wraps into a second row; Backspace erases back into the first.
   'Backspace across a row boundary': {
@@ -140,8 +144,8 @@ const transcripts = {
   'a line of 130 characters': { keys: keysOf(`1\r3\r${' '.repeat(124)}123456\r`), exitCode: null },
   'equal points, then swapped ones': { keys: keysOf('2\r2\r4\r1\r3\r'), exitCode: null },
   'a negative count': { keys: keysOf('0\r1\r-5\r2\r'), exitCode: null },
-  'a number of the wrong form': { keys: keysOf('1\r2x\r'), exitCode: 106 },
-  'Ctrl-C is the break': { keys: keysOf('1\r2\x03'), exitCode: 255 },
+  'a number of the wrong form': { keys: keysOf('1\r2x\r'), exitCode: 106, shows: /2x\nRuntime error 106 at / },
+  'Ctrl-C is the break': { keys: keysOf('1\r2\x03'), exitCode: 255, shows: / Input Reft Point : 2\^C$/ },
   'Ctrl-D on an empty line ends input': { keys: keysOf('1\r3\r2\r\x04'), exitCode: 0 },
   'Ctrl-D inside a problem': { keys: keysOf('1\r\x04'), exitCode: 100 },
 };
@@ -151,6 +155,7 @@ for (const [name, transcript] of Object.entries(transcripts)) {
     const linux = await onLinux(transcript.keys);
     const page = await inPage(transcript.keys);
     assert.equal(page.screen, linux.screen);
+    assert.match(page.screen, transcript.shows || /^\n Input Left Point : /);
     assert.equal(linux.exitCode, transcript.exitCode);
     assert.equal(page.exitCode, transcript.exitCode);
   });
