@@ -78,7 +78,7 @@ Batch::~Batch() {
   // thread's leaving costs the C library work of its own (the standard
   // library frees the thread's start in it), which the end of the program
   // need not wait for.
-  for (std::jthread& worker : workers_) worker.detach();
+  for (std::thread& worker : workers_) worker.detach();
 }
 
 numerics::Area Batch::AreaOf(const numerics::Problem& problem) {

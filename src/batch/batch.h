@@ -132,7 +132,7 @@ class Batch {
   // words the others look at.
   alignas(64) std::atomic<std::uint64_t> areas_by_workers_{0};
   bool workers_started_ = false;
-  std::vector<std::jthread> workers_; // detached at the end, once past Work
+  std::vector<std::thread> workers_; // detached at the end, once past Work
 };
 
 } // namespace batch

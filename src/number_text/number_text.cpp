@@ -1,5 +1,6 @@
 #include "number_text/number_text.h"
 
+#include "numerics/real_chars.h"
 #include "numerics/uint128.h"
 
 #include <algorithm>
@@ -390,8 +391,8 @@ std::uint64_t ExactLeadingDigits(Real value, int& p) {
   double magnitude = numerics::ToDouble(value);
   if (magnitude < 0) magnitude = -magnitude;
   char buffer[200];
-  const std::to_chars_result r =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 160);
+  const std::to_chars_result r = numerics::DoubleChars(buffer, buffer + sizeof buffer, magnitude,
+                                                       std::chars_format::scientific, 160);
   // Form: digit "." 160 digits "e" sign exponent digits.
   std::uint64_t digits = static_cast<std::uint64_t>(buffer[0] - '0');
   for (int k = 1; k < 12; ++k)

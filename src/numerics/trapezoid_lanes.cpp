@@ -143,7 +143,7 @@ Real LanesSectionSum(Real left, Real h, std::uint16_t n, LaneKernel kernel) {
           ? LastStep(h, n)
           : std::nullopt;
   if (last_step) {
-    const bool may_leave = !AbscissaeStayInside(left, *last_step);
+    [[maybe_unused]] const bool may_leave = !AbscissaeStayInside(left, *last_step);
 #if NUMERICS_LANES_BUILT
     if (kernel == LaneKernel::kFour) return KernelSectionSum(left, h, n, may_leave);
 #endif

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <system_error>
 
 #include "number_text/number_text.h"
+#include "numerics/real_chars.h"
 #include "numerics/trapezoid_steps.h"
 #include "plot/plot.h"
 
@@ -109,15 +112,43 @@ void AppendTidied(std::string& out, std::string_view text) {
 
 void AppendFormatted(std::string& out, double value, std::chars_format format, int precision) {
   char chars[64];
-  const auto result = std::to_chars(chars, chars + sizeof chars, value, format, precision);
+  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value, format, precision);
   AppendTidied(out, std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
+}
+
+// The shortest text that reads back to `value`, fixed or in exponent form,
+// whichever is shorter (fixed on a tie), as to_chars writes it without a
+// format: 1000, 1e+16. Made from the texts to a precision, which every
+// platform's library has (strtod reads them: only the characters' locale is
+// ever set, so the point is the C locale's).
+void AppendShortest(std::string& out, double value) {
+  char chars[64];
+  int digits = 1;
+  std::to_chars_result result{};
+  for (;; ++digits) {
+    result = numerics::DoubleChars(chars, chars + sizeof chars - 1, value,
+                                   std::chars_format::scientific, digits - 1);
+    *result.ptr = '\0';
+    if (digits >= 17 || std::strtod(chars, nullptr) == value) break;
+  }
+  const char* e = std::find(chars, result.ptr, 'e');
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), result.ptr, exponent);
+  char fixed[400];
+  const auto fixed_end = numerics::DoubleChars(fixed, fixed + sizeof fixed, value,
+                                               std::chars_format::fixed,
+                                               std::max(0, digits - 1 - exponent));
+  if (fixed_end.ec == std::errc{} && fixed_end.ptr - fixed <= result.ptr - chars)
+    AppendTidied(out, std::string_view(fixed, static_cast<std::size_t>(fixed_end.ptr - fixed)));
+  else
+    AppendTidied(out, std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
 }
 
 // A coordinate of the picture, to a hundredth of a unit (never negative).
 void AppendCoordinate(std::string& out, double value) {
   char chars[32];
-  const auto result = std::to_chars(chars, chars + sizeof chars, value == 0 ? 0.0 : value,
-                                    std::chars_format::fixed, 2);
+  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value == 0 ? 0.0 : value,
+                                            std::chars_format::fixed, 2);
   out.append(chars, result.ptr);
 }
 
@@ -133,7 +164,7 @@ void AppendPoint(std::string& out, double x, double y) {
 int DecimalExponent(double value, int digits) {
   char chars[64];
   const auto result =
-      std::to_chars(chars, chars + sizeof chars, value, std::chars_format::scientific, digits - 1);
+      numerics::DoubleChars(chars, chars + sizeof chars, value, std::chars_format::scientific, digits - 1);
   const char* at = std::find(chars, result.ptr, 'e') + 1;
   if (at < result.ptr && *at == '+') ++at;
   int exponent = 0;
@@ -176,8 +207,8 @@ void AppendShortestReal(std::string& out, numerics::Real value) {
   char chars[64];
   int digits = 1;
   for (; digits < kMostRealDigits; ++digits) {
-    const auto result = std::to_chars(chars, chars + sizeof chars, exact,
-                                      std::chars_format::scientific, digits - 1);
+    const auto result = numerics::DoubleChars(chars, chars + sizeof chars, exact,
+                                              std::chars_format::scientific, digits - 1);
     const auto read = number_text::ParseReal(
         std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
     if (read && *read == value) break;
@@ -367,9 +398,7 @@ void AppendAxes(std::string& out, const Window& w) {
     label += x_ticks.offset < 0 ? "+" : kMinus;
     label += ' ';
     // The offset's shortest text, as 1e16 or 1000.
-    char chars[64];
-    const auto result = std::to_chars(chars, chars + sizeof chars, std::fabs(x_ticks.offset));
-    AppendTidied(label, std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
+    AppendShortest(label, std::fabs(x_ticks.offset));
   }
   AppendText(out, (kBoxLeft + kBoxRight) / 2, kXNameBaseline, "middle", label);
   AppendText(out, kBoxLeft - kTickLength - 3, kBoxTop - 8, "end", "y");

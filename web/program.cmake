@@ -1,0 +1,53 @@
+# The program as a page: one folder of static files, build-web/page, that
+# any web server serves as they are: index.html, the program's .js and
+# .wasm, the page's own script and style, and the terminal widget's files,
+# copied from the npm packages that package-lock.json pins. Nothing is
+# loaded from elsewhere when the page runs.
+set(page_dir ${PROJECT_BINARY_DIR}/page)
+set_target_properties(trapezoid PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${page_dir})
+# Asyncify: the program waits for keys by an asynchronous call that is
+# unwound and resumed, so the page is never blocked and needs no threads
+# (and so no special headers from the server). The module is made by the
+# page (createTrapezoid), once for each run; its end is the program's exit.
+target_link_options(trapezoid PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE -sEXPORT_NAME=createTrapezoid
+  -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web)
+
+# The widget from the npm registry, installed from the lock file into the
+# build folder.
+find_program(TRAPEZOID_NPM npm REQUIRED)
+set(npm_dir ${PROJECT_BINARY_DIR}/npm)
+set(web_source ${PROJECT_SOURCE_DIR}/web)
+add_custom_command(
+  OUTPUT ${npm_dir}/node_modules/.package-lock.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${npm_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_source}/package.json ${web_source}/package-lock.json ${npm_dir}
+  COMMAND ${TRAPEZOID_NPM} ci --no-audit --no-fund --loglevel=error
+  WORKING_DIRECTORY ${npm_dir}
+  DEPENDS ${web_source}/package.json ${web_source}/package-lock.json
+  COMMENT "npm ci: the terminal widget and the browser driver, as the lock file pins them")
+
+set(widget ${npm_dir}/node_modules/@xterm/xterm)
+# The widths of Unicode 11 for the widget, nearer the program's own table
+# than the widget's default (wide emoji take two columns).
+set(widths ${npm_dir}/node_modules/@xterm/addon-unicode11)
+set(page_files index.html page.js page.css)
+set(page_outputs)
+foreach(file ${page_files})
+  list(APPEND page_outputs ${page_dir}/${file})
+endforeach()
+add_custom_command(
+  OUTPUT ${page_outputs} ${page_dir}/xterm.js ${page_dir}/xterm.css ${page_dir}/xterm-LICENSE
+         ${page_dir}/addon-unicode11.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${page_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${page_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${widget}/lib/xterm.js ${widget}/css/xterm.css ${page_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${widths}/lib/addon-unicode11.js ${page_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${widget}/LICENSE ${page_dir}/xterm-LICENSE
+  WORKING_DIRECTORY ${web_source}
+  DEPENDS ${npm_dir}/node_modules/.package-lock.json ${web_source}/index.html
+          ${web_source}/page.js ${web_source}/page.css
+  COMMENT "The page: index.html, its script and style, the widget's files")
+add_custom_target(page ALL DEPENDS ${page_outputs})
+add_dependencies(trapezoid page)
