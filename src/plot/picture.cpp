@@ -135,9 +135,9 @@ void AppendShortest(std::string& out, double value) {
   int exponent = 0;
   std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), result.ptr, exponent);
   char fixed[400];
-  const auto fixed_end = numerics::DoubleChars(fixed, fixed + sizeof fixed, value,
-                                               std::chars_format::fixed,
-                                               std::max(0, digits - 1 - exponent));
+  const auto fixed_end =
+      numerics::DoubleChars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed,
+                            std::max(0, digits - 1 - exponent));
   if (fixed_end.ec == std::errc{} && fixed_end.ptr - fixed <= result.ptr - chars)
     AppendTidied(out, std::string_view(fixed, static_cast<std::size_t>(fixed_end.ptr - fixed)));
   else
@@ -163,8 +163,8 @@ void AppendPoint(std::string& out, double x, double y) {
 // (after rounding: 9.9999996 to six digits has exponent 1).
 int DecimalExponent(double value, int digits) {
   char chars[64];
-  const auto result =
-      numerics::DoubleChars(chars, chars + sizeof chars, value, std::chars_format::scientific, digits - 1);
+  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value,
+                                            std::chars_format::scientific, digits - 1);
   const char* at = std::find(chars, result.ptr, 'e') + 1;
   if (at < result.ptr && *at == '+') ++at;
   int exponent = 0;
