@@ -392,7 +392,7 @@ void AppendAxes(std::string& out, const Window& w) {
     AppendText(out, kBoxLeft - kTickLength - 3,
                kBoxBottom - TickAt(y_ticks, k, 0, w.y_high, 0, box_height) + 5, "end", label);
   }
-  label = "x";
+  label.assign(1, 'x');
   if (x_ticks.offset != 0) {
     label += ' ';
     label += x_ticks.offset < 0 ? "+" : kMinus;
