@@ -14,10 +14,8 @@
 // (and its screen), and the break: a flag raised by the user's Ctrl-C and
 // acted on by the terminal. The tests put an in-memory one in its place.
 //
-// Every call is made from the program's main thread, or, where the break
-// comes on a thread of its own (BreakWhileWaiting), from that thread while
-// the main thread sleeps in a read. Restore may also be called from a
-// signal handler, so it must be async-signal-safe there.
+// Every call is made from the program's main thread. Restore may also be
+// called from a signal handler, so it must be async-signal-safe there.
 
 #include <cstddef>
 #include <cstdint>
@@ -102,15 +100,6 @@ struct KeyEvent {
 };
 enum class KeyStatus { kKey, kInterrupted, kFailed };
 
-// What the program does when a break comes while it waits for input, on a
-// platform whose break arrives on a thread of its own while the program's
-// thread sleeps in a read that nothing wakes: run on that thread, it ends
-// the process. A platform whose reads a break interrupts never runs it.
-struct BreakWhileWaiting {
-  void (*run)(void* context) = nullptr;
-  void* context = nullptr;
-};
-
 class TerminalIo {
  public:
   virtual ~TerminalIo() = default;
@@ -118,8 +107,9 @@ class TerminalIo {
   // Finds what the standard handles are, takes over the break, remembers the
   // terminal's settings and, when interactive, puts the terminal in the
   // program's own settings between lines. Writes nothing. A later Start
-  // begins afresh (a fresh break flag).
-  virtual Handles Start(BreakWhileWaiting on_break) = 0;
+  // begins afresh (a fresh break flag). A break cuts short a read or a wait
+  // for input: the read gives kInterrupted (a key event kInterrupted).
+  virtual Handles Start() = 0;
 
   // Raw mode on and off, around a typed line: every key reaches the program
   // and nothing is echoed by the terminal.
@@ -151,8 +141,8 @@ class TerminalIo {
 
   // A break has been requested (Ctrl-C, or the signal sent).
   virtual bool BreakRequested() = 0;
-  // The program was continued after a stop while a line was edited: the line
-  // is to be shown again (taken once).
+  // The program was continued after a stop, or the screen's width changed,
+  // while a line was edited: the line is to be shown again (taken once).
   virtual bool TakeResumed() = 0;
   // Ctrl-Z typed in the line editor: the program stops where the user's
   // settings let it, and true; false where the platform has no suspending.

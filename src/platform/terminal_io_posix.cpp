@@ -361,7 +361,7 @@ ReadResult ReadOutcome(ssize_t n) {
 
 class PosixTerminal final : public TerminalIo {
  public:
-  Handles Start(BreakWhileWaiting) override;
+  Handles Start() override;
   void EditingOn() override {
     gResumed = 0;
     gEditing = 1;
@@ -408,7 +408,7 @@ class PosixTerminal final : public TerminalIo {
   bool suspend_ignored_ = false;
 };
 
-Handles PosixTerminal::Start(BreakWhileWaiting) {
+Handles PosixTerminal::Start() {
   gBreakRequested = 0;
   Handles handles;
   const bool input_is_terminal = ::isatty(0) == 1;

@@ -1,10 +1,7 @@
 #include "program/program.h"
 
-#include <cstdlib>
-
 #include "console/console.h"
 #include "plot/plot.h"
-#include "report/coverage.h"
 #include "report/runtime_error.h"
 #include "terminal/terminal.h"
 
@@ -29,15 +26,6 @@ struct Ending {
   }
 };
 
-// A break while the program waits for input, where the platform's break
-// comes on a thread of its own that must end the process itself.
-void EndByBreakNow(void* ending) {
-  const report::End end{report::End::Kind::kBreak};
-  const int code = static_cast<Ending*>(ending)->Finish(&end);
-  report::WriteCoverageProfile();
-  std::_Exit(code);
-}
-
 } // namespace
 
 int Run(const dialogue::Settings& settings, platform::TerminalIo& io) {
@@ -51,7 +39,7 @@ int Run(const dialogue::Settings& settings, platform::TerminalIo& io) {
   console::Console console(terminal);
   Ending ending{console, picture};
   try {
-    console.Start({EndByBreakNow, &ending});
+    console.Start();
     dialogue::Run(console, settings.jobs, picture);
     console.Close();
   } catch (const report::End& end) {

@@ -78,8 +78,8 @@ class Terminal {
 
   // Decides the mode from the standard handles, installs the break's
   // handling and remembers the terminal's settings; forgets everything of
-  // an earlier start. Writes nothing. `on_break` as the platform takes it.
-  void Start(platform::BreakWhileWaiting on_break = {});
+  // an earlier start. Writes nothing.
+  void Start();
 
   // Delivers the next typed line into buf, at most capacity characters. On
   // the line editor (kLineLimit characters at most) the keys are echoed and
@@ -146,7 +146,8 @@ class Terminal {
   Fill FillInput(int timeout_ms);
   Line ReadPlainLine(char* buf, std::size_t capacity);
   Line ReadEditedLine(char* buf, std::size_t capacity);
-  bool NextKey(Key& key, std::uint16_t& repeats, Line& ended);
+  bool NextKey(Key& key, ScreenOps& screen, Line& ended);
+  void Redraw(ScreenOps& screen);
   void KeepPrompt(const char* data, std::size_t length);
 
   platform::TerminalIo& io_;
