@@ -134,14 +134,14 @@ Ahead NumberAhead(Lookahead& ahead, std::size_t limit,
 
 } // namespace
 
-void Console::Start() {
+void Console::Start(platform::BreakWhileWaiting on_break) {
   output_length_ = 0;
   input_length_ = 0;
   input_next_ = 0;
   input_ended_ = false;
   pending_error_ = 0;
   last_check_ = {0, 0};
-  terminal_.Start();
+  terminal_.Start(on_break);
 }
 
 void Console::WriteText(std::string_view text) {

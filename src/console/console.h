@@ -34,7 +34,7 @@ class Console {
   // Starts the terminal (a line editor when both standard input and output
   // are terminals, plain lines otherwise); forgets everything of an earlier
   // start. Writes nothing.
-  void Start();
+  void Start(platform::BreakWhileWaiting on_break = {});
 
   // Output statement: collect, then EndStatement shows the collected text.
   void WriteText(std::string_view text);

@@ -14,7 +14,9 @@
 // (and its screen), and the break: a flag raised by the user's Ctrl-C and
 // acted on by the terminal. The tests put an in-memory one in its place.
 //
-// Every call is made from the program's main thread. Restore may also be
+// Every call is made from the program's main thread, or, where the break
+// comes on a thread of its own (BreakWhileWaiting), from that thread while
+// the main thread sleeps in a read that nothing wakes. Restore may also be
 // called from a signal handler, so it must be async-signal-safe there.
 
 #include <cstddef>
@@ -87,6 +89,15 @@ class ScreenOps {
   ~ScreenOps() = default;
 };
 
+// What the program does when a break comes while it waits in a read that
+// nothing wakes, on a platform whose break arrives on a thread of its own:
+// run on that thread, it ends the process. A platform whose reads a break
+// interrupts never runs it.
+struct BreakWhileWaiting {
+  void (*run)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
 // One key event of a console that reports keys as events: a key going down
 // or up, its virtual key, the UTF-16 code it types (0 where it types
 // nothing) and whether Alt is held without Ctrl; a key held down long
@@ -109,7 +120,7 @@ class TerminalIo {
   // program's own settings between lines. Writes nothing. A later Start
   // begins afresh (a fresh break flag). A break cuts short a read or a wait
   // for input: the read gives kInterrupted (a key event kInterrupted).
-  virtual Handles Start() = 0;
+  virtual Handles Start(BreakWhileWaiting on_break) = 0;
 
   // Raw mode on and off, around a typed line: every key reaches the program
   // and nothing is echoed by the terminal.

@@ -361,7 +361,7 @@ ReadResult ReadOutcome(ssize_t n) {
 
 class PosixTerminal final : public TerminalIo {
  public:
-  Handles Start() override;
+  Handles Start(BreakWhileWaiting) override;
   void EditingOn() override {
     gResumed = 0;
     gEditing = 1;
@@ -408,7 +408,7 @@ class PosixTerminal final : public TerminalIo {
   bool suspend_ignored_ = false;
 };
 
-Handles PosixTerminal::Start() {
+Handles PosixTerminal::Start(BreakWhileWaiting) {
   gBreakRequested = 0;
   Handles handles;
   const bool input_is_terminal = ::isatty(0) == 1;

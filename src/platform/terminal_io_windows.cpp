@@ -51,6 +51,8 @@ constexpr DWORD kLongestPipePauseMs = 16;
 // thread went into it does not hold it.
 constexpr DWORD kWakePauseMs = 20;
 constexpr int kMostWakes = 250;
+// The wake-ups after which a read that nothing wakes is given up on.
+constexpr int kBlindWakes = 10;
 
 // The longest line the line editor takes (its kLineLimit), whose rows the
 // erasing reaches.
@@ -70,6 +72,14 @@ struct BreakLine {
   bool made = false;
   bool taken = false;
   ConsoleSystem* system = nullptr;
+  // A read that nothing wakes (a pipe that cannot be looked into, as
+  // wine's are): the program's thread holds `read_lock` at all other
+  // times, so that the handler, where the break is not taken after its
+  // wake-ups, ends the program through `on_break` only while it sleeps
+  // there.
+  CRITICAL_SECTION read_lock;
+  volatile LONG in_blind_read = 0;
+  BreakWhileWaiting on_break;
 };
 BreakLine gBreak;
 
@@ -206,7 +216,7 @@ class WindowsTerminal final : public TerminalIo {
  public:
   void Use(ConsoleSystem& system) { system_ = &system; }
 
-  Handles Start() override;
+  Handles Start(BreakWhileWaiting on_break) override;
   // The console's modes are the program's from Start to the end.
   void EditingOn() override {}
   void EditingOff() override {}
@@ -263,10 +273,12 @@ class WindowsTerminal final : public TerminalIo {
   class ConsoleScreen screen_;
 };
 
-Handles WindowsTerminal::Start() {
+Handles WindowsTerminal::Start(BreakWhileWaiting on_break) {
   ConsoleSystem& system = *system_;
   if (!gBreak.made) {
     ::InitializeCriticalSection(&gBreak.lock);
+    ::InitializeCriticalSection(&gBreak.read_lock);
+    ::EnterCriticalSection(&gBreak.read_lock);
     gBreak.event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     gBreak.taken_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     gBreak.made = true;
@@ -278,6 +290,7 @@ Handles WindowsTerminal::Start() {
   gBreak.requested = 0;
   gBreak.taken = false;
   gBreak.system = &system;
+  gBreak.on_break = on_break;
   ::ResetEvent(gBreak.event);
   ::ResetEvent(gBreak.taken_event);
   ::LeaveCriticalSection(&gBreak.lock);
@@ -364,8 +377,13 @@ ReadResult WindowsTerminal::Read(char* into, std::size_t most, int) {
   ReadResult interrupted{ReadStatus::kInterrupted};
   if (input_type_ == FILE_TYPE_PIPE && !AwaitPipe(interrupted)) return interrupted;
   DWORD got = 0;
-  if (!system_->ReadBytes(input_, into, static_cast<DWORD>(most), &got)) {
-    const DWORD error = ::GetLastError();
+  ::InterlockedExchange(&gBreak.in_blind_read, 1);
+  ::LeaveCriticalSection(&gBreak.read_lock);
+  const BOOL read = system_->ReadBytes(input_, into, static_cast<DWORD>(most), &got);
+  const DWORD error = read ? ERROR_SUCCESS : ::GetLastError();
+  ::EnterCriticalSection(&gBreak.read_lock);
+  ::InterlockedExchange(&gBreak.in_blind_read, 0);
+  if (!read) {
     if (gBreak.requested != 0 || error == ERROR_OPERATION_ABORTED)
       return {ReadStatus::kInterrupted};
     return {FaultOfRead(error)};
@@ -554,6 +572,13 @@ void RaiseBreak() {
     if (!taken && gBreak.system != nullptr) gBreak.system->CancelWait(gBreak.program_thread);
     ::LeaveCriticalSection(&gBreak.lock);
     if (taken || ::WaitForSingleObject(gBreak.taken_event, kWakePauseMs) == WAIT_OBJECT_0) return;
+    // Asleep in a read that nothing wakes: the program ends from here.
+    if (wakes >= kBlindWakes && gBreak.in_blind_read != 0 && gBreak.on_break.run != nullptr &&
+        ::TryEnterCriticalSection(&gBreak.read_lock)) {
+      RestoreConsole();
+      gBreak.on_break.run(gBreak.on_break.context);
+      ::ExitProcess(255);
+    }
   }
 }
 

@@ -20,18 +20,18 @@ namespace platform {
 // it fails) left for GetLastError.
 class ConsoleSystem {
  public:
-  virtual HANDLE StandardHandle(DWORD which) = 0;  // GetStdHandle
-  virtual BOOL GetMode(HANDLE handle, DWORD* mode) = 0;    // GetConsoleMode
-  virtual BOOL SetMode(HANDLE handle, DWORD mode) = 0;     // SetConsoleMode
-  virtual DWORD FileType(HANDLE handle) = 0;               // GetFileType
-  virtual UINT CodePage(bool output) = 0;                  // GetConsole(Output)CP
+  virtual HANDLE StandardHandle(DWORD which) = 0;       // GetStdHandle
+  virtual BOOL GetMode(HANDLE handle, DWORD* mode) = 0; // GetConsoleMode
+  virtual BOOL SetMode(HANDLE handle, DWORD mode) = 0;  // SetConsoleMode
+  virtual DWORD FileType(HANDLE handle) = 0;            // GetFileType
+  virtual UINT CodePage(bool output) = 0;               // GetConsole(Output)CP
   virtual void SetCodePage(bool output, UINT code_page) = 0;
   // Ctrl-C and Ctrl-Break to `handler`, an "ignore Ctrl-C" inherited from
   // the parent cleared.
   virtual void TakeBreaks(PHANDLER_ROUTINE handler) = 0;
-  virtual BOOL ReadBytes(HANDLE handle, char* into, DWORD most, DWORD* got) = 0; // ReadFile
+  virtual BOOL ReadBytes(HANDLE handle, char* into, DWORD most, DWORD* got) = 0;    // ReadFile
   virtual BOOL ReadText(HANDLE console, wchar_t* into, DWORD most, DWORD* got) = 0; // ReadConsoleW
-  virtual BOOL PeekPipe(HANDLE pipe, DWORD* ready) = 0;                       // PeekNamedPipe
+  virtual BOOL PeekPipe(HANDLE pipe, DWORD* ready) = 0;                             // PeekNamedPipe
   virtual BOOL ReadEvents(HANDLE console, INPUT_RECORD* into, DWORD most, DWORD* got) = 0;
   // WaitForMultipleObjects for any one of them.
   virtual DWORD WaitForAny(DWORD count, const HANDLE* handles, DWORD timeout_ms) = 0;

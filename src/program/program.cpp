@@ -1,7 +1,10 @@
 #include "program/program.h"
 
+#include <cstdlib>
+
 #include "console/console.h"
 #include "plot/plot.h"
+#include "report/coverage.h"
 #include "report/runtime_error.h"
 #include "terminal/terminal.h"
 
@@ -26,6 +29,15 @@ struct Ending {
   }
 };
 
+// A break while the program waits for input, where the platform's break
+// comes on a thread of its own that must end the process itself.
+void EndByBreakNow(void* ending) {
+  const report::End end{report::End::Kind::kBreak};
+  const int code = static_cast<Ending*>(ending)->Finish(&end);
+  report::WriteCoverageProfile();
+  std::_Exit(code);
+}
+
 } // namespace
 
 int Run(const dialogue::Settings& settings, platform::TerminalIo& io) {
@@ -39,7 +51,7 @@ int Run(const dialogue::Settings& settings, platform::TerminalIo& io) {
   console::Console console(terminal);
   Ending ending{console, picture};
   try {
-    console.Start();
+    console.Start({EndByBreakNow, &ending});
     dialogue::Run(console, settings.jobs, picture);
     console.Close();
   } catch (const report::End& end) {

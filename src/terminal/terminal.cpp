@@ -97,13 +97,13 @@ Terminal::Terminal(platform::TerminalIo& io) : io_(io), state_(new State) {}
 
 Terminal::~Terminal() { delete state_; }
 
-void Terminal::Start() {
+void Terminal::Start(platform::BreakWhileWaiting on_break) {
   // A fresh start forgets everything of an earlier run in the same process:
   // input read ahead, ended input, a half-decoded key, the line and prompt.
   delete state_;
   state_ = nullptr;
   state_ = new State;
-  state_->handles = io_.Start();
+  state_->handles = io_.Start(on_break);
 }
 
 bool Terminal::WriteOut(platform::Stream stream, const char* data, std::size_t length,

@@ -78,8 +78,8 @@ class Terminal {
 
   // Decides the mode from the standard handles, installs the break's
   // handling and remembers the terminal's settings; forgets everything of
-  // an earlier start. Writes nothing.
-  void Start();
+  // an earlier start. Writes nothing. `on_break` as the platform takes it.
+  void Start(platform::BreakWhileWaiting on_break = {});
 
   // Delivers the next typed line into buf, at most capacity characters. On
   // the line editor (kLineLimit characters at most) the keys are echoed and

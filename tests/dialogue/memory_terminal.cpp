@@ -2,7 +2,7 @@
 
 namespace dialogue_test {
 
-platform::Handles MemoryTerminal::Start() {
+platform::Handles MemoryTerminal::Start(platform::BreakWhileWaiting) {
   break_requested_ = false;
   taken = interactive;
   platform::Handles handles;

@@ -38,7 +38,7 @@ class MemoryTerminal final : public platform::TerminalIo {
   // Ctrl-C while the program waits for more.
   bool break_at_end = false;
 
-  platform::Handles Start() override;
+  platform::Handles Start(platform::BreakWhileWaiting) override;
   void EditingOn() override {}
   void EditingOff() override {}
   platform::ReadResult Read(char* into, std::size_t most, int timeout_ms) override;

@@ -93,8 +93,8 @@ class FakeConsole final : public platform::ConsoleSystem {
   FakeConsole(const FakeConsole&) = delete;
   FakeConsole& operator=(const FakeConsole&) = delete;
 
-  void Key(WORD virtual_key, char16_t code, bool down = true, WORD repeats = 1,
-           DWORD state = 0, SHORT new_width = 0) {
+  void Key(WORD virtual_key, char16_t code, bool down = true, WORD repeats = 1, DWORD state = 0,
+           SHORT new_width = 0) {
     INPUT_RECORD record{};
     record.EventType = KEY_EVENT;
     KEY_EVENT_RECORD& key = record.Event.KeyEvent;
@@ -140,7 +140,9 @@ class FakeConsole final : public platform::ConsoleSystem {
   }
   DWORD FileType(HANDLE handle) override {
     if (handle != kInput) return FILE_TYPE_PIPE;
-    return input == Is::kPipe ? FILE_TYPE_PIPE : input == Is::kFile ? FILE_TYPE_DISK : FILE_TYPE_CHAR;
+    return input == Is::kPipe   ? FILE_TYPE_PIPE
+           : input == Is::kFile ? FILE_TYPE_DISK
+                                : FILE_TYPE_CHAR;
   }
   UINT CodePage(bool) override { return 437; }
   void SetCodePage(bool, UINT) override {}
@@ -198,8 +200,8 @@ class FakeConsole final : public platform::ConsoleSystem {
       }
     }
     if (own.empty()) return WAIT_TIMEOUT;
-    const DWORD waited = ::WaitForMultipleObjects(static_cast<DWORD>(own.size()), own.data(),
-                                                  FALSE, timeout_ms);
+    const DWORD waited =
+        ::WaitForMultipleObjects(static_cast<DWORD>(own.size()), own.data(), FALSE, timeout_ms);
     return waited; // the break's event comes first in every wait
   }
   BOOL WriteBytes(HANDLE handle, const char* data, DWORD length, DWORD* written) override {
