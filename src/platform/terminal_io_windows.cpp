@@ -28,8 +28,13 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/terminal_io.h"
 
@@ -147,6 +152,104 @@ bool WriteConsoleText(ConsoleSystem& system, HANDLE console, const char* data, s
   return true;
 }
 
+// The bytes of `data` up to its last whole UTF-8 character.
+std::size_t WholeCharacters(const char* data, std::size_t length) {
+  std::size_t start = length;
+  while (start > 0 && length - start < 4 &&
+         (static_cast<unsigned char>(data[start - 1]) & 0xC0u) == 0x80u)
+    --start;
+  if (start == 0) return length;
+  const auto lead = static_cast<unsigned char>(data[start - 1]);
+  const std::size_t needs = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return length - (start - 1) < needs ? start - 1 : length;
+}
+
+// Standard output in the console while standard input is no console (a
+// file of problems shown in the console): each call of the console's costs
+// about as much as a short line's text, so the statements are gathered and
+// written by a thread of their own every kGatherMs, or at once when the
+// gathering is full; everything gathered is written before anything goes
+// to standard error and at the end. The screen shows the same text, at
+// most kGatherMs later.
+class GatheredOutput {
+ public:
+  static constexpr auto kGatherMs = std::chrono::milliseconds(10);
+
+  GatheredOutput() = default;
+  ~GatheredOutput() { End(); }
+  GatheredOutput(const GatheredOutput&) = delete;
+  GatheredOutput& operator=(const GatheredOutput&) = delete;
+
+  void Begin(ConsoleSystem& system, HANDLE console) {
+    End();
+    system_ = &system;
+    console_ = console;
+    failed_ = false;
+    stop_ = false;
+    length_ = 0;
+    writer_ = std::thread([this] { WriteInTurn(); });
+  }
+  bool Running() const { return writer_.joinable(); }
+  // Gathers the bytes: false once a write of them failed.
+  bool Add(const char* data, std::size_t length) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    while (length > 0 && !failed_) {
+      if (length_ == sizeof bytes_) WriteOut();
+      const std::size_t room = sizeof bytes_ - length_;
+      const std::size_t part = length < room ? length : room;
+      std::memcpy(bytes_ + length_, data, part);
+      length_ += part;
+      data += part;
+      length -= part;
+    }
+    return !failed_;
+  }
+  // Writes out what is gathered now: false once a write of it failed.
+  bool Flush() {
+    const std::lock_guard<std::mutex> hold(lock_);
+    WriteOut();
+    return !failed_;
+  }
+  // Everything written, the thread ended.
+  void End() {
+    if (!writer_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    woken_.notify_one();
+    writer_.join();
+  }
+
+ private:
+  void WriteInTurn() {
+    std::unique_lock<std::mutex> hold(lock_);
+    while (!stop_) {
+      woken_.wait_for(hold, kGatherMs);
+      WriteOut();
+    }
+    WriteOut();
+  }
+  // With lock_ held. A character cut at the end waits for the rest of it.
+  void WriteOut() {
+    const std::size_t whole = stop_ ? length_ : WholeCharacters(bytes_, length_);
+    if (whole == 0 || failed_) return;
+    if (!WriteConsoleText(*system_, console_, bytes_, whole)) failed_ = true;
+    std::memmove(bytes_, bytes_ + whole, length_ - whole);
+    length_ -= whole;
+  }
+
+  ConsoleSystem* system_ = nullptr;
+  HANDLE console_ = INVALID_HANDLE_VALUE;
+  std::mutex lock_;
+  std::condition_variable woken_;
+  bool stop_ = false;
+  bool failed_ = false;
+  std::size_t length_ = 0;
+  char bytes_[16384];
+  std::thread writer_;
+};
+
 // The line editor's screen operations through the console's calls: the
 // cursor placed by SetConsoleCursorPosition, cells blanked one row at a
 // time, text written as UTF-16.
@@ -242,7 +345,10 @@ class WindowsTerminal final : public TerminalIo {
   void Quit() override {}                   // no such key here
   void BreakEnds() override;
   bool EchoedBreak(Stream) override { return false; }
-  void Restore() override { RestoreConsole(); }
+  void Restore() override {
+    gathered_.End();
+    RestoreConsole();
+  }
 
  private:
   // What a standard handle written is: not yet looked at, a console, or
@@ -271,6 +377,7 @@ class WindowsTerminal final : public TerminalIo {
   std::size_t width_ = 80;
   bool resized_ = false;
   class ConsoleScreen screen_;
+  GatheredOutput gathered_;
 };
 
 Handles WindowsTerminal::Start(BreakWhileWaiting on_break) {
@@ -310,6 +417,7 @@ Handles WindowsTerminal::Start(BreakWhileWaiting on_break) {
   input_type_ = input_console_ ? FILE_TYPE_CHAR : system.FileType(input_);
   handles.reads_ahead = input_type_ == FILE_TYPE_DISK || input_type_ == FILE_TYPE_PIPE;
   system.TakeBreaks(OnControl);
+  if (!interactive && output_console) gathered_.Begin(system, output_);
   if (!interactive) return handles;
   ::SetUnhandledExceptionFilter(OnUnhandledException);
   SavedConsole saved;
@@ -346,6 +454,11 @@ long WindowsTerminal::Write(Stream stream, const char* data, std::size_t length)
       system_->StandardHandle(stream == Stream::kError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (kinds_[index] == Kind::kUnknown)
     kinds_[index] = IsConsole(handle) ? Kind::kConsole : Kind::kBytes;
+  if (gathered_.Running()) {
+    if (stream == Stream::kOutput)
+      return gathered_.Add(data, length) ? static_cast<long>(length) : -1;
+    gathered_.Flush(); // what was shown before it comes first
+  }
   if (kinds_[index] == Kind::kConsole)
     return WriteConsoleText(*system_, handle, data, length) ? static_cast<long>(length) : -1;
   const DWORD part = length < 0x100000 ? static_cast<DWORD>(length) : 0x100000;

@@ -87,6 +87,10 @@ class FakeConsole final : public platform::ConsoleSystem {
   DWORD input_mode = 0x1f7;
   bool breaks_taken = false;
   int cancels = 0;
+  // Everything shown in the console and written to standard error, in the
+  // order it came, and the console's writes.
+  std::string log;
+  int console_writes = 0;
 
   FakeConsole() : cancelled_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
   ~FakeConsole() { ::CloseHandle(cancelled_); }
@@ -211,11 +215,14 @@ class FakeConsole final : public platform::ConsoleSystem {
       return AwaitCancel();
     }
     if (handle == kOutput) out.append(data, length);
+    if (handle == kError) log += "[err]" + std::string(data, length);
     *written = length;
     return TRUE;
   }
   BOOL WriteText(HANDLE, const wchar_t* text, DWORD length, DWORD* written) override {
     for (DWORD k = 0; k < length; ++k) Put(static_cast<char16_t>(text[k]));
+    log += Utf8(std::u16string(reinterpret_cast<const char16_t*>(text), length));
+    ++console_writes;
     *written = length;
     return TRUE;
   }
@@ -419,6 +426,33 @@ TEST(WindowsPipeRead, BreakEndsAWaitForAnEmptyPipeAndAStalledWrite) {
   cut.join();
   EXPECT_GE(stalled.cancels, 1);
   EXPECT_EQ(stalled.out, " y: ^C\r\n");
+}
+
+// Standard input a file, standard output the console: the statements are
+// gathered and shown in few writes, in order and whole (a character cut
+// where the gathering is full too), before what goes to standard error and
+// at the end.
+TEST(WindowsConsoleOutput, GatheredStatementsShownInOrderBeforeStandardError) {
+  FakeConsole fake;
+  fake.input = FakeConsole::Is::kFile;
+  fake.bytes = "1\n";
+  OnFake on(fake);
+  on.Start();
+  std::string shown;
+  for (int k = 0; k < 200; ++k) {
+    const std::string statement = " line " + std::to_string(k) + "\r\n";
+    on.Write(statement);
+    shown += statement;
+  }
+  EXPECT_EQ(on.ReadLine(), "1");
+  std::string wide;
+  for (int k = 0; k < 10000; ++k) wide += "\xd0\x96";
+  on.Write(wide);
+  on.terminal.WriteDirect(platform::Stream::kError, "e\n", 2);
+  on.Write(" end\r\n");
+  on.terminal.Restore();
+  EXPECT_EQ(fake.log, shown + wide + "[err]e\n end\r\n");
+  EXPECT_LT(fake.console_writes, 50) << "not one write for each statement";
 }
 
 // The line editor on the console: a break while it waits for a key; a
