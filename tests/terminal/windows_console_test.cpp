@@ -204,9 +204,14 @@ class FakeConsole final : public platform::ConsoleSystem {
       }
     }
     if (own.empty()) return WAIT_TIMEOUT;
-    const DWORD waited =
-        ::WaitForMultipleObjects(static_cast<DWORD>(own.size()), own.data(), FALSE, timeout_ms);
-    return waited; // the break's event comes first in every wait
+    // A wait without end that nothing ends is the program's fault here.
+    const DWORD waited = ::WaitForMultipleObjects(static_cast<DWORD>(own.size()), own.data(), FALSE,
+                                                  timeout_ms == INFINITE ? 5000 : timeout_ms);
+    if (waited == WAIT_TIMEOUT && timeout_ms == INFINITE) {
+      ADD_FAILURE() << "waited for input that never comes";
+      return WAIT_FAILED;
+    }
+    return waited;
   }
   BOOL WriteBytes(HANDLE handle, const char* data, DWORD length, DWORD* written) override {
     *written = 0;
@@ -287,7 +292,11 @@ class FakeConsole final : public platform::ConsoleSystem {
   }
   // A call that waits until the break's handler cuts it short.
   BOOL AwaitCancel() {
-    ::WaitForSingleObject(cancelled_, 10000);
+    if (::WaitForSingleObject(cancelled_, 10000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << "a read or write that waits was never cut short";
+      ::SetLastError(ERROR_GEN_FAILURE);
+      return FALSE;
+    }
     ::SetLastError(ERROR_OPERATION_ABORTED);
     return FALSE;
   }
