@@ -92,7 +92,9 @@ class FakeConsole final : public platform::ConsoleSystem {
   std::string log;
   int console_writes = 0;
 
-  FakeConsole() : cancelled_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  explicit FakeConsole(Is input_is = Is::kConsole, Is output_is = Is::kConsole)
+      : input(input_is), output(output_is),
+        cancelled_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
   ~FakeConsole() { ::CloseHandle(cancelled_); }
   FakeConsole(const FakeConsole&) = delete;
   FakeConsole& operator=(const FakeConsole&) = delete;
@@ -342,8 +344,7 @@ std::thread BreakSoon() {
 // no break after it is the end of input. Lines typed are read as UTF-16,
 // whatever the code pages.
 TEST(WindowsConsoleRead, NothingReadThenTheBreakIsTheBreakNotTheEnd) {
-  FakeConsole fake;
-  fake.output = FakeConsole::Is::kPipe;
+  FakeConsole fake(FakeConsole::Is::kConsole, FakeConsole::Is::kPipe);
   fake.text_reads = {u"1\u0416\r\n", u""};
   OnFake on(fake);
   on.Start();
@@ -356,8 +357,7 @@ TEST(WindowsConsoleRead, NothingReadThenTheBreakIsTheBreakNotTheEnd) {
   handler.join();
   EXPECT_EQ(fake.out, " a:  b: ^C\r\n") << "the output collected first, then the break's note";
 
-  FakeConsole quiet;
-  quiet.output = FakeConsole::Is::kPipe;
+  FakeConsole quiet(FakeConsole::Is::kConsole, FakeConsole::Is::kPipe);
   quiet.text_reads = {u""};
   OnFake again(quiet);
   again.Start();
@@ -367,8 +367,7 @@ TEST(WindowsConsoleRead, NothingReadThenTheBreakIsTheBreakNotTheEnd) {
 // A character outside the plane's first half read in two reads, its halves
 // apart.
 TEST(WindowsConsoleRead, SurrogatesSplitAcrossReadsAreOneCharacter) {
-  FakeConsole fake;
-  fake.output = FakeConsole::Is::kPipe;
+  FakeConsole fake(FakeConsole::Is::kConsole, FakeConsole::Is::kPipe);
   fake.text_reads = {u"7\xD83D", u"\xDE00\n"};
   OnFake on(fake);
   on.Start();
@@ -380,9 +379,7 @@ TEST(WindowsConsoleRead, SurrogatesSplitAcrossReadsAreOneCharacter) {
 // read as it comes; read ahead, an empty pipe is nothing yet and a closed
 // one the end.
 TEST(WindowsPipeRead, EmptyClosedAndUnlookablePipes) {
-  FakeConsole fake;
-  fake.input = FakeConsole::Is::kPipe;
-  fake.output = FakeConsole::Is::kPipe;
+  FakeConsole fake(FakeConsole::Is::kPipe, FakeConsole::Is::kPipe);
   fake.bytes = "5\n";
   OnFake on(fake);
   on.Start();
@@ -392,9 +389,7 @@ TEST(WindowsPipeRead, EmptyClosedAndUnlookablePipes) {
   EXPECT_EQ(on.terminal.ReadAhead(), terminal::Ahead::kEnded) << "closed: the end";
   EXPECT_EQ(on.ReadLine(), "<ended>");
 
-  FakeConsole blind;
-  blind.input = FakeConsole::Is::kPipe;
-  blind.output = FakeConsole::Is::kPipe;
+  FakeConsole blind(FakeConsole::Is::kPipe, FakeConsole::Is::kPipe);
   blind.peek_fails = true;
   blind.bytes = "6\n";
   OnFake unlooked(blind);
@@ -410,9 +405,7 @@ TEST(WindowsPipeRead, EmptyClosedAndUnlookablePipes) {
 // write to a stalled one: the wait ends, and the break ends the program
 // with the block it was writing, then "^C".
 TEST(WindowsPipeRead, BreakEndsAWaitForAnEmptyPipeAndAStalledWrite) {
-  FakeConsole fake;
-  fake.input = FakeConsole::Is::kPipe;
-  fake.output = FakeConsole::Is::kPipe;
+  FakeConsole fake(FakeConsole::Is::kPipe, FakeConsole::Is::kPipe);
   OnFake on(fake);
   on.Start();
   on.Write(" x: ");
@@ -422,9 +415,7 @@ TEST(WindowsPipeRead, BreakEndsAWaitForAnEmptyPipeAndAStalledWrite) {
   EXPECT_EQ(fake.out, " x: ^C\r\n");
   EXPECT_GT(fake.peeks, 1u) << "the empty pipe was looked into again while waiting";
 
-  FakeConsole stalled;
-  stalled.input = FakeConsole::Is::kPipe;
-  stalled.output = FakeConsole::Is::kPipe;
+  FakeConsole stalled(FakeConsole::Is::kPipe, FakeConsole::Is::kPipe);
   stalled.bytes = "1\n";
   stalled.stalled = true;
   OnFake writing(stalled);
@@ -442,8 +433,7 @@ TEST(WindowsPipeRead, BreakEndsAWaitForAnEmptyPipeAndAStalledWrite) {
 // where the gathering is full too), before what goes to standard error and
 // at the end.
 TEST(WindowsConsoleOutput, GatheredStatementsShownInOrderBeforeStandardError) {
-  FakeConsole fake;
-  fake.input = FakeConsole::Is::kFile;
+  FakeConsole fake(FakeConsole::Is::kFile);
   fake.bytes = "1\n";
   OnFake on(fake);
   on.Start();
