@@ -22,7 +22,10 @@
 // also waits for the break's event (a pipe is looked into between short
 // waits for it, key events are waited for together with it), and a read or
 // write that waits in the system is cut short (CancelSynchronousIo). The
-// program's thread then acts on the break as on every platform.
+// program's thread then acts on the break as on every platform. Only where
+// it sleeps in a read that nothing wakes (a pipe that can be neither looked
+// into nor cut short, as wine's) does the handler end the program itself,
+// through the BreakWhileWaiting given at Start.
 
 #include "platform/terminal_io_windows.h"
 
