@@ -16,8 +16,8 @@
 //
 // Every call is made from the program's main thread, or, where the break
 // comes on a thread of its own (BreakWhileWaiting), from that thread while
-// the main thread sleeps in a read. Restore may also be called from a
-// signal handler, so it must be async-signal-safe there.
+// the main thread sleeps in a read that nothing wakes. Restore may also be
+// called from a signal handler, so it must be async-signal-safe there.
 
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +89,15 @@ class ScreenOps {
   ~ScreenOps() = default;
 };
 
+// What the program does when a break comes while it waits in a read that
+// nothing wakes, on a platform whose break arrives on a thread of its own:
+// run on that thread, it ends the process. A platform whose reads a break
+// interrupts never runs it.
+struct BreakWhileWaiting {
+  void (*run)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
 // One key event of a console that reports keys as events: a key going down
 // or up, its virtual key, the UTF-16 code it types (0 where it types
 // nothing) and whether Alt is held without Ctrl; a key held down long
@@ -102,15 +111,6 @@ struct KeyEvent {
 };
 enum class KeyStatus { kKey, kInterrupted, kFailed };
 
-// What the program does when a break comes while it waits for input, on a
-// platform whose break arrives on a thread of its own while the program's
-// thread sleeps in a read that nothing wakes: run on that thread, it ends
-// the process. A platform whose reads a break interrupts never runs it.
-struct BreakWhileWaiting {
-  void (*run)(void* context) = nullptr;
-  void* context = nullptr;
-};
-
 class TerminalIo {
  public:
   virtual ~TerminalIo() = default;
@@ -118,7 +118,8 @@ class TerminalIo {
   // Finds what the standard handles are, takes over the break, remembers the
   // terminal's settings and, when interactive, puts the terminal in the
   // program's own settings between lines. Writes nothing. A later Start
-  // begins afresh (a fresh break flag).
+  // begins afresh (a fresh break flag). A break cuts short a read or a wait
+  // for input: the read gives kInterrupted (a key event kInterrupted).
   virtual Handles Start(BreakWhileWaiting on_break) = 0;
 
   // Raw mode on and off, around a typed line: every key reaches the program
@@ -158,8 +159,8 @@ class TerminalIo {
 
   // A break has been requested (Ctrl-C, or the signal sent).
   virtual bool BreakRequested() = 0;
-  // The program was continued after a stop while a line was edited: the line
-  // is to be shown again (taken once).
+  // The program was continued after a stop, or the screen's width changed,
+  // while a line was edited: the line is to be shown again (taken once).
   virtual bool TakeResumed() = 0;
   // Ctrl-Z typed in the line editor: the program stops where the user's
   // settings let it, and true; false where the platform has no suspending.

@@ -9,12 +9,13 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 } // namespace
 
 Key ConsoleKey(ConsoleKeys& keys, const ConsoleKeyEvent& event) {
-  if (!event.down) return Simple(KeyKind::None);
+  const bool carried = !event.down && event.virtual_key == kVirtualKeyAlt && event.code != 0;
+  if (!event.down && !carried) return Simple(KeyKind::None);
   // Whatever comes after a high surrogate other than its low one ends it.
   const char16_t high = keys.high_surrogate;
   keys.high_surrogate = 0;
   if (event.virtual_key == kVirtualKeyEscape) return Simple(KeyKind::Clear);
-  if (event.code == 0 || event.alt) return Simple(KeyKind::Ignored);
+  if (event.code == 0 || (event.alt && !carried)) return Simple(KeyKind::Ignored);
   if (IsHighSurrogate(event.code)) {
     keys.high_surrogate = event.code;
     return Simple(KeyKind::None);

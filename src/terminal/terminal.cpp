@@ -64,6 +64,9 @@ struct Terminal::State {
   // that waits for its other half.
   KeyDecoder decoder{};
   ConsoleKeys keys{};
+  // A key event that repeats: its key, and how many times more it comes.
+  Key repeated{KeyKind::None, 0, {}};
+  std::uint16_t repeats_left = 0;
   EditLine line{};
   Echo echo{};
   // Ctrl-Z typed on an empty line where there is no suspending, shown as
@@ -208,11 +211,25 @@ Line Terminal::ReadPlainLine(char* buf, std::size_t capacity) {
   }
 }
 
-// The next key of the line editor, from the bytes of a terminal or from a
-// console's key events; false with `ended` when input ended or failed first.
-bool Terminal::NextKey(Key& key, std::uint16_t& repeats, Line& ended) {
+// The line shown again on `screen`, after a stop or where the screen's width
+// changed.
+void Terminal::Redraw(ScreenOps& screen) {
   State& s = *state_;
-  repeats = 1;
+  s.echo.Clear();
+  RedrawLine(s.line, s.prompt, s.prompt_length, io_.Width(), screen);
+  if (&screen == &s.echo) WriteOut(platform::Stream::kOutput, s.echo.bytes, s.echo.length, true);
+}
+
+// The next key of the line editor, from the bytes of a terminal or from a
+// console's key events (a key event that repeats is that many keys, also
+// across lines); false with `ended` when input ended or failed first.
+bool Terminal::NextKey(Key& key, ScreenOps& screen, Line& ended) {
+  State& s = *state_;
+  if (s.repeats_left > 0) {
+    --s.repeats_left;
+    key = s.repeated;
+    return true;
+  }
   for (;;) {
     if (s.handles.key_events) {
       platform::KeyEvent event;
@@ -227,14 +244,12 @@ bool Terminal::NextKey(Key& key, std::uint16_t& repeats, Line& ended) {
       key =
           ConsoleKey(s.keys, ConsoleKeyEvent{event.down, event.virtual_key, event.code, event.alt});
       if (key.kind == KeyKind::None) continue;
-      repeats = event.repeats;
+      if (io_.TakeResumed()) Redraw(screen);
+      s.repeated = key;
+      s.repeats_left = static_cast<std::uint16_t>(event.repeats - 1);
       return true;
     }
-    if (io_.TakeResumed()) {
-      s.echo.Clear();
-      RedrawLine(s.line, s.prompt, s.prompt_length, io_.Width(), s.echo);
-      WriteOut(platform::Stream::kOutput, s.echo.bytes, s.echo.length, true);
-    }
+    if (io_.TakeResumed()) Redraw(screen);
     InputRing& ring = s.ring;
     if (ring.start < ring.end) {
       key = FeedKey(s.decoder, static_cast<unsigned char>(ring.Bytes()[ring.start]));
@@ -266,47 +281,43 @@ Line Terminal::ReadEditedLine(char* buf, std::size_t capacity) {
   io_.EditingOn();
   for (;;) {
     Key key{KeyKind::None, 0, {}};
-    std::uint16_t repeats = 1;
     Line ended{0, true};
-    if (!NextKey(key, repeats, ended)) {
+    if (!NextKey(key, screen, ended)) {
       io_.EditingOff();
       return ended;
     }
-    for (std::uint16_t k = 0; k < repeats; ++k) {
-      s.echo.Clear();
-      const EditStep step = s.end_marked ? AfterEndMark(key, screen, s.end_marked)
-                                         : ApplyKey(s.line, key, io_.Width(), screen);
-      // Where there is no suspending, Ctrl-Z on an empty line marks the end
-      // of input.
-      if (step == EditStep::Suspend && !io_.Suspend() && s.line.length == 0 && !s.end_marked) {
-        screen.Write("^Z", 2);
-        s.end_marked = true;
-      }
-      // A failed echo is left to the console's next output, which fails too.
-      if (console == nullptr)
-        WriteOut(platform::Stream::kOutput, s.echo.bytes, s.echo.length, true);
-      switch (step) {
-      case EditStep::Editing:
-        break;
-      case EditStep::LineDone: {
-        io_.EditingOff();
-        s.prompt_length = 0;
-        s.prompt_columns = 0;
-        const std::size_t length = s.line.length < capacity ? s.line.length : capacity;
-        std::memcpy(buf, s.line.text, length);
-        return Line{length, false};
-      }
-      case EditStep::InputEnded:
-        io_.EditingOff();
-        return Line{0, true};
-      case EditStep::Break:
-        EndByBreak();
-      case EditStep::Suspend: // the platform's, above
-        break;
-      case EditStep::Quit:
-        io_.Quit();
-        break;
-      }
+    s.echo.Clear();
+    const EditStep step = s.end_marked ? AfterEndMark(key, screen, s.end_marked)
+                                       : ApplyKey(s.line, key, io_.Width(), screen);
+    // Where there is no suspending, Ctrl-Z on an empty line marks the end
+    // of input.
+    if (step == EditStep::Suspend && !io_.Suspend() && s.line.length == 0 && !s.end_marked) {
+      screen.Write("^Z", 2);
+      s.end_marked = true;
+    }
+    // A failed echo is left to the console's next output, which fails too.
+    if (console == nullptr) WriteOut(platform::Stream::kOutput, s.echo.bytes, s.echo.length, true);
+    switch (step) {
+    case EditStep::Editing:
+      break;
+    case EditStep::LineDone: {
+      io_.EditingOff();
+      s.prompt_length = 0;
+      s.prompt_columns = 0;
+      const std::size_t length = s.line.length < capacity ? s.line.length : capacity;
+      std::memcpy(buf, s.line.text, length);
+      return Line{length, false};
+    }
+    case EditStep::InputEnded:
+      io_.EditingOff();
+      return Line{0, true};
+    case EditStep::Break:
+      EndByBreak();
+    case EditStep::Suspend: // the platform's, above
+      break;
+    case EditStep::Quit:
+      io_.Quit();
+      break;
     }
   }
 }

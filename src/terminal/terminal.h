@@ -151,7 +151,8 @@ class Terminal {
   Fill FillInput(int timeout_ms);
   Line ReadPlainLine(char* buf, std::size_t capacity);
   Line ReadEditedLine(char* buf, std::size_t capacity);
-  bool NextKey(Key& key, std::uint16_t& repeats, Line& ended);
+  bool NextKey(Key& key, ScreenOps& screen, Line& ended);
+  void Redraw(ScreenOps& screen);
   void KeepPrompt(const char* data, std::size_t length);
 
   platform::TerminalIo& io_;

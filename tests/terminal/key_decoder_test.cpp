@@ -191,6 +191,7 @@ constexpr std::uint16_t kHome = 0x24;
 constexpr std::uint16_t kDelete = 0x2E;
 constexpr std::uint16_t kF5 = 0x74;
 constexpr std::uint16_t kA = 0x41;
+constexpr std::uint16_t kNumpad1 = 0x61;
 
 ConsoleKeyEvent Down(std::uint16_t virtual_key, char16_t code, bool alt = false) {
   return ConsoleKeyEvent{true, virtual_key, code, alt};
@@ -229,6 +230,13 @@ TEST(ConsoleKey, EventsMakeTheKeysOfATerminal) {
        {Down(0, 0xD83D), Up(0, 0xD83D), Down(0, 0xDE00), Up(0, 0xDE00)},
        "char(\xf0\x9f\x98\x80) "},
       {"a lone low surrogate", {Down(0, 0xDE00)}, "ignored "},
+      {"a character carried by Alt going up, after the keypad's keys",
+       {Down(kVirtualKeyAlt, 0, true), Down(kNumpad1, 0, true), Up(kNumpad1, 0),
+        Up(kVirtualKeyAlt, u'\u0416')},
+       "ignored ignored char(\xd0\x96) "},
+      {"Alt going up with nothing, another key going up with a character",
+       {Down(kVirtualKeyAlt, 0, true), Up(kVirtualKeyAlt, 0), Up(kA, u'a')},
+       "ignored "},
       {"a high surrogate cut off by another key", {Down(0, 0xD83D), Down(kA, u'a')}, "char(a) "},
       {"a high surrogate cut off by a low one that came too late",
        {Down(0, 0xD83D), Down(kLeft, 0), Down(0, 0xDE00)},
