@@ -12,6 +12,7 @@
 // (libFuzzer's -timeout) is a finding.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -73,7 +74,12 @@ int RunDialogue(std::string_view input, std::string& shown) {
   ::close(fds[0]);
   ::dup2(shown_write, 1);
 
+  // The program takes over the ending signals for its run; the fuzzer's own
+  // (its timer among them) are put back for the runs to come.
+  static struct sigaction before[NSIG];
+  for (int s = 1; s < NSIG; ++s) ::sigaction(s, nullptr, &before[s]);
   const int code = program::Run(dialogue::Settings{}, platform::StandardTerminal());
+  for (int s = 1; s < NSIG; ++s) ::sigaction(s, &before[s], nullptr);
 
   ::dup2(saved_input, 0);
   ::dup2(saved_output, 1);

@@ -166,7 +166,7 @@ void OnBreakSignal(int, siginfo_t* info, void*) {
 }
 
 // The action signal_number had at Start, or null when it was not taken over.
-const struct sigaction* ActionAtStart(int signal_number) {
+struct sigaction* ActionAtStart(int signal_number) {
   for (std::size_t i = 0; i < gStartActionCount; ++i) {
     if (gStartActions[i].signal_number == signal_number) {
       return &gStartActions[i].action;
@@ -214,19 +214,31 @@ void TakeOverEndingSignals() {
   const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
                        SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
                        SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
-  // A later Start in the same process keeps the actions of the first.
+  // A later Start in the same process keeps the action each had before the
+  // program took it over; one changed since (by a host that runs the program
+  // in its own process) is taken afresh. Every signal is held meanwhile, so
+  // that no handler reads an action half written.
+  const SignalsHeld held;
   auto take_over = [](int signal_number) {
-    if (ActionAtStart(signal_number) == nullptr) {
-      if (gStartActionCount == kMostEndingSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) != 0) {
+      return;
+    }
+    const bool ours = (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnEndSignal;
+    if (!ours) {
+      if (current.sa_handler == SIG_IGN) {
         return;
       }
-      StartAction& entry = gStartActions[gStartActionCount];
-      if (::sigaction(signal_number, nullptr, &entry.action) != 0 ||
-          entry.action.sa_handler == SIG_IGN) {
-        return;
+      struct sigaction* known = ActionAtStart(signal_number);
+      if (known == nullptr) {
+        if (gStartActionCount == kMostEndingSignals) {
+          return;
+        }
+        gStartActions[gStartActionCount] = {signal_number, current};
+        ++gStartActionCount;
+      } else {
+        *known = current;
       }
-      entry.signal_number = signal_number;
-      ++gStartActionCount;
     }
     Install(signal_number, OnEndSignal);
   };
