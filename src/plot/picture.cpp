@@ -292,6 +292,13 @@ void AppendTickLabel(std::string& out, const Ticks& t, double value) {
   out.append(mantissa, e);
 }
 
+// Sets `label` to tick k's label (one string for all, so that no label
+// allocates).
+void SetTickLabel(std::string& label, const Ticks& t, std::int64_t k) {
+  label.clear();
+  AppendTickLabel(label, t, TickValue(t, k));
+}
+
 // Ticks for the window low..high of an axis `length` units long, whose
 // labels, each `room` units wider (or higher) than itself, must stand apart:
 // the finest step whose labels do, at most ten ticks.
@@ -315,8 +322,7 @@ Ticks TicksFor(double low, double high, double length, bool across) {
       t.exponent_form = span >= 1e6 || t.power < -4;
       double widest = 0;
       for (std::int64_t k = t.first; k <= t.last; ++k) {
-        label.clear();
-        AppendTickLabel(label, t, TickValue(t, k));
+        SetTickLabel(label, t, k);
         widest = std::max(widest, TextWidth(label, kFontSize));
       }
       const double apart = t.step / (high - low) * length;
@@ -351,20 +357,25 @@ void AppendText(std::string& out, double x, double y, std::string_view anchor,
   out += "</text>\n";
 }
 
-// The ticks and labels of both axes, the labels left of and below the box,
-// and the axes' names.
-void AppendAxes(std::string& out, const Window& w) {
-  const double box_width = kBoxRight - kBoxLeft;
-  const double box_height = kBoxBottom - kBoxTop;
-  const Ticks x_ticks = TicksFor(w.x_low, w.x_high, box_width, true);
-  const Ticks y_ticks = TicksFor(0, w.y_high, box_height, false);
-  std::string label;
+// Where tick k stands in the picture: across for the x axis, down for the
+// y axis (which counts up from the box's bottom).
+double XTickAt(const Ticks& t, const Window& w, std::int64_t k) {
+  return TickAt(t, k, w.x_low, w.x_high, kBoxLeft, kBoxRight - kBoxLeft);
+}
+double YTickAt(const Ticks& t, const Window& w, std::int64_t k) {
+  return kBoxBottom - TickAt(t, k, 0, w.y_high, 0, kBoxBottom - kBoxTop);
+}
+
+// The tick marks of both axes as one path: down from the box's bottom, left
+// from its left side.
+void AppendTickMarks(std::string& out, const Window& w, const Ticks& x_ticks,
+                     const Ticks& y_ticks) {
   out += "<path id=\"ticks\" fill=\"none\" stroke=\"";
   out += kInk;
   out += "\" stroke-width=\"1\" d=\"";
   for (std::int64_t k = x_ticks.first; k <= x_ticks.last; ++k) {
     out += 'M';
-    AppendCoordinate(out, TickAt(x_ticks, k, w.x_low, w.x_high, kBoxLeft, box_width));
+    AppendCoordinate(out, XTickAt(x_ticks, w, k));
     out += ',';
     AppendCoordinate(out, kBoxBottom);
     out += "v6";
@@ -373,25 +384,35 @@ void AppendAxes(std::string& out, const Window& w) {
     out += 'M';
     AppendCoordinate(out, kBoxLeft - kTickLength);
     out += ',';
-    AppendCoordinate(out, kBoxBottom - TickAt(y_ticks, k, 0, w.y_high, 0, box_height));
+    AppendCoordinate(out, YTickAt(y_ticks, w, k));
     out += "h6";
   }
-  out += "\"/>\n<g id=\"labels\" class=\"labels\">\n";
-  for (std::int64_t k = x_ticks.first; k <= x_ticks.last; ++k) {
-    label.clear();
-    AppendTickLabel(label, x_ticks, TickValue(x_ticks, k));
-    const double x = TickAt(x_ticks, k, w.x_low, w.x_high, kBoxLeft, box_width);
+  out += "\"/>\n";
+}
+
+// The x axis's labels, each centred below its tick.
+void AppendXLabels(std::string& out, const Window& w, const Ticks& t, std::string& label) {
+  for (std::int64_t k = t.first; k <= t.last; ++k) {
+    SetTickLabel(label, t, k);
+    const double x = XTickAt(t, w, k);
     // A label that would leave the picture is left out; its tick stays.
     const double half = TextWidth(label, kFontSize) / 2;
     if (x - half < 0 || x + half > kWidth) continue;
     AppendText(out, x, kXLabelBaseline, "middle", label);
   }
-  for (std::int64_t k = y_ticks.first; k <= y_ticks.last; ++k) {
-    label.clear();
-    AppendTickLabel(label, y_ticks, TickValue(y_ticks, k));
-    AppendText(out, kBoxLeft - kTickLength - 3,
-               kBoxBottom - TickAt(y_ticks, k, 0, w.y_high, 0, box_height) + 5, "end", label);
+}
+
+// The y axis's labels, each ending left of its tick.
+void AppendYLabels(std::string& out, const Window& w, const Ticks& t, std::string& label) {
+  for (std::int64_t k = t.first; k <= t.last; ++k) {
+    SetTickLabel(label, t, k);
+    AppendText(out, kBoxLeft - kTickLength - 3, YTickAt(t, w, k) + 5, "end", label);
   }
+}
+
+// The axes' names: "x", with the offset its labels are written from (if
+// any), below the box, and "y" above the y axis's labels.
+void AppendAxisNames(std::string& out, const Ticks& x_ticks, std::string& label) {
   label.assign(1, 'x');
   if (x_ticks.offset != 0) {
     label += ' ';
@@ -402,6 +423,19 @@ void AppendAxes(std::string& out, const Window& w) {
   }
   AppendText(out, (kBoxLeft + kBoxRight) / 2, kXNameBaseline, "middle", label);
   AppendText(out, kBoxLeft - kTickLength - 3, kBoxTop - 8, "end", "y");
+}
+
+// The ticks and labels of both axes, the labels left of and below the box,
+// and the axes' names.
+void AppendAxes(std::string& out, const Window& w) {
+  const Ticks x_ticks = TicksFor(w.x_low, w.x_high, kBoxRight - kBoxLeft, true);
+  const Ticks y_ticks = TicksFor(0, w.y_high, kBoxBottom - kBoxTop, false);
+  AppendTickMarks(out, w, x_ticks, y_ticks);
+  out += "<g id=\"labels\" class=\"labels\">\n";
+  std::string label;
+  AppendXLabels(out, w, x_ticks, label);
+  AppendYLabels(out, w, y_ticks, label);
+  AppendAxisNames(out, x_ticks, label);
   out += "</g>\n";
 }
 
