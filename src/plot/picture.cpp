@@ -469,83 +469,128 @@ void AppendAttribute(std::string& out, std::string_view name, std::string_view v
   out += '"';
 }
 
+// Ends a list of points or a path's data begun with `="`, each point
+// followed by a space: the last space becomes the closing quote.
+void ClosePoints(std::string& out) {
+  out.back() = '"';
+  out += "/>\n";
+}
+
+// The trapezoids' corners as the picture draws them: corner i, and the
+// points of the picture where a corner and the base under it stand.
+struct Corners {
+  const Problem& p;
+  const Window& w;
+  numerics::Real h;
+  double base;
+
+  Corners(const Problem& problem, const Window& window)
+      : p(problem), w(window), h(numerics::steps::Step(p.left, p.right, p.sections)),
+        base(PictureY(w, 0)) {}
+  Corner At(std::uint32_t i) const { return CornerAt(i, h, p.left); }
+  void AppendCorner(std::string& out, const Corner& c) const {
+    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
+  }
+  void AppendFoot(std::string& out, const Corner& c) const {
+    AppendPoint(out, PictureX(w, c.x), base);
+  }
+};
+
+// Sections too narrow to tell apart: one shape under the outline of their
+// tops through every `every`-th corner (and the last).
+void AppendOneOutline(std::string& out, const Corners& corners, std::uint32_t every) {
+  const std::uint32_t sections = corners.p.sections;
+  out += "<polygon id=\"outline\" class=\"outline\"";
+  AppendAttribute(out, "fill", kShade);
+  AppendAttribute(out, "stroke", kOutline);
+  out += " stroke-width=\"1\" stroke-linejoin=\"round\" points=\"";
+  corners.AppendFoot(out, corners.At(0));
+  for (std::uint32_t i = 0;; i = std::min<std::uint32_t>(i + every, sections)) {
+    corners.AppendCorner(out, corners.At(i));
+    if (i == sections) break;
+  }
+  corners.AppendFoot(out, corners.At(sections));
+  ClosePoints(out);
+}
+
+// Opens a polygon of `fill` with no outline, up to its first point.
+void OpenPolygon(std::string& out, std::string_view id, std::string_view fill) {
+  out += "<polygon id=\"";
+  out += id;
+  out += '"';
+  AppendAttribute(out, "fill", fill);
+  out += " points=\"";
+}
+
+// Each corner's point from the first to the last: the trapezoids' tops.
+void AppendTops(std::string& out, const Corners& corners) {
+  for (std::uint32_t i = 0; i <= corners.p.sections; ++i) corners.AppendCorner(out, corners.At(i));
+}
+
+// The trapezoids shaded as one shape: the base, then their tops.
+void AppendShade(std::string& out, const Corners& corners) {
+  OpenPolygon(out, "trapezoids", kShade);
+  corners.AppendFoot(out, corners.At(0));
+  AppendTops(out, corners);
+  corners.AppendFoot(out, corners.At(corners.p.sections));
+  ClosePoints(out);
+}
+
+// The slivers as one shape: along the tops, then back along the curve,
+// through the same corners, at most kSliverStep units between its points.
+void AppendSlivers(std::string& out, const Corners& corners) {
+  const Window& w = corners.w;
+  OpenPolygon(out, "slivers", kSliver);
+  AppendTops(out, corners);
+  for (std::uint32_t i = corners.p.sections; i > 0; --i) {
+    const Corner b = corners.At(i);
+    const Corner a = corners.At(i - 1);
+    const double across = PictureX(w, b.x) - PictureX(w, a.x);
+    const int steps = std::max(1, static_cast<int>(std::ceil(across / kSliverStep)));
+    corners.AppendCorner(out, b);
+    for (int k = steps - 1; k > 0; --k) {
+      const double x = a.x + (b.x - a.x) * k / steps;
+      AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
+    }
+  }
+  ClosePoints(out);
+}
+
+// Each trapezoid's outline as one path: the base, then each corner's side
+// down to the base and back, the tops joining them.
+void AppendOutlines(std::string& out, const Corners& corners) {
+  out += "<path id=\"outlines\" fill=\"none\"";
+  AppendAttribute(out, "stroke", kOutline);
+  out += " stroke-width=\"1\" stroke-linejoin=\"round\" d=\"M";
+  corners.AppendFoot(out, corners.At(0));
+  out += 'L';
+  corners.AppendFoot(out, corners.At(corners.p.sections));
+  for (std::uint32_t i = 0; i <= corners.p.sections; ++i) {
+    const Corner c = corners.At(i);
+    out += i == 0 ? 'M' : 'L';
+    corners.AppendCorner(out, c);
+    out += 'V';
+    AppendCoordinate(out, corners.base);
+    out += 'M';
+    corners.AppendCorner(out, c);
+  }
+  ClosePoints(out);
+}
+
 // The trapezoids: shaded as one shape under their tops, then the slivers
 // between each top and the curve in a colour of their own (each top lies
 // above the curve, which is convex), then each trapezoid's outline. Where
 // the sections are too narrow to tell apart, one shape under the outline
 // of their tops through every `every`-th corner (and the last).
 void AppendSections(std::string& out, const Problem& p, const Window& w, std::uint32_t every) {
-  const numerics::Real h = numerics::steps::Step(p.left, p.right, p.sections);
-  const double base = PictureY(w, 0);
+  const Corners corners(p, w);
   if (every > 1) {
-    out += "<polygon id=\"outline\" class=\"outline\"";
-    AppendAttribute(out, "fill", kShade);
-    AppendAttribute(out, "stroke", kOutline);
-    out += " stroke-width=\"1\" stroke-linejoin=\"round\" points=\"";
-    AppendPoint(out, PictureX(w, CornerAt(0, h, p.left).x), base);
-    for (std::uint32_t i = 0;; i = std::min<std::uint32_t>(i + every, p.sections)) {
-      const Corner c = CornerAt(i, h, p.left);
-      AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-      if (i == p.sections) {
-        AppendPoint(out, PictureX(w, c.x), base);
-        break;
-      }
-    }
-    out.back() = '"';
-    out += "/>\n";
+    AppendOneOutline(out, corners, every);
     return;
   }
-  out += "<polygon id=\"trapezoids\"";
-  AppendAttribute(out, "fill", kShade);
-  out += " points=\"";
-  AppendPoint(out, PictureX(w, CornerAt(0, h, p.left).x), base);
-  for (std::uint32_t i = 0; i <= p.sections; ++i) {
-    const Corner c = CornerAt(i, h, p.left);
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-  }
-  AppendPoint(out, PictureX(w, CornerAt(p.sections, h, p.left).x), base);
-  out.back() = '"';
-  out += "/>\n";
-  // The slivers: along the tops, then back along the curve, through the
-  // same corners.
-  out += "<polygon id=\"slivers\"";
-  AppendAttribute(out, "fill", kSliver);
-  out += " points=\"";
-  for (std::uint32_t i = 0; i <= p.sections; ++i) {
-    const Corner c = CornerAt(i, h, p.left);
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-  }
-  for (std::uint32_t i = p.sections; i > 0; --i) {
-    const Corner b = CornerAt(i, h, p.left);
-    const Corner a = CornerAt(i - 1, h, p.left);
-    const double across = PictureX(w, b.x) - PictureX(w, a.x);
-    const int steps = std::max(1, static_cast<int>(std::ceil(across / kSliverStep)));
-    AppendPoint(out, PictureX(w, b.x), PictureY(w, b.y));
-    for (int k = steps - 1; k > 0; --k) {
-      const double x = a.x + (b.x - a.x) * k / steps;
-      AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
-    }
-  }
-  out.back() = '"';
-  out += "/>\n";
-  out += "<path id=\"outlines\" fill=\"none\"";
-  AppendAttribute(out, "stroke", kOutline);
-  out += " stroke-width=\"1\" stroke-linejoin=\"round\" d=\"M";
-  Corner a = CornerAt(0, h, p.left);
-  AppendPoint(out, PictureX(w, a.x), base);
-  out += 'L';
-  AppendPoint(out, PictureX(w, CornerAt(p.sections, h, p.left).x), base);
-  for (std::uint32_t i = 0; i <= p.sections; ++i) {
-    const Corner c = CornerAt(i, h, p.left);
-    out += i == 0 ? 'M' : 'L';
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-    out += 'V';
-    AppendCoordinate(out, base);
-    out += 'M';
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-  }
-  out.back() = '"';
-  out += "/>\n";
+  AppendShade(out, corners);
+  AppendSlivers(out, corners);
+  AppendOutlines(out, corners);
 }
 
 void AppendCurve(std::string& out, const Window& w) {
