@@ -34,9 +34,11 @@ constexpr double kXNameBaseline = kXLabelBaseline + 22;
 constexpr double kCaptionTop = kXNameBaseline + 30;
 constexpr double kCaptionLine = 20;
 constexpr double kTextLeft = 12;
-// The magnified section: its panel's height, and where the chord and the
-// deepest point of the curve stand in it.
+// The magnified section: its height, the room its heading takes above its
+// panel, and where the chord and the deepest point of the curve stand in the
+// panel.
 constexpr double kInsetHeight = 120;
+constexpr double kInsetHeading = 26;
 constexpr double kInsetChord = 24;
 constexpr double kInsetDepth = 64;
 // Slivers thinner than this (in picture units, about pixels at 600 wide)
@@ -757,9 +759,6 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
   return c;
 }
 
-// Where the slivers are too thin to see, one section magnified: the one
-// where the curve is least steep (its sliver is widest across), the chord
-// drawn level and the curve below it, its scale written.
 // The section the magnified view shows: the one where the curve is least
 // steep (its sliver is widest across), its number and its two corners.
 struct Section {
@@ -777,41 +776,49 @@ Section InsetSection(const Problem& p) {
   return {index, CornerAt(index, h, p.left), CornerAt(index + 1, h, p.left)};
 }
 
-void AppendInset(std::string& out, const Section& section, const Window& w, double top) {
-  const std::uint32_t index = section.index;
-  const Corner a = section.a;
-  const Corner b = section.b;
-  const double left = kBoxLeft;
-  const double right = kBoxRight;
-  const double panel_top = top + 26;
+// The magnified view's heading at `top`: which section it shows, and how
+// many times the box's scale it is across and up.
+void AppendInsetHeading(std::string& out, const Section& section, const Window& w, double top) {
   // The sliver's depth at the middle is (b − a)²/4 for this curve.
-  const double width = b.x - a.x;
+  const double width = section.b.x - section.a.x;
   const double depth = width * width / 4;
   const double across = (w.x_high - w.x_low) / width;
   const double down = (kInsetDepth / depth) / ((kBoxBottom - kBoxTop) / w.y_high);
   std::string text = "section ";
-  text += std::to_string(index + 1);
+  text += std::to_string(section.index + 1);
   text += " magnified, its chord drawn level: across \u00D7";
   AppendFormatted(text, across, std::chars_format::general, 3);
   text += ", up \u00D7";
   AppendFormatted(text, down, std::chars_format::general, 3);
-  out += "<g id=\"inset\">\n";
   AppendText(out, kTextLeft, top + 14, "", text);
+}
+
+// The magnified curve's points, the box's width across: a parabola
+// kInsetDepth below the level chord at `chord` in the middle, on it at
+// both ends.
+void AppendInsetCurve(std::string& out, double chord) {
+  constexpr int kPoints = 60;
+  for (int k = 0; k <= kPoints; ++k) {
+    const double t = static_cast<double>(k) / kPoints;
+    AppendPoint(out, kBoxLeft + (kBoxRight - kBoxLeft) * t, chord + kInsetDepth * 4 * t * (1 - t));
+  }
+}
+
+// The magnified view's panel from `panel_top`: the trapezoid shaded below
+// the level chord, the sliver between it and the curve, the chord and the
+// panel's frame, and the curve.
+void AppendInsetPanel(std::string& out, double panel_top) {
   const double chord = panel_top + kInsetChord;
   out += "<rect x=\"74\" y=\"";
   AppendCoordinate(out, chord);
   out += "\" width=\"498\" height=\"";
-  AppendCoordinate(out, kInsetHeight - 26 - kInsetChord);
+  AppendCoordinate(out, kInsetHeight - kInsetHeading - kInsetChord);
   out += '"';
   AppendAttribute(out, "fill", kShade);
   out += "/>\n";
   // The sliver: the curve below the level chord, which closes it.
   std::string curve;
-  constexpr int kPoints = 60;
-  for (int k = 0; k <= kPoints; ++k) {
-    const double t = static_cast<double>(k) / kPoints;
-    AppendPoint(curve, left + (right - left) * t, chord + kInsetDepth * 4 * t * (1 - t));
-  }
+  AppendInsetCurve(curve, chord);
   curve.back() = '"';
   out += "<polygon";
   AppendAttribute(out, "fill", kSliver);
@@ -824,12 +831,22 @@ void AppendInset(std::string& out, const Section& section, const Window& w, doub
   out += "H572M74,";
   AppendCoordinate(out, panel_top);
   out += "h498v";
-  AppendCoordinate(out, kInsetHeight - 26);
+  AppendCoordinate(out, kInsetHeight - kInsetHeading);
   out += "h-498z\"/>\n<polyline fill=\"none\"";
   AppendAttribute(out, "stroke", kCurve);
   out += " stroke-width=\"2.5\" points=\"";
   out += curve;
-  out += "/>\n</g>\n";
+  out += "/>\n";
+}
+
+// Where the slivers are too thin to see, one section magnified below the
+// caption from `top`: its heading, then a panel with its chord drawn level
+// and the curve below it.
+void AppendInset(std::string& out, const Section& section, const Window& w, double top) {
+  out += "<g id=\"inset\">\n";
+  AppendInsetHeading(out, section, w, top);
+  AppendInsetPanel(out, top + kInsetHeading);
+  out += "</g>\n";
 }
 
 } // namespace
