@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -603,8 +604,7 @@ void AppendCurve(std::string& out, const Window& w) {
     const double x = w.x_low + (w.x_high - w.x_low) * k / (kCurvePoints - 1);
     AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
   }
-  out.back() = '"';
-  out += "/>\n";
+  ClosePoints(out);
 }
 
 // One swatch of the legend, a filled box at `x`, and its text beside it.
@@ -717,6 +717,11 @@ struct Caption {
   std::string rule;     // the rule's error
   std::string added;    // what the arithmetic added
   std::string narrow;   // what the one outline stands for, if drawn
+
+  // The lines in their order; an empty one is left out.
+  std::array<const std::string*, 8> Lines() const {
+    return {&problem, &step, &area, &computed, &integral, &rule, &added, &narrow};
+  }
 };
 
 Caption CaptionFor(const Problem& p, std::uint32_t every) {
@@ -849,31 +854,38 @@ void AppendInset(std::string& out, const Section& section, const Window& w, doub
   out += "</g>\n";
 }
 
-} // namespace
-
-void DrawPicture(const Problem& p, std::string& svg) {
+// The data window of a problem.
+Window WindowFor(const Problem& p) {
   const double left = numerics::ToDouble(p.left);
   const double right = numerics::ToDouble(p.right);
   const double margin = (right - left) * kMarginShare;
   Window w{left - margin, right + margin, 0};
   w.y_high = std::max(Curve(w.x_low), Curve(w.x_high)) * kHeadroom;
-  const std::uint32_t every = SectionsPerShape(p, w);
-  const Caption c = CaptionFor(p, every);
+  return w;
+}
+
+// Whether the slivers are too thin to see where the curve and the outlines
+// leave them uncovered, so that `section` is shown magnified.
+bool ShowsInset(const Problem& p, const Window& w, const Section& section) {
   // The slivers' depth at the middle of a section, in picture units.
-  const double h = (right - left) / p.sections;
+  const double h = (numerics::ToDouble(p.right) - numerics::ToDouble(p.left)) / p.sections;
   // (None where the section's corners stand together, as where the step
   // itself is 0: there is no sliver to show.)
-  const Section section = InsetSection(p);
-  const bool inset = h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) - kCovered < kThinnestSliver &&
-                     section.b.x > section.a.x;
-  const std::string* const lines[] = {&c.problem,  &c.step, &c.area,  &c.computed,
-                                      &c.integral, &c.rule, &c.added, &c.narrow};
-  double y = kCaptionTop;
-  for (const std::string* line : lines) y += line->empty() ? 0 : kCaptionLine;
-  const double inset_top = y - 4;
-  const double height = std::ceil(y + (inset ? kInsetHeight : 0) - 4);
+  return h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) - kCovered < kThinnestSliver &&
+         section.b.x > section.a.x;
+}
 
-  svg.clear();
+// Where the caption's last line ends: a line's height below its baseline.
+double CaptionEnd(const Caption& c) {
+  double y = kCaptionTop;
+  for (const std::string* line : c.Lines()) y += line->empty() ? 0 : kCaptionLine;
+  return y;
+}
+
+// The file's start, up to the picture's first shape: the picture `height`
+// units high, its title, its description (the caption's lines), the style
+// of its texts and its background.
+void AppendHead(std::string& svg, const Problem& p, const Caption& c, double height) {
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 600 ";
   AppendCoordinate(svg, height);
@@ -889,7 +901,7 @@ void DrawPicture(const Problem& p, std::string& svg) {
   svg += c.area.substr(std::string_view("area as printed ").size());
   svg += "</title>\n<desc id=\"desc\">";
   bool first = true;
-  for (const std::string* line : lines) {
+  for (const std::string* line : c.Lines()) {
     if (line->empty()) continue;
     if (!first) svg += "; ";
     first = false;
@@ -899,21 +911,40 @@ void DrawPicture(const Problem& p, std::string& svg) {
          "<rect id=\"background\" width=\"100%\" height=\"100%\"";
   AppendAttribute(svg, "fill", kBackground);
   svg += "/>\n";
+}
+
+// The caption below the axes' names, one line below the other.
+void AppendCaption(std::string& svg, const Caption& c) {
+  svg += "<g id=\"caption\">\n";
+  double y = kCaptionTop;
+  for (const std::string* line : c.Lines()) {
+    if (line->empty()) continue;
+    AppendText(svg, kTextLeft, y, "", *line);
+    y += kCaptionLine;
+  }
+  svg += "</g>\n";
+}
+
+} // namespace
+
+void DrawPicture(const Problem& p, std::string& svg) {
+  const Window w = WindowFor(p);
+  const std::uint32_t every = SectionsPerShape(p, w);
+  const Caption c = CaptionFor(p, every);
+  const Section section = InsetSection(p);
+  const bool inset = ShowsInset(p, w, section);
+  const double caption_end = CaptionEnd(c);
+
+  svg.clear();
+  AppendHead(svg, p, c, std::ceil(caption_end + (inset ? kInsetHeight : 0) - 4));
   AppendLegend(svg);
   AppendSections(svg, p, w, every);
   AppendCurve(svg, w);
   svg += "<rect id=\"box\" x=\"74\" y=\"50\" width=\"498\" height=\"280\" fill=\"none\" "
          "stroke=\"#000000\" stroke-width=\"1\"/>\n";
   AppendAxes(svg, w);
-  svg += "<g id=\"caption\">\n";
-  y = kCaptionTop;
-  for (const std::string* line : lines) {
-    if (line->empty()) continue;
-    AppendText(svg, kTextLeft, y, "", *line);
-    y += kCaptionLine;
-  }
-  svg += "</g>\n";
-  if (inset) AppendInset(svg, section, w, inset_top);
+  AppendCaption(svg, c);
+  if (inset) AppendInset(svg, section, w, caption_end - 4);
   svg += "</svg>\n";
 }
 
