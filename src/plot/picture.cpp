@@ -724,6 +724,30 @@ struct Caption {
   }
 };
 
+// "1 section", "3 sections".
+void AppendCount(std::string& out, std::uint32_t sections) {
+  out += std::to_string(sections);
+  out += sections == 1 ? " section" : " sections";
+}
+
+// The area as the dialogue wrote it, without the spaces before it and with
+// the picture's minus sign.
+void AppendPrintedArea(std::string& out, std::string_view area_text) {
+  while (!area_text.empty() && area_text.front() == ' ') area_text.remove_prefix(1);
+  if (!area_text.empty() && area_text.front() == '-') {
+    out += kMinus;
+    area_text.remove_prefix(1);
+  }
+  out += area_text;
+}
+
+// How many digits the mantissa of a number's text has (leading zeros too).
+int MantissaDigits(std::string_view number) {
+  const std::string_view mantissa = number.substr(0, number.find('e'));
+  return static_cast<int>(
+      std::count_if(mantissa.begin(), mantissa.end(), [](char d) { return d >= '0' && d <= '9'; }));
+}
+
 Caption CaptionFor(const Problem& p, std::uint32_t every) {
   Caption c;
   c.problem = "left l = ";
@@ -731,28 +755,19 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
   c.problem += ", right r = ";
   AppendShortestReal(c.problem, p.right);
   c.problem += ", n = ";
-  c.problem += std::to_string(p.sections);
-  c.problem += p.sections == 1 ? " section" : " sections";
+  AppendCount(c.problem, p.sections);
   c.step = "step h = (r \u2212 l)/n = ";
   AppendShortestReal(c.step, numerics::steps::Step(p.left, p.right, p.sections));
-  std::string_view area_text = p.area_text;
-  while (!area_text.empty() && area_text.front() == ' ') area_text.remove_prefix(1);
   c.area = "area as printed ";
-  if (!area_text.empty() && area_text.front() == '-') {
-    c.area += kMinus;
-    area_text.remove_prefix(1);
-  }
-  c.area += area_text;
+  AppendPrintedArea(c.area, p.area_text);
   c.computed = "area as computed ";
+  const std::size_t computed_at = c.computed.size();
   AppendShortestReal(c.computed, p.area);
   const Reckoning k = ReckoningFor(p);
   // The integral to as many digits as the computed area, to compare.
   c.integral = "exact integral (r\u00B3 \u2212 l\u00B3)/3 + (r \u2212 l) = ";
-  std::string_view mantissa = std::string_view(c.computed).substr(c.computed.rfind(' ') + 1);
-  mantissa = mantissa.substr(0, mantissa.find('e'));
-  const auto area_digits =
-      std::count_if(mantissa.begin(), mantissa.end(), [](char d) { return d >= '0' && d <= '9'; });
-  AppendDigits(c.integral, k.integral, std::clamp(static_cast<int>(area_digits), 6, 15));
+  const int area_digits = MantissaDigits(std::string_view(c.computed).substr(computed_at));
+  AppendDigits(c.integral, k.integral, std::clamp(area_digits, 6, 15));
   c.rule = "rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = ";
   AppendSigned(c.rule, k.rule_error);
   c.added = "the arithmetic added: area \u2212 integral \u2212 rule\u2019s error = ";
@@ -882,6 +897,19 @@ double CaptionEnd(const Caption& c) {
   return y;
 }
 
+// The picture's title: the curve, the points, the count and the area as
+// printed.
+void AppendTitle(std::string& svg, const Problem& p) {
+  svg += "y = x\u00B7x + 1 from ";
+  AppendShortestReal(svg, p.left);
+  svg += " to ";
+  AppendShortestReal(svg, p.right);
+  svg += ", ";
+  AppendCount(svg, p.sections);
+  svg += ": area ";
+  AppendPrintedArea(svg, p.area_text);
+}
+
 // The file's start, up to the picture's first shape: the picture `height`
 // units high, its title, its description (the caption's lines), the style
 // of its texts and its background.
@@ -890,15 +918,8 @@ void AppendHead(std::string& svg, const Problem& p, const Caption& c, double hei
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 600 ";
   AppendCoordinate(svg, height);
   svg += "\" role=\"img\" lang=\"en\" aria-labelledby=\"title\" aria-describedby=\"desc\">\n"
-         "<title id=\"title\">y = x\u00B7x + 1 from ";
-  AppendShortestReal(svg, p.left);
-  svg += " to ";
-  AppendShortestReal(svg, p.right);
-  svg += ", ";
-  svg += std::to_string(p.sections);
-  svg += p.sections == 1 ? " section" : " sections";
-  svg += ": area ";
-  svg += c.area.substr(std::string_view("area as printed ").size());
+         "<title id=\"title\">";
+  AppendTitle(svg, p);
   svg += "</title>\n<desc id=\"desc\">";
   bool first = true;
   for (const std::string* line : c.Lines()) {
