@@ -303,8 +303,9 @@ void SetTickLabel(std::string& label, const Ticks& t, std::int64_t k) {
 }
 
 // Ticks for the window low..high of an axis `length` units long, whose
-// labels, each `room` units wider (or higher) than itself, must stand apart:
-// the finest step whose labels do, at most ten ticks.
+// labels must stand apart (`across`, the x axis's: the widest label and a
+// font size; otherwise 1.8 font sizes): the finest step whose labels do, at
+// most ten ticks.
 Ticks TicksFor(double low, double high, double length, bool across) {
   const double roundest = RoundestIn(low, high);
   const double largest = std::max(std::fabs(low), std::fabs(high));
@@ -491,9 +492,11 @@ struct Corners {
       : p(problem), w(window), h(numerics::steps::Step(p.left, p.right, p.sections)),
         base(PictureY(w, 0)) {}
   Corner At(std::uint32_t i) const { return CornerAt(i, h, p.left); }
+  // Appends the point where corner `c` stands.
   void AppendCorner(std::string& out, const Corner& c) const {
     AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
   }
+  // Appends the point of the base under corner `c`.
   void AppendFoot(std::string& out, const Corner& c) const {
     AppendPoint(out, PictureX(w, c.x), base);
   }
