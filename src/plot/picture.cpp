@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -34,9 +35,11 @@ constexpr double kXNameBaseline = kXLabelBaseline + 22;
 constexpr double kCaptionTop = kXNameBaseline + 30;
 constexpr double kCaptionLine = 20;
 constexpr double kTextLeft = 12;
-// The magnified section: its panel's height, and where the chord and the
-// deepest point of the curve stand in it.
+// The magnified section: its height, the room its heading takes above its
+// panel, and where the chord and the deepest point of the curve stand in the
+// panel.
 constexpr double kInsetHeight = 120;
+constexpr double kInsetHeading = 26;
 constexpr double kInsetChord = 24;
 constexpr double kInsetDepth = 64;
 // Slivers thinner than this (in picture units, about pixels at 600 wide)
@@ -292,9 +295,17 @@ void AppendTickLabel(std::string& out, const Ticks& t, double value) {
   out.append(mantissa, e);
 }
 
+// Sets `label` to tick k's label (one string for all, so that no label
+// allocates).
+void SetTickLabel(std::string& label, const Ticks& t, std::int64_t k) {
+  label.clear();
+  AppendTickLabel(label, t, TickValue(t, k));
+}
+
 // Ticks for the window low..high of an axis `length` units long, whose
-// labels, each `room` units wider (or higher) than itself, must stand apart:
-// the finest step whose labels do, at most ten ticks.
+// labels must stand apart (`across`, the x axis's: the widest label and a
+// font size; otherwise 1.8 font sizes): the finest step whose labels do, at
+// most ten ticks.
 Ticks TicksFor(double low, double high, double length, bool across) {
   const double roundest = RoundestIn(low, high);
   const double largest = std::max(std::fabs(low), std::fabs(high));
@@ -315,8 +326,7 @@ Ticks TicksFor(double low, double high, double length, bool across) {
       t.exponent_form = span >= 1e6 || t.power < -4;
       double widest = 0;
       for (std::int64_t k = t.first; k <= t.last; ++k) {
-        label.clear();
-        AppendTickLabel(label, t, TickValue(t, k));
+        SetTickLabel(label, t, k);
         widest = std::max(widest, TextWidth(label, kFontSize));
       }
       const double apart = t.step / (high - low) * length;
@@ -351,20 +361,25 @@ void AppendText(std::string& out, double x, double y, std::string_view anchor,
   out += "</text>\n";
 }
 
-// The ticks and labels of both axes, the labels left of and below the box,
-// and the axes' names.
-void AppendAxes(std::string& out, const Window& w) {
-  const double box_width = kBoxRight - kBoxLeft;
-  const double box_height = kBoxBottom - kBoxTop;
-  const Ticks x_ticks = TicksFor(w.x_low, w.x_high, box_width, true);
-  const Ticks y_ticks = TicksFor(0, w.y_high, box_height, false);
-  std::string label;
+// Where tick k stands in the picture: across for the x axis, down for the
+// y axis (which counts up from the box's bottom).
+double XTickAt(const Ticks& t, const Window& w, std::int64_t k) {
+  return TickAt(t, k, w.x_low, w.x_high, kBoxLeft, kBoxRight - kBoxLeft);
+}
+double YTickAt(const Ticks& t, const Window& w, std::int64_t k) {
+  return kBoxBottom - TickAt(t, k, 0, w.y_high, 0, kBoxBottom - kBoxTop);
+}
+
+// The tick marks of both axes as one path: down from the box's bottom, left
+// from its left side.
+void AppendTickMarks(std::string& out, const Window& w, const Ticks& x_ticks,
+                     const Ticks& y_ticks) {
   out += "<path id=\"ticks\" fill=\"none\" stroke=\"";
   out += kInk;
   out += "\" stroke-width=\"1\" d=\"";
   for (std::int64_t k = x_ticks.first; k <= x_ticks.last; ++k) {
     out += 'M';
-    AppendCoordinate(out, TickAt(x_ticks, k, w.x_low, w.x_high, kBoxLeft, box_width));
+    AppendCoordinate(out, XTickAt(x_ticks, w, k));
     out += ',';
     AppendCoordinate(out, kBoxBottom);
     out += "v6";
@@ -373,25 +388,35 @@ void AppendAxes(std::string& out, const Window& w) {
     out += 'M';
     AppendCoordinate(out, kBoxLeft - kTickLength);
     out += ',';
-    AppendCoordinate(out, kBoxBottom - TickAt(y_ticks, k, 0, w.y_high, 0, box_height));
+    AppendCoordinate(out, YTickAt(y_ticks, w, k));
     out += "h6";
   }
-  out += "\"/>\n<g id=\"labels\" class=\"labels\">\n";
-  for (std::int64_t k = x_ticks.first; k <= x_ticks.last; ++k) {
-    label.clear();
-    AppendTickLabel(label, x_ticks, TickValue(x_ticks, k));
-    const double x = TickAt(x_ticks, k, w.x_low, w.x_high, kBoxLeft, box_width);
+  out += "\"/>\n";
+}
+
+// The x axis's labels, each centred below its tick.
+void AppendXLabels(std::string& out, const Window& w, const Ticks& t, std::string& label) {
+  for (std::int64_t k = t.first; k <= t.last; ++k) {
+    SetTickLabel(label, t, k);
+    const double x = XTickAt(t, w, k);
     // A label that would leave the picture is left out; its tick stays.
     const double half = TextWidth(label, kFontSize) / 2;
     if (x - half < 0 || x + half > kWidth) continue;
     AppendText(out, x, kXLabelBaseline, "middle", label);
   }
-  for (std::int64_t k = y_ticks.first; k <= y_ticks.last; ++k) {
-    label.clear();
-    AppendTickLabel(label, y_ticks, TickValue(y_ticks, k));
-    AppendText(out, kBoxLeft - kTickLength - 3,
-               kBoxBottom - TickAt(y_ticks, k, 0, w.y_high, 0, box_height) + 5, "end", label);
+}
+
+// The y axis's labels, each ending left of its tick.
+void AppendYLabels(std::string& out, const Window& w, const Ticks& t, std::string& label) {
+  for (std::int64_t k = t.first; k <= t.last; ++k) {
+    SetTickLabel(label, t, k);
+    AppendText(out, kBoxLeft - kTickLength - 3, YTickAt(t, w, k) + 5, "end", label);
   }
+}
+
+// The axes' names: "x", with the offset its labels are written from (if
+// any), below the box, and "y" above the y axis's labels.
+void AppendAxisNames(std::string& out, const Ticks& x_ticks, std::string& label) {
   label.assign(1, 'x');
   if (x_ticks.offset != 0) {
     label += ' ';
@@ -402,6 +427,19 @@ void AppendAxes(std::string& out, const Window& w) {
   }
   AppendText(out, (kBoxLeft + kBoxRight) / 2, kXNameBaseline, "middle", label);
   AppendText(out, kBoxLeft - kTickLength - 3, kBoxTop - 8, "end", "y");
+}
+
+// The ticks and labels of both axes, the labels left of and below the box,
+// and the axes' names.
+void AppendAxes(std::string& out, const Window& w) {
+  const Ticks x_ticks = TicksFor(w.x_low, w.x_high, kBoxRight - kBoxLeft, true);
+  const Ticks y_ticks = TicksFor(0, w.y_high, kBoxBottom - kBoxTop, false);
+  AppendTickMarks(out, w, x_ticks, y_ticks);
+  out += "<g id=\"labels\" class=\"labels\">\n";
+  std::string label;
+  AppendXLabels(out, w, x_ticks, label);
+  AppendYLabels(out, w, y_ticks, label);
+  AppendAxisNames(out, x_ticks, label);
   out += "</g>\n";
 }
 
@@ -435,83 +473,130 @@ void AppendAttribute(std::string& out, std::string_view name, std::string_view v
   out += '"';
 }
 
+// Ends a list of points or a path's data begun with `="`, each point
+// followed by a space: the last space becomes the closing quote.
+void ClosePoints(std::string& out) {
+  out.back() = '"';
+  out += "/>\n";
+}
+
+// The trapezoids' corners as the picture draws them: corner i, and the
+// points of the picture where a corner and the base under it stand.
+struct Corners {
+  const Problem& p;
+  const Window& w;
+  numerics::Real h;
+  double base;
+
+  Corners(const Problem& problem, const Window& window)
+      : p(problem), w(window), h(numerics::steps::Step(p.left, p.right, p.sections)),
+        base(PictureY(w, 0)) {}
+  Corner At(std::uint32_t i) const { return CornerAt(i, h, p.left); }
+  // Appends the point where corner `c` stands.
+  void AppendCorner(std::string& out, const Corner& c) const {
+    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
+  }
+  // Appends the point of the base under corner `c`.
+  void AppendFoot(std::string& out, const Corner& c) const {
+    AppendPoint(out, PictureX(w, c.x), base);
+  }
+};
+
+// Sections too narrow to tell apart: one shape under the outline of their
+// tops through every `every`-th corner (and the last).
+void AppendOneOutline(std::string& out, const Corners& corners, std::uint32_t every) {
+  const std::uint32_t sections = corners.p.sections;
+  out += "<polygon id=\"outline\" class=\"outline\"";
+  AppendAttribute(out, "fill", kShade);
+  AppendAttribute(out, "stroke", kOutline);
+  out += " stroke-width=\"1\" stroke-linejoin=\"round\" points=\"";
+  corners.AppendFoot(out, corners.At(0));
+  for (std::uint32_t i = 0;; i = std::min<std::uint32_t>(i + every, sections)) {
+    corners.AppendCorner(out, corners.At(i));
+    if (i == sections) break;
+  }
+  corners.AppendFoot(out, corners.At(sections));
+  ClosePoints(out);
+}
+
+// Opens a polygon of `fill` with no outline, up to its first point.
+void OpenPolygon(std::string& out, std::string_view id, std::string_view fill) {
+  out += "<polygon id=\"";
+  out += id;
+  out += '"';
+  AppendAttribute(out, "fill", fill);
+  out += " points=\"";
+}
+
+// Each corner's point from the first to the last: the trapezoids' tops.
+void AppendTops(std::string& out, const Corners& corners) {
+  for (std::uint32_t i = 0; i <= corners.p.sections; ++i) corners.AppendCorner(out, corners.At(i));
+}
+
+// The trapezoids shaded as one shape: the base, then their tops.
+void AppendShade(std::string& out, const Corners& corners) {
+  OpenPolygon(out, "trapezoids", kShade);
+  corners.AppendFoot(out, corners.At(0));
+  AppendTops(out, corners);
+  corners.AppendFoot(out, corners.At(corners.p.sections));
+  ClosePoints(out);
+}
+
+// The slivers as one shape: along the tops, then back along the curve,
+// through the same corners, at most kSliverStep units between its points.
+void AppendSlivers(std::string& out, const Corners& corners) {
+  const Window& w = corners.w;
+  OpenPolygon(out, "slivers", kSliver);
+  AppendTops(out, corners);
+  for (std::uint32_t i = corners.p.sections; i > 0; --i) {
+    const Corner b = corners.At(i);
+    const Corner a = corners.At(i - 1);
+    const double across = PictureX(w, b.x) - PictureX(w, a.x);
+    const int steps = std::max(1, static_cast<int>(std::ceil(across / kSliverStep)));
+    corners.AppendCorner(out, b);
+    for (int k = steps - 1; k > 0; --k) {
+      const double x = a.x + (b.x - a.x) * k / steps;
+      AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
+    }
+  }
+  ClosePoints(out);
+}
+
+// Each trapezoid's outline as one path: the base, then each corner's side
+// down to the base and back, the tops joining them.
+void AppendOutlines(std::string& out, const Corners& corners) {
+  out += "<path id=\"outlines\" fill=\"none\"";
+  AppendAttribute(out, "stroke", kOutline);
+  out += " stroke-width=\"1\" stroke-linejoin=\"round\" d=\"M";
+  corners.AppendFoot(out, corners.At(0));
+  out += 'L';
+  corners.AppendFoot(out, corners.At(corners.p.sections));
+  for (std::uint32_t i = 0; i <= corners.p.sections; ++i) {
+    const Corner c = corners.At(i);
+    out += i == 0 ? 'M' : 'L';
+    corners.AppendCorner(out, c);
+    out += 'V';
+    AppendCoordinate(out, corners.base);
+    out += 'M';
+    corners.AppendCorner(out, c);
+  }
+  ClosePoints(out);
+}
+
 // The trapezoids: shaded as one shape under their tops, then the slivers
 // between each top and the curve in a colour of their own (each top lies
 // above the curve, which is convex), then each trapezoid's outline. Where
 // the sections are too narrow to tell apart, one shape under the outline
 // of their tops through every `every`-th corner (and the last).
 void AppendSections(std::string& out, const Problem& p, const Window& w, std::uint32_t every) {
-  const numerics::Real h = numerics::steps::Step(p.left, p.right, p.sections);
-  const double base = PictureY(w, 0);
+  const Corners corners(p, w);
   if (every > 1) {
-    out += "<polygon id=\"outline\" class=\"outline\"";
-    AppendAttribute(out, "fill", kShade);
-    AppendAttribute(out, "stroke", kOutline);
-    out += " stroke-width=\"1\" stroke-linejoin=\"round\" points=\"";
-    AppendPoint(out, PictureX(w, CornerAt(0, h, p.left).x), base);
-    for (std::uint32_t i = 0;; i = std::min<std::uint32_t>(i + every, p.sections)) {
-      const Corner c = CornerAt(i, h, p.left);
-      AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-      if (i == p.sections) {
-        AppendPoint(out, PictureX(w, c.x), base);
-        break;
-      }
-    }
-    out.back() = '"';
-    out += "/>\n";
+    AppendOneOutline(out, corners, every);
     return;
   }
-  out += "<polygon id=\"trapezoids\"";
-  AppendAttribute(out, "fill", kShade);
-  out += " points=\"";
-  AppendPoint(out, PictureX(w, CornerAt(0, h, p.left).x), base);
-  for (std::uint32_t i = 0; i <= p.sections; ++i) {
-    const Corner c = CornerAt(i, h, p.left);
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-  }
-  AppendPoint(out, PictureX(w, CornerAt(p.sections, h, p.left).x), base);
-  out.back() = '"';
-  out += "/>\n";
-  // The slivers: along the tops, then back along the curve, through the
-  // same corners.
-  out += "<polygon id=\"slivers\"";
-  AppendAttribute(out, "fill", kSliver);
-  out += " points=\"";
-  for (std::uint32_t i = 0; i <= p.sections; ++i) {
-    const Corner c = CornerAt(i, h, p.left);
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-  }
-  for (std::uint32_t i = p.sections; i > 0; --i) {
-    const Corner b = CornerAt(i, h, p.left);
-    const Corner a = CornerAt(i - 1, h, p.left);
-    const double across = PictureX(w, b.x) - PictureX(w, a.x);
-    const int steps = std::max(1, static_cast<int>(std::ceil(across / kSliverStep)));
-    AppendPoint(out, PictureX(w, b.x), PictureY(w, b.y));
-    for (int k = steps - 1; k > 0; --k) {
-      const double x = a.x + (b.x - a.x) * k / steps;
-      AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
-    }
-  }
-  out.back() = '"';
-  out += "/>\n";
-  out += "<path id=\"outlines\" fill=\"none\"";
-  AppendAttribute(out, "stroke", kOutline);
-  out += " stroke-width=\"1\" stroke-linejoin=\"round\" d=\"M";
-  Corner a = CornerAt(0, h, p.left);
-  AppendPoint(out, PictureX(w, a.x), base);
-  out += 'L';
-  AppendPoint(out, PictureX(w, CornerAt(p.sections, h, p.left).x), base);
-  for (std::uint32_t i = 0; i <= p.sections; ++i) {
-    const Corner c = CornerAt(i, h, p.left);
-    out += i == 0 ? 'M' : 'L';
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-    out += 'V';
-    AppendCoordinate(out, base);
-    out += 'M';
-    AppendPoint(out, PictureX(w, c.x), PictureY(w, c.y));
-  }
-  out.back() = '"';
-  out += "/>\n";
+  AppendShade(out, corners);
+  AppendSlivers(out, corners);
+  AppendOutlines(out, corners);
 }
 
 void AppendCurve(std::string& out, const Window& w) {
@@ -522,8 +607,7 @@ void AppendCurve(std::string& out, const Window& w) {
     const double x = w.x_low + (w.x_high - w.x_low) * k / (kCurvePoints - 1);
     AppendPoint(out, PictureX(w, x), PictureY(w, Curve(x)));
   }
-  out.back() = '"';
-  out += "/>\n";
+  ClosePoints(out);
 }
 
 // One swatch of the legend, a filled box at `x`, and its text beside it.
@@ -636,7 +720,36 @@ struct Caption {
   std::string rule;     // the rule's error
   std::string added;    // what the arithmetic added
   std::string narrow;   // what the one outline stands for, if drawn
+
+  // The lines in their order; an empty one is left out.
+  std::array<const std::string*, 8> Lines() const {
+    return {&problem, &step, &area, &computed, &integral, &rule, &added, &narrow};
+  }
 };
+
+// "1 section", "3 sections".
+void AppendCount(std::string& out, std::uint32_t sections) {
+  out += std::to_string(sections);
+  out += sections == 1 ? " section" : " sections";
+}
+
+// The area as the dialogue wrote it, without the spaces before it and with
+// the picture's minus sign.
+void AppendPrintedArea(std::string& out, std::string_view area_text) {
+  while (!area_text.empty() && area_text.front() == ' ') area_text.remove_prefix(1);
+  if (!area_text.empty() && area_text.front() == '-') {
+    out += kMinus;
+    area_text.remove_prefix(1);
+  }
+  out += area_text;
+}
+
+// How many digits the mantissa of a number's text has (leading zeros too).
+int MantissaDigits(std::string_view number) {
+  const std::string_view mantissa = number.substr(0, number.find('e'));
+  return static_cast<int>(
+      std::count_if(mantissa.begin(), mantissa.end(), [](char d) { return d >= '0' && d <= '9'; }));
+}
 
 Caption CaptionFor(const Problem& p, std::uint32_t every) {
   Caption c;
@@ -645,28 +758,19 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
   c.problem += ", right r = ";
   AppendShortestReal(c.problem, p.right);
   c.problem += ", n = ";
-  c.problem += std::to_string(p.sections);
-  c.problem += p.sections == 1 ? " section" : " sections";
+  AppendCount(c.problem, p.sections);
   c.step = "step h = (r \u2212 l)/n = ";
   AppendShortestReal(c.step, numerics::steps::Step(p.left, p.right, p.sections));
-  std::string_view area_text = p.area_text;
-  while (!area_text.empty() && area_text.front() == ' ') area_text.remove_prefix(1);
   c.area = "area as printed ";
-  if (!area_text.empty() && area_text.front() == '-') {
-    c.area += kMinus;
-    area_text.remove_prefix(1);
-  }
-  c.area += area_text;
+  AppendPrintedArea(c.area, p.area_text);
   c.computed = "area as computed ";
+  const std::size_t computed_at = c.computed.size();
   AppendShortestReal(c.computed, p.area);
   const Reckoning k = ReckoningFor(p);
   // The integral to as many digits as the computed area, to compare.
   c.integral = "exact integral (r\u00B3 \u2212 l\u00B3)/3 + (r \u2212 l) = ";
-  std::string_view mantissa = std::string_view(c.computed).substr(c.computed.rfind(' ') + 1);
-  mantissa = mantissa.substr(0, mantissa.find('e'));
-  const auto area_digits =
-      std::count_if(mantissa.begin(), mantissa.end(), [](char d) { return d >= '0' && d <= '9'; });
-  AppendDigits(c.integral, k.integral, std::clamp(static_cast<int>(area_digits), 6, 15));
+  const int area_digits = MantissaDigits(std::string_view(c.computed).substr(computed_at));
+  AppendDigits(c.integral, k.integral, std::clamp(area_digits, 6, 15));
   c.rule = "rule\u2019s error (r \u2212 l)\u00B7h\u00B2/6 = ";
   AppendSigned(c.rule, k.rule_error);
   c.added = "the arithmetic added: area \u2212 integral \u2212 rule\u2019s error = ";
@@ -678,9 +782,6 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
   return c;
 }
 
-// Where the slivers are too thin to see, one section magnified: the one
-// where the curve is least steep (its sliver is widest across), the chord
-// drawn level and the curve below it, its scale written.
 // The section the magnified view shows: the one where the curve is least
 // steep (its sliver is widest across), its number and its two corners.
 struct Section {
@@ -698,41 +799,49 @@ Section InsetSection(const Problem& p) {
   return {index, CornerAt(index, h, p.left), CornerAt(index + 1, h, p.left)};
 }
 
-void AppendInset(std::string& out, const Section& section, const Window& w, double top) {
-  const std::uint32_t index = section.index;
-  const Corner a = section.a;
-  const Corner b = section.b;
-  const double left = kBoxLeft;
-  const double right = kBoxRight;
-  const double panel_top = top + 26;
+// The magnified view's heading at `top`: which section it shows, and how
+// many times the box's scale it is across and up.
+void AppendInsetHeading(std::string& out, const Section& section, const Window& w, double top) {
   // The sliver's depth at the middle is (b − a)²/4 for this curve.
-  const double width = b.x - a.x;
+  const double width = section.b.x - section.a.x;
   const double depth = width * width / 4;
   const double across = (w.x_high - w.x_low) / width;
   const double down = (kInsetDepth / depth) / ((kBoxBottom - kBoxTop) / w.y_high);
   std::string text = "section ";
-  text += std::to_string(index + 1);
+  text += std::to_string(section.index + 1);
   text += " magnified, its chord drawn level: across \u00D7";
   AppendFormatted(text, across, std::chars_format::general, 3);
   text += ", up \u00D7";
   AppendFormatted(text, down, std::chars_format::general, 3);
-  out += "<g id=\"inset\">\n";
   AppendText(out, kTextLeft, top + 14, "", text);
+}
+
+// The magnified curve's points, the box's width across: a parabola
+// kInsetDepth below the level chord at `chord` in the middle, on it at
+// both ends.
+void AppendInsetCurve(std::string& out, double chord) {
+  constexpr int kPoints = 60;
+  for (int k = 0; k <= kPoints; ++k) {
+    const double t = static_cast<double>(k) / kPoints;
+    AppendPoint(out, kBoxLeft + (kBoxRight - kBoxLeft) * t, chord + kInsetDepth * 4 * t * (1 - t));
+  }
+}
+
+// The magnified view's panel from `panel_top`: the trapezoid shaded below
+// the level chord, the sliver between it and the curve, the chord and the
+// panel's frame, and the curve.
+void AppendInsetPanel(std::string& out, double panel_top) {
   const double chord = panel_top + kInsetChord;
   out += "<rect x=\"74\" y=\"";
   AppendCoordinate(out, chord);
   out += "\" width=\"498\" height=\"";
-  AppendCoordinate(out, kInsetHeight - 26 - kInsetChord);
+  AppendCoordinate(out, kInsetHeight - kInsetHeading - kInsetChord);
   out += '"';
   AppendAttribute(out, "fill", kShade);
   out += "/>\n";
   // The sliver: the curve below the level chord, which closes it.
   std::string curve;
-  constexpr int kPoints = 60;
-  for (int k = 0; k <= kPoints; ++k) {
-    const double t = static_cast<double>(k) / kPoints;
-    AppendPoint(curve, left + (right - left) * t, chord + kInsetDepth * 4 * t * (1 - t));
-  }
+  AppendInsetCurve(curve, chord);
   curve.back() = '"';
   out += "<polygon";
   AppendAttribute(out, "fill", kSliver);
@@ -745,55 +854,78 @@ void AppendInset(std::string& out, const Section& section, const Window& w, doub
   out += "H572M74,";
   AppendCoordinate(out, panel_top);
   out += "h498v";
-  AppendCoordinate(out, kInsetHeight - 26);
+  AppendCoordinate(out, kInsetHeight - kInsetHeading);
   out += "h-498z\"/>\n<polyline fill=\"none\"";
   AppendAttribute(out, "stroke", kCurve);
   out += " stroke-width=\"2.5\" points=\"";
   out += curve;
-  out += "/>\n</g>\n";
+  out += "/>\n";
 }
 
-} // namespace
+// Where the slivers are too thin to see, one section magnified below the
+// caption from `top`: its heading, then a panel with its chord drawn level
+// and the curve below it.
+void AppendInset(std::string& out, const Section& section, const Window& w, double top) {
+  out += "<g id=\"inset\">\n";
+  AppendInsetHeading(out, section, w, top);
+  AppendInsetPanel(out, top + kInsetHeading);
+  out += "</g>\n";
+}
 
-void DrawPicture(const Problem& p, std::string& svg) {
+// The data window of a problem.
+Window WindowFor(const Problem& p) {
   const double left = numerics::ToDouble(p.left);
   const double right = numerics::ToDouble(p.right);
   const double margin = (right - left) * kMarginShare;
   Window w{left - margin, right + margin, 0};
   w.y_high = std::max(Curve(w.x_low), Curve(w.x_high)) * kHeadroom;
-  const std::uint32_t every = SectionsPerShape(p, w);
-  const Caption c = CaptionFor(p, every);
+  return w;
+}
+
+// Whether the slivers are too thin to see where the curve and the outlines
+// leave them uncovered, so that `section` is shown magnified.
+bool ShowsInset(const Problem& p, const Window& w, const Section& section) {
   // The slivers' depth at the middle of a section, in picture units.
-  const double h = (right - left) / p.sections;
+  const double h = (numerics::ToDouble(p.right) - numerics::ToDouble(p.left)) / p.sections;
   // (None where the section's corners stand together, as where the step
   // itself is 0: there is no sliver to show.)
-  const Section section = InsetSection(p);
-  const bool inset = h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) - kCovered < kThinnestSliver &&
-                     section.b.x > section.a.x;
-  const std::string* const lines[] = {&c.problem,  &c.step, &c.area,  &c.computed,
-                                      &c.integral, &c.rule, &c.added, &c.narrow};
-  double y = kCaptionTop;
-  for (const std::string* line : lines) y += line->empty() ? 0 : kCaptionLine;
-  const double inset_top = y - 4;
-  const double height = std::ceil(y + (inset ? kInsetHeight : 0) - 4);
+  return h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) - kCovered < kThinnestSliver &&
+         section.b.x > section.a.x;
+}
 
-  svg.clear();
-  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 600 ";
-  AppendCoordinate(svg, height);
-  svg += "\" role=\"img\" lang=\"en\" aria-labelledby=\"title\" aria-describedby=\"desc\">\n"
-         "<title id=\"title\">y = x\u00B7x + 1 from ";
+// Where the caption's last line ends: a line's height below its baseline.
+double CaptionEnd(const Caption& c) {
+  double y = kCaptionTop;
+  for (const std::string* line : c.Lines()) y += line->empty() ? 0 : kCaptionLine;
+  return y;
+}
+
+// The picture's title: the curve, the points, the count and the area as
+// printed.
+void AppendTitle(std::string& svg, const Problem& p) {
+  svg += "y = x\u00B7x + 1 from ";
   AppendShortestReal(svg, p.left);
   svg += " to ";
   AppendShortestReal(svg, p.right);
   svg += ", ";
-  svg += std::to_string(p.sections);
-  svg += p.sections == 1 ? " section" : " sections";
+  AppendCount(svg, p.sections);
   svg += ": area ";
-  svg += c.area.substr(std::string_view("area as printed ").size());
+  AppendPrintedArea(svg, p.area_text);
+}
+
+// The file's start, up to the picture's first shape: the picture `height`
+// units high, its title, its description (the caption's lines), the style
+// of its texts and its background.
+void AppendHead(std::string& svg, const Problem& p, const Caption& c, double height) {
+  svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 600 ";
+  AppendCoordinate(svg, height);
+  svg += "\" role=\"img\" lang=\"en\" aria-labelledby=\"title\" aria-describedby=\"desc\">\n"
+         "<title id=\"title\">";
+  AppendTitle(svg, p);
   svg += "</title>\n<desc id=\"desc\">";
   bool first = true;
-  for (const std::string* line : lines) {
+  for (const std::string* line : c.Lines()) {
     if (line->empty()) continue;
     if (!first) svg += "; ";
     first = false;
@@ -803,21 +935,40 @@ void DrawPicture(const Problem& p, std::string& svg) {
          "<rect id=\"background\" width=\"100%\" height=\"100%\"";
   AppendAttribute(svg, "fill", kBackground);
   svg += "/>\n";
+}
+
+// The caption below the axes' names, one line below the other.
+void AppendCaption(std::string& svg, const Caption& c) {
+  svg += "<g id=\"caption\">\n";
+  double y = kCaptionTop;
+  for (const std::string* line : c.Lines()) {
+    if (line->empty()) continue;
+    AppendText(svg, kTextLeft, y, "", *line);
+    y += kCaptionLine;
+  }
+  svg += "</g>\n";
+}
+
+} // namespace
+
+void DrawPicture(const Problem& p, std::string& svg) {
+  const Window w = WindowFor(p);
+  const std::uint32_t every = SectionsPerShape(p, w);
+  const Caption c = CaptionFor(p, every);
+  const Section section = InsetSection(p);
+  const bool inset = ShowsInset(p, w, section);
+  const double caption_end = CaptionEnd(c);
+
+  svg.clear();
+  AppendHead(svg, p, c, std::ceil(caption_end + (inset ? kInsetHeight : 0) - 4));
   AppendLegend(svg);
   AppendSections(svg, p, w, every);
   AppendCurve(svg, w);
   svg += "<rect id=\"box\" x=\"74\" y=\"50\" width=\"498\" height=\"280\" fill=\"none\" "
          "stroke=\"#000000\" stroke-width=\"1\"/>\n";
   AppendAxes(svg, w);
-  svg += "<g id=\"caption\">\n";
-  y = kCaptionTop;
-  for (const std::string* line : lines) {
-    if (line->empty()) continue;
-    AppendText(svg, kTextLeft, y, "", *line);
-    y += kCaptionLine;
-  }
-  svg += "</g>\n";
-  if (inset) AppendInset(svg, section, w, inset_top);
+  AppendCaption(svg, c);
+  if (inset) AppendInset(svg, section, w, caption_end - 4);
   svg += "</svg>\n";
 }
 
