@@ -239,8 +239,10 @@ class RandomBatch {
       input += std::to_string(swap ? right : left) + (Below(8) == 0 ? " 7 x\n" : "\n");
       // Now and then a point or a count in a text longer than is read of it
       // (64 and 32 characters), cut to the same value.
-      input += std::to_string(swap ? left : right) + ".5" +
-               (Below(10) == 0 ? std::string(100 + Below(100), '0') : "") + "\n";
+      input +=
+          std::to_string(swap ? left : right) + ".5" +
+          (Below(10) == 0 ? std::string(static_cast<std::size_t>(100 + Below(100)), '0') : "") +
+          "\n";
       if (Below(10) == 0) input += Below(2) == 0 ? "-1\n" : "70000\n"; // asked again
       const std::uint64_t count = Below(6) == 0 ? 1 + Below(100) : 1024 + Below(8192);
       const std::string digits = std::to_string(count);
