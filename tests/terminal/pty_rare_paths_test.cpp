@@ -300,6 +300,14 @@ TEST(HangUp, WhileEditingEndsTheInput) {
   }
 }
 
+// A run ended by runtime error 101 at `place` ("101 at 0001:0030"), its report
+// on standard error, the terminal's settings restored.
+void ExpectError101(const Outcome& o, const std::string& place) {
+  EXPECT_EQ(Ending(o), "exit 101") << Describe(o);
+  EXPECT_EQ(o.err, Report(place.c_str()));
+  EXPECT_TRUE(o.terminal_restored);
+}
+
 // The terminal of standard output hangs up while a line is edited on the
 // terminal of standard input, and the line is entered: the statement that
 // writes next fails, runtime error 101 there, its report on standard error.
@@ -326,10 +334,7 @@ TEST_P(OutputHangsUp, IsError101AtTheStatementThatWritesNext) {
   ASSERT_TRUE(s.WaitFor(prompts[g.lines.size()]) && s.WaitRaw());
   s.HangUpOutput();
   ASSERT_TRUE(s.Type(g.line));
-  const Outcome o = s.End();
-  EXPECT_EQ(Ending(o), "exit 101") << Describe(o);
-  EXPECT_EQ(o.err, Report(g.report.c_str()));
-  EXPECT_TRUE(o.terminal_restored);
+  ExpectError101(s.End(), g.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -583,10 +588,7 @@ TEST_P(OutputFailsAt, IsError101ThereWithTheTerminalRestored) {
   for (const std::string& line : f.lines) {
     ASSERT_TRUE(s.WaitRaw() && s.Type(line)) << s.out();
   }
-  const Outcome o = s.End();
-  EXPECT_EQ(Ending(o), "exit 101") << Describe(o);
-  EXPECT_EQ(o.err, Report(f.report.c_str()));
-  EXPECT_TRUE(o.terminal_restored);
+  ExpectError101(s.End(), f.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
