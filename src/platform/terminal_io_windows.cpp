@@ -418,6 +418,7 @@ Handles WindowsTerminal::Start(BreakWhileWaiting on_break) {
   handles.output_collected = !output_console;
   input_type_ = input_console_ ? FILE_TYPE_CHAR : system.FileType(input_);
   handles.reads_ahead = input_type_ == FILE_TYPE_DISK || input_type_ == FILE_TYPE_PIPE;
+  system.ClearIgnoredBreak();
   system.TakeBreaks(OnControl);
   if (!interactive && output_console) gathered_.Begin(system, output_);
   if (!interactive) return handles;
@@ -640,10 +641,8 @@ class SystemCalls final : public ConsoleSystem {
     else
       ::SetConsoleCP(code_page);
   }
-  void TakeBreaks(PHANDLER_ROUTINE handler) override {
-    ::SetConsoleCtrlHandler(nullptr, FALSE);
-    ::SetConsoleCtrlHandler(handler, TRUE);
-  }
+  void ClearIgnoredBreak() override { ::SetConsoleCtrlHandler(nullptr, FALSE); }
+  void TakeBreaks(PHANDLER_ROUTINE handler) override { ::SetConsoleCtrlHandler(handler, TRUE); }
   BOOL ReadBytes(HANDLE handle, char* into, DWORD most, DWORD* got) override {
     return ::ReadFile(handle, into, most, got, nullptr);
   }

@@ -26,8 +26,10 @@ class ConsoleSystem {
   virtual DWORD FileType(HANDLE handle) = 0;            // GetFileType
   virtual UINT CodePage(bool output) = 0;               // GetConsole(Output)CP
   virtual void SetCodePage(bool output, UINT code_page) = 0;
-  // Ctrl-C and Ctrl-Break to `handler`, an "ignore Ctrl-C" inherited from
-  // the parent cleared.
+  // SetConsoleCtrlHandler(nullptr, FALSE): an "ignore Ctrl-C" inherited
+  // from the parent cleared.
+  virtual void ClearIgnoredBreak() = 0;
+  // Ctrl-C and Ctrl-Break to `handler`.
   virtual void TakeBreaks(PHANDLER_ROUTINE handler) = 0;
   virtual BOOL ReadBytes(HANDLE handle, char* into, DWORD most, DWORD* got) = 0;    // ReadFile
   virtual BOOL ReadText(HANDLE console, wchar_t* into, DWORD most, DWORD* got) = 0; // ReadConsoleW

@@ -300,6 +300,14 @@ TEST(HangUp, WhileEditingEndsTheInput) {
   }
 }
 
+// A run ended by runtime error 101 at `place` ("101 at 0001:0030"), its report
+// on standard error, the terminal's settings restored.
+void ExpectError101(const Outcome& o, const std::string& place) {
+  EXPECT_EQ(Ending(o), "exit 101") << Describe(o);
+  EXPECT_EQ(o.err, Report(place.c_str()));
+  EXPECT_TRUE(o.terminal_restored);
+}
+
 // The terminal of standard output hangs up while a line is edited on the
 // terminal of standard input, and the line is entered: the statement that
 // writes next fails, runtime error 101 there, its report on standard error.
@@ -326,10 +334,7 @@ TEST_P(OutputHangsUp, IsError101AtTheStatementThatWritesNext) {
   ASSERT_TRUE(s.WaitFor(prompts[g.lines.size()]) && s.WaitRaw());
   s.HangUpOutput();
   ASSERT_TRUE(s.Type(g.line));
-  const Outcome o = s.End();
-  EXPECT_EQ(Ending(o), "exit 101") << Describe(o);
-  EXPECT_EQ(o.err, Report(g.report.c_str()));
-  EXPECT_TRUE(o.terminal_restored);
+  ExpectError101(s.End(), g.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -523,5 +528,76 @@ TEST(BreakRequest, TypedCtrlCWithoutEchoOfControlKeysShownOnce) {
     EXPECT_TRUE(o.terminal_restored);
   }
 }
+
+// ---- Calls cut short and output that fails ----------------------------------
+
+// A pseudo-terminal never makes these calls fail by itself: the faults are
+// put into the program by a library preloaded into it (tests/support), where
+// the build has one.
+#ifdef FAULT_SHIM
+constexpr bool kHaveFaults = true;
+const char* const kFaultShim = FAULT_SHIM;
+#else
+constexpr bool kHaveFaults = false;
+const char* const kFaultShim = "";
+#endif
+
+// Every other change of the terminal's settings and every other wait for
+// input cut short by a signal, from the start on: each is made again, so
+// the editor has the terminal raw at the start and again after a stop, and
+// the terminal's own settings are back at the end.
+TEST(CallsCutShort, AreMadeAgainThroughStartStopAndEnd) {
+  if (!kHaveFaults) GTEST_SKIP() << "no preloaded faults in this build";
+  const ScopedVariable preload("LD_PRELOAD", kFaultShim);
+  const ScopedVariable faults("TRAPEZOID_FAULT_EINTR", "tcsetattr,pselect");
+  Session s(Terminal{});
+  ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type("0\r")) << s.out();
+  ASSERT_TRUE(s.WaitFor(kRight) && s.WaitRaw() && s.Type("12\x1a")) << s.out();
+  ASSERT_TRUE(s.WaitFor("12\r\n[stopped]\r\n")) << s.out();
+  ASSERT_TRUE(s.Type("\n"));
+  ASSERT_TRUE(s.WaitFor(kRight + "12") && s.WaitRaw()) << s.out();
+  // Only the editor in raw mode answers a Backspace at once.
+  ASSERT_TRUE(s.Type("3\x7f") && s.WaitFor("3\b \b")) << s.out();
+  ASSERT_TRUE(s.Type("\r") && s.WaitFor(kCount) && s.WaitRaw() && s.Type("1\r")) << s.out();
+  ASSERT_TRUE(s.WaitFor(kArea) && s.WaitFor(kLeft) && s.WaitRaw() && s.Type("\x03")) << s.out();
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+// Standard output fails from the write that holds `text` on: runtime error
+// 101 at the statement that wrote it, also where that statement follows
+// another at once (which a hang-up between the two cannot pick).
+struct OutputFails {
+  const char* what;
+  std::string text;               // held by the first write that fails
+  std::vector<std::string> lines; // entered meanwhile
+  std::string report;
+};
+
+void PrintTo(const OutputFails& f, std::ostream* os) { *os << f.what; }
+
+class OutputFailsAt : public testing::TestWithParam<OutputFails> {};
+
+TEST_P(OutputFailsAt, IsError101ThereWithTheTerminalRestored) {
+  if (!kHaveFaults) GTEST_SKIP() << "no preloaded faults in this build";
+  const OutputFails& f = GetParam();
+  const ScopedVariable preload("LD_PRELOAD", kFaultShim);
+  const ScopedVariable faults("TRAPEZOID_FAULT_WRITE", f.text);
+  Session s(Terminal{});
+  for (const std::string& line : f.lines) {
+    ASSERT_TRUE(s.WaitRaw() && s.Type(line)) << s.out();
+  }
+  ExpectError101(s.End(), f.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, OutputFailsAt,
+    testing::Values(OutputFails{"EmptyLine", "\n", {}, "101 at 0001:0010"},
+                    OutputFails{"LeftPrompt", kLeft, {}, "101 at 0001:0018"},
+                    OutputFails{"LeftEcho", " Left Point = ", {"5\r", "2\r"}, "101 at 0001:0048"},
+                    OutputFails{
+                        "RightEcho", " Right Point = ", {"5\r", "2\r"}, "101 at 0001:0050"}),
+    [](const testing::TestParamInfo<OutputFails>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -85,7 +85,7 @@ class FakeConsole final : public platform::ConsoleSystem {
   bool wrap_pending = false;
   DWORD output_mode = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
   DWORD input_mode = 0x1f7;
-  bool breaks_taken = false;
+  bool ignored_break_cleared = false;
   int cancels = 0;
   // Everything shown in the console and written to standard error, in the
   // order it came, and the console's writes.
@@ -152,7 +152,8 @@ class FakeConsole final : public platform::ConsoleSystem {
   }
   UINT CodePage(bool) override { return 437; }
   void SetCodePage(bool, UINT) override {}
-  void TakeBreaks(PHANDLER_ROUTINE) override { breaks_taken = true; }
+  void ClearIgnoredBreak() override { ignored_break_cleared = true; }
+  void TakeBreaks(PHANDLER_ROUTINE) override {}
   BOOL ReadBytes(HANDLE, char* into, DWORD most, DWORD* got) override {
     *got = 0;
     if (bytes.empty() && input == Is::kPipe) {
@@ -348,7 +349,7 @@ TEST(WindowsConsoleRead, NothingReadThenTheBreakIsTheBreakNotTheEnd) {
   fake.text_reads = {u"1\u0416\r\n", u""};
   OnFake on(fake);
   on.Start();
-  EXPECT_TRUE(fake.breaks_taken) << "an inherited \"ignore Ctrl-C\" is cleared";
+  EXPECT_TRUE(fake.ignored_break_cleared) << "an inherited \"ignore Ctrl-C\" is cleared";
   on.Write(" a: ");
   EXPECT_EQ(on.ReadLine(), "1\xd0\x96\r");
   on.Write(" b: ");
@@ -452,6 +453,32 @@ TEST(WindowsConsoleOutput, GatheredStatementsShownInOrderBeforeStandardError) {
   on.terminal.Restore();
   EXPECT_EQ(fake.log, shown + wide + "[err]e\n end\r\n");
   EXPECT_LT(fake.console_writes, 50) << "not one write for each statement";
+}
+
+// Standard input a file, standard output the console: a character cut where
+// the gathering is full waits there for the rest of it, whatever its length
+// and wherever it is cut.
+TEST(WindowsConsoleOutput, CharacterCutWhereTheGatheringIsFullShownWhole) {
+  struct Cut {
+    std::string character;
+    std::size_t before_full; // of its bytes, those that fill the gathering
+  };
+  const Cut cuts[] = {{"\xd0\x96", 1}, {"\xe2\x82\xac", 1}, {"\xe2\x82\xac", 2}};
+  constexpr std::size_t kGathering = 16384; // the bytes gathered at most
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(std::to_string(cut.character.size()) + " bytes, " +
+                 std::to_string(cut.before_full) + " before the cut");
+    FakeConsole fake(FakeConsole::Is::kFile);
+    OnFake on(fake);
+    on.Start();
+    // One write, gathered in one go: the gathering's writer cannot come between.
+    const std::string text =
+        std::string(kGathering - cut.before_full, 'a') + cut.character + " end\r\n";
+    on.Write(text);
+    on.terminal.Restore();
+    const std::size_t tail = fake.log.size() > 16 ? fake.log.size() - 16 : 0;
+    EXPECT_TRUE(fake.log == text) << "shown at the end: " << fake.log.substr(tail);
+  }
 }
 
 // The line editor on the console: a break while it waits for a key; a
