@@ -176,7 +176,7 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);
     EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8L * 1024) << Describe(big);
-    EXPECT_LT(big.peak_rss_kb, EmulatorFootprintKb() + 16 * 1024) << Describe(big);
+    EXPECT_LT(big.peak_rss_kb, FootprintKb() + 16 * 1024) << Describe(big);
   }
 }
 
@@ -213,7 +213,7 @@ TEST(HostileTerminal, MegabyteOfJunkKeysThenAProblem) {
   EXPECT_EQ(o.exit_code, 0) << Describe(o);
   EXPECT_TRUE(o.terminal_restored) << Describe(o);
   // Far below what a few bytes kept for each of a million keys would need.
-  EXPECT_LT(o.peak_rss_kb, EmulatorFootprintKb() + 16 * 1024) << Describe(o);
+  EXPECT_LT(o.peak_rss_kb, FootprintKb() + 16 * 1024) << Describe(o);
 }
 
 TEST(HostileTerminal, MegabyteNumberIsRefused) {

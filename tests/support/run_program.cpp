@@ -459,8 +459,15 @@ Outcome Session::End() {
   return o;
 }
 
-long EmulatorFootprintKb() {
-  if (!kEmulated) return 0;
+long FootprintKb() {
+  // A sanitized program (built as this runner is) holds the sanitizer's own
+  // shadow and bookkeeping from its start, whose size moves with the machine.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kSanitized = true;
+#else
+  constexpr bool kSanitized = false;
+#endif
+  if (!kEmulated && !kSanitized) return 0;
   static const long footprint = RunProgram("").peak_rss_kb;
   return footprint;
 }

@@ -198,10 +198,11 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
 std::vector<std::string> JobsArguments();
 
 // What a run's peak memory holds beyond the program's own: nothing natively;
-// where the programs run under an emulator (a cross build), the emulator's
-// own footprint, measured once as the peak of a run on empty input. A bound
-// on the program's memory is this plus the program's own share.
-long EmulatorFootprintKb();
+// where the programs run under an emulator (a cross build) or are built with
+// the address sanitizer, the emulator's or the sanitizer's own footprint,
+// measured once as the peak of a run on empty input. A bound on the
+// program's memory is this plus the program's own share.
+long FootprintKb();
 
 // Whether this system has /dev/full, the device every write to fails on
 // (Output::kFull); a test that needs it is skipped where it is absent.
