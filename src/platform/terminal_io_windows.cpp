@@ -40,6 +40,7 @@
 #include <thread>
 
 #include "platform/terminal_io.h"
+#include "report/runtime_error.h"
 #include "unicode/utf8.h"
 
 namespace platform {
@@ -700,7 +701,7 @@ void RaiseBreak() {
         ::TryEnterCriticalSection(&gBreak.read_lock)) {
       RestoreConsole();
       gBreak.on_break.run(gBreak.on_break.context);
-      ::ExitProcess(255);
+      ::ExitProcess(report::kExitBreak);
     }
   }
 }

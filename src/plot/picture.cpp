@@ -119,6 +119,19 @@ void AppendFormatted(std::string& out, double value, std::chars_format format, i
   AppendTidied(out, std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
 }
 
+// The decimal exponent of `value` written to `digits` significant digits
+// (after rounding: 9.9999996 to six digits has exponent 1).
+int DecimalExponent(double value, int digits) {
+  char chars[64];
+  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value,
+                                            std::chars_format::scientific, digits - 1);
+  const char* at = std::find(chars, result.ptr, 'e') + 1;
+  if (at < result.ptr && *at == '+') ++at;
+  int exponent = 0;
+  std::from_chars(at, result.ptr, exponent);
+  return exponent;
+}
+
 // The shortest text that reads back to `value`, fixed or in exponent form,
 // whichever is shorter (fixed on a tie), as to_chars writes it without a
 // format: 1000, 1e+16. Made from the texts to a precision, which every
@@ -134,9 +147,7 @@ void AppendShortest(std::string& out, double value) {
     *result.ptr = '\0';
     if (digits >= 17 || std::strtod(chars, nullptr) == value) break;
   }
-  const char* e = std::find(chars, result.ptr, 'e');
-  int exponent = 0;
-  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), result.ptr, exponent);
+  const int exponent = DecimalExponent(value, digits);
   char fixed[400];
   const auto fixed_end =
       numerics::DoubleChars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed,
@@ -162,35 +173,21 @@ void AppendPoint(std::string& out, double x, double y) {
   out += ' ';
 }
 
-// The decimal exponent of `value` written to `digits` significant digits
-// (after rounding: 9.9999996 to six digits has exponent 1).
-int DecimalExponent(double value, int digits) {
-  char chars[64];
-  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value,
-                                            std::chars_format::scientific, digits - 1);
-  const char* at = std::find(chars, result.ptr, 'e') + 1;
-  if (at < result.ptr && *at == '+') ++at;
-  int exponent = 0;
-  std::from_chars(at, result.ptr, exponent);
-  return exponent;
-}
-
-// `value` to `digits` significant digits: fixed where that reads well,
-// exponent form for the very large and the very small.
-void AppendDigits(std::string& out, double value, int digits) {
+// `value` to `digits` significant digits: fixed where that reads well (its
+// decimal exponent from -4 up to below `fixed_below`), exponent form for the
+// very large and the very small.
+void AppendDigits(std::string& out, double value, int digits, int fixed_below = 6) {
   if (value == 0) {
     out += '0';
     return;
   }
   const int exponent = DecimalExponent(value, digits);
-  if (exponent >= -4 && exponent < 6) {
+  if (exponent >= -4 && exponent < fixed_below) {
     AppendFormatted(out, value, std::chars_format::fixed, std::max(0, digits - 1 - exponent));
   } else {
     AppendFormatted(out, value, std::chars_format::scientific, digits - 1);
   }
 }
-
-void AppendSixDigits(std::string& out, double value) { AppendDigits(out, value, 6); }
 
 } // namespace
 
@@ -217,12 +214,7 @@ void AppendShortestReal(std::string& out, numerics::Real value) {
     if (read && *read == value) break;
   }
   // Fixed where that is no longer than the exponent form: 1000, 1e16.
-  const int exponent = DecimalExponent(exact, digits);
-  if (exponent >= -4 && exponent < std::max(digits, 6)) {
-    AppendFormatted(out, exact, std::chars_format::fixed, std::max(0, digits - 1 - exponent));
-  } else {
-    AppendFormatted(out, exact, std::chars_format::scientific, digits - 1);
-  }
+  AppendDigits(out, exact, digits, std::max(digits, 6));
 }
 
 namespace {
@@ -707,7 +699,7 @@ Reckoning ReckoningFor(const Problem& p) {
 
 void AppendSigned(std::string& out, double value) {
   if (value > 0) out += '+';
-  AppendSixDigits(out, value);
+  AppendDigits(out, value, 6);
 }
 
 // The caption's lines, also the picture's description.

@@ -3,21 +3,17 @@
 // The keys of a console that reports key events (the Windows console's
 // ReadConsoleInputW): a key going down with its virtual key, the UTF-16
 // code it types and the modifiers held. Pure, so that a table of events
-// shows what each becomes; the platform's file copies its event records
-// into ConsoleKeyEvent.
+// shows what each becomes; the events are the platform's own
+// (platform::KeyEvent).
 
 #include <cstdint>
 
+#include "platform/terminal_io.h"
 #include "terminal/keys.h"
 
 namespace terminal {
 
-struct ConsoleKeyEvent {
-  bool down;
-  std::uint16_t virtual_key;
-  char16_t code; // 0 where the key types nothing (arrows, function keys)
-  bool alt;      // Alt held without Ctrl (Ctrl and Alt together are AltGr)
-};
+using ConsoleKeyEvent = platform::KeyEvent;
 
 // The virtual key of Esc: it is known by this, since a console may report
 // it with code 0.

@@ -108,11 +108,12 @@ void Terminal::Start(platform::BreakWhileWaiting on_break) {
 
 bool Terminal::WriteOut(platform::Stream stream, const char* data, std::size_t length,
                         bool act_on_break) {
+  if (!act_on_break) return terminal::WriteDirect(io_, stream, data, length);
   while (length > 0) {
-    if (act_on_break) ActOnBreak();
+    ActOnBreak();
     const long n = io_.Write(stream, data, length);
     if (n < 0) {
-      if (act_on_break) ActOnBreak(); // a break that came with the failure wins
+      ActOnBreak(); // a break that came with the failure wins
       return false;
     }
     data += n;
@@ -241,8 +242,7 @@ bool Terminal::NextKey(Key& key, ScreenOps& screen, Line& ended) {
         return false;
       }
       if (status != platform::KeyStatus::kKey) continue;
-      key =
-          ConsoleKey(s.keys, ConsoleKeyEvent{event.down, event.virtual_key, event.code, event.alt});
+      key = ConsoleKey(s.keys, event);
       if (key.kind == KeyKind::None) continue;
       if (io_.TakeResumed()) Redraw(screen);
       s.repeated = key;

@@ -557,7 +557,7 @@ TEST(WriteFailure, IsToldOnceWhileTheDialogueGoesOn) {
   const Outcome with = RunWithFileLimit({"--plot", picture}, input, 1000);
   EXPECT_EQ(with.out, without.out);
   EXPECT_EQ(with.exit_code, 0) << Describe(with);
-  EXPECT_EQ(with.err, "trapezoid: cannot write '" + picture + "': " + kTooLarge + "\n");
+  ExpectCannotWrite(with.err, picture, kTooLarge);
   EXPECT_FALSE(Exists(picture));
   EXPECT_EQ(std::system(("test -z \"$(ls -A '" + folder.path() + "')\"").c_str()), 0)
       << "no temporary file left";

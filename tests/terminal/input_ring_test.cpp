@@ -1,4 +1,4 @@
-// The ring of input reads on its own, as both platforms drive it: reads made
+// The ring of input reads on its own, as the terminal drives it: reads made
 // ahead of the reader are seen ahead and then taken by the reader in order,
 // before any read of its own; the ring never overwrites the chunk in use;
 // an end met ahead reaches the reader only after the reads before it; and
