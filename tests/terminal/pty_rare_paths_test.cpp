@@ -151,10 +151,17 @@ TEST(ContinueStorm, SessionTypedAheadRunsToItsEnd) {
   constexpr std::size_t kProblems = 300;
   Session s(Terminal{});
   std::atomic<bool> done{false};
+  // A sanitized program takes longer over each continue than 30 us: its
+  // storm is sparser, so that the session still moves on between signals.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr auto kPause = std::chrono::microseconds(300);
+#else
+  constexpr auto kPause = std::chrono::microseconds(30);
+#endif
   std::thread storm([&] {
     while (!done) {
       s.Signal(SIGCONT);
-      std::this_thread::sleep_for(std::chrono::microseconds(30));
+      std::this_thread::sleep_for(kPause);
     }
   });
   const bool typed = s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", kProblems)) &&
