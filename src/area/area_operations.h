@@ -6,10 +6,10 @@
 // with its result: the area never ends the program itself, so that whoever
 // asked for it (a worker thread among them) decides when the report is due.
 
-#include "numerics/real.h"
+#include "real/real.h"
 #include "report/runtime_error.h"
 
-namespace numerics {
+namespace area {
 
 // What stops the area at its first overflow; caught in trapezoid.cpp.
 struct AreaOverflow {
@@ -20,23 +20,24 @@ struct AreaOverflow {
 [[noreturn, gnu::cold, gnu::noinline]] void StopAtOverflow(report::Location at);
 
 // The rounded value, or the area stopped at `at` where it overflowed.
-[[gnu::always_inline]] inline Real ValueOrOverflowError(Rounded r, report::Location at) {
+[[gnu::always_inline]] inline real::Real ValueOrOverflowError(real::Rounded r,
+                                                              report::Location at) {
   if (r.overflow) [[unlikely]]
     StopAtOverflow(at);
   return r.value;
 }
 
-[[gnu::always_inline]] inline Real Add(Real a, Real b, report::Location at) {
-  return ValueOrOverflowError(RoundedAdd(a, b), at);
+[[gnu::always_inline]] inline real::Real Add(real::Real a, real::Real b, report::Location at) {
+  return ValueOrOverflowError(real::RoundedAdd(a, b), at);
 }
-[[gnu::always_inline]] inline Real Sub(Real a, Real b, report::Location at) {
-  return ValueOrOverflowError(RoundedSub(a, b), at);
+[[gnu::always_inline]] inline real::Real Sub(real::Real a, real::Real b, report::Location at) {
+  return ValueOrOverflowError(real::RoundedSub(a, b), at);
 }
-[[gnu::always_inline]] inline Real Mul(Real a, Real b, report::Location at) {
-  return ValueOrOverflowError(RoundedMul(a, b), at);
+[[gnu::always_inline]] inline real::Real Mul(real::Real a, real::Real b, report::Location at) {
+  return ValueOrOverflowError(real::RoundedMul(a, b), at);
 }
-[[gnu::always_inline]] inline Real Div(Real a, Real b, report::Location at) {
-  return ValueOrOverflowError(RoundedDiv(a, b), at);
+[[gnu::always_inline]] inline real::Real Div(real::Real a, real::Real b, report::Location at) {
+  return ValueOrOverflowError(real::RoundedDiv(a, b), at);
 }
 
-} // namespace numerics
+} // namespace area

@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <utility>
 
-#include "numerics/real.h"
+#include "real/real.h"
 
-namespace numerics {
+namespace area {
 
 // The largest count of sections; a larger one is asked for again.
 inline constexpr std::int32_t kMostSections = 0xFFFF;
 
 // An interval with left < right, and its count of sections (1..65535).
 struct Problem {
-  Real left;
-  Real right;
+  real::Real left;
+  real::Real right;
   std::uint16_t sections = 0;
   bool operator==(const Problem&) const = default;
 };
@@ -34,9 +34,9 @@ struct Problem {
 // kMostSections is asked for again. A count of 0 is taken (it ends the
 // dialogue): `sections` 0.
 template <typename Reads>
-bool TakeProblem(Reads& reads, Real& left, Real& right, std::uint16_t& sections) {
-  left = Real{};
-  right = Real{};
+bool TakeProblem(Reads& reads, real::Real& left, real::Real& right, std::uint16_t& sections) {
+  left = real::Real{};
+  right = real::Real{};
   while (left == right) {
     if (!reads.Point(true, left) || !reads.Point(false, right)) return false;
   }
@@ -52,4 +52,4 @@ bool TakeProblem(Reads& reads, Real& left, Real& right, std::uint16_t& sections)
   return true;
 }
 
-} // namespace numerics
+} // namespace area

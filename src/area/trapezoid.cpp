@@ -1,11 +1,11 @@
-#include "numerics/trapezoid.h"
+#include "area/trapezoid.h"
 
 #include <cstdint>
 
-#include "numerics/trapezoid_lanes.h"
-#include "numerics/trapezoid_steps.h"
+#include "area/trapezoid_lanes.h"
+#include "area/trapezoid_steps.h"
 
-namespace numerics {
+namespace area {
 
 using namespace steps;
 
@@ -15,32 +15,35 @@ namespace {
 
 // The area as `sum_of_sections` forms it, or the overflow that stopped it.
 template <typename SumOfSections>
-Area AreaOrOverflow(Real left, Real right, std::uint16_t sections, SumOfSections sum_of_sections) {
+Area AreaOrOverflow(real::Real left, real::Real right, std::uint16_t sections,
+                    SumOfSections sum_of_sections) {
   try {
-    const Real h = Step(left, right, sections);
+    const real::Real h = Step(left, right, sections);
     return Area{Mul(sum_of_sections(left, h, sections), h, kAtArea)};
   } catch (const AreaOverflow& overflow) {
-    return Area{Real{}, true, overflow.at};
+    return Area{real::Real{}, true, overflow.at};
   }
 }
 
 } // namespace
 
-Area TrapezoidArea(Real left, Real right, std::uint16_t sections) {
+Area TrapezoidArea(real::Real left, real::Real right, std::uint16_t sections) {
+  return AreaOrOverflow(left, right, sections, [](real::Real l, real::Real h, std::uint16_t n) {
+    return LanesSectionSum(l, h, n);
+  });
+}
+
+Area TrapezoidAreaBy(LaneKernel kernel, real::Real left, real::Real right, std::uint16_t sections) {
   return AreaOrOverflow(left, right, sections,
-                        [](Real l, Real h, std::uint16_t n) { return LanesSectionSum(l, h, n); });
+                        [kernel](real::Real l, real::Real h, std::uint16_t n) {
+                          return LanesSectionSum(l, h, n, kernel);
+                        });
 }
 
-Area TrapezoidAreaBy(LaneKernel kernel, Real left, Real right, std::uint16_t sections) {
-  return AreaOrOverflow(left, right, sections, [kernel](Real l, Real h, std::uint16_t n) {
-    return LanesSectionSum(l, h, n, kernel);
+Area TrapezoidAreaReference(real::Real left, real::Real right, std::uint16_t sections) {
+  return AreaOrOverflow(left, right, sections, [](real::Real l, real::Real h, std::uint16_t n) {
+    return SectionSum(real::Real{}, 1, n, h, l);
   });
 }
 
-Area TrapezoidAreaReference(Real left, Real right, std::uint16_t sections) {
-  return AreaOrOverflow(left, right, sections, [](Real l, Real h, std::uint16_t n) {
-    return SectionSum(Real{}, 1, n, h, l);
-  });
-}
-
-} // namespace numerics
+} // namespace area

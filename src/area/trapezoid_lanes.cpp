@@ -1,42 +1,43 @@
-#include "numerics/trapezoid_lanes.h"
+#include "area/trapezoid_lanes.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "numerics/trapezoid_lanes_fallback.h"
-#include "numerics/trapezoid_lanes_wide.h"
-#include "numerics/trapezoid_steps.h"
+#include "area/trapezoid_lanes_fallback.h"
+#include "area/trapezoid_lanes_wide.h"
+#include "area/trapezoid_steps.h"
 
 // The lanes in four doubles need a fused multiply-add in hardware: on x86 the
 // AVX2 and FMA instructions, chosen at run time; elsewhere what the compiler
 // targets. The proof that they give the Real operations' bits stands in the
 // kernel (trapezoid_lanes_kernel.h), shared by every width.
 #if defined(__x86_64__) || defined(__i386__)
-#define NUMERICS_LANES_BUILT 1
-#define NUMERICS_LANES_TARGET __attribute__((target("avx2,fma")))
+#define AREA_LANES_BUILT 1
+#define AREA_LANES_TARGET __attribute__((target("avx2,fma")))
 #elif defined(__FP_FAST_FMA) || defined(__ARM_FEATURE_FMA)
-#define NUMERICS_LANES_BUILT 1
-#define NUMERICS_LANES_TARGET
+#define AREA_LANES_BUILT 1
+#define AREA_LANES_TARGET
 #else
-#define NUMERICS_LANES_BUILT 0
+#define AREA_LANES_BUILT 0
 #endif
 
-#if NUMERICS_LANES_BUILT
-#define NUMERICS_LANE_COUNT 4
-#define NUMERICS_BLOCKS_AT_ONCE 8
-#include "numerics/trapezoid_lanes_kernel.h"
+#if AREA_LANES_BUILT
+#define AREA_LANE_COUNT 4
+#define AREA_BLOCKS_AT_ONCE 8
+#include "area/trapezoid_lanes_kernel.h"
 #endif
 
-namespace numerics {
+namespace area {
 
 namespace lane_fallback {
 
-Real SectionsAddedByReal(Real sum, std::uint16_t first, std::uint16_t last, Real h, Real left) {
+real::Real SectionsAddedByReal(real::Real sum, std::uint16_t first, std::uint16_t last,
+                               real::Real h, real::Real left) {
   return steps::SectionSum(sum, first, last, h, left);
 }
 
-Real TermAddedByReal(double term, Real sum) {
-  return Add(RealFromDouble(term), sum, steps::kAtSum);
+real::Real TermAddedByReal(double term, real::Real sum) {
+  return Add(real::RealFromDouble(term), sum, steps::kAtSum);
 }
 
 } // namespace lane_fallback
@@ -45,10 +46,10 @@ namespace {
 
 // n * h, the largest i * h (i <= n), when the lanes can take every i * h:
 // h not negative and n * h below 2^62; none otherwise.
-std::optional<Real> LastStep(Real h, std::uint16_t n) {
+std::optional<real::Real> LastStep(real::Real h, std::uint16_t n) {
   if (lane_fallback::Negative(h)) return std::nullopt;
-  const Rounded last = RoundedMul(RealFromWhole(n), h);
-  constexpr int kLimitExponent = kExponentBias + 62; // the exponent byte of 2^62
+  const real::Rounded last = real::RoundedMul(real::RealFromWhole(n), h);
+  constexpr int kLimitExponent = real::kExponentBias + 62; // the exponent byte of 2^62
   if (last.overflow || last.value.exponent >= kLimitExponent) return std::nullopt;
   return last.value;
 }
@@ -56,13 +57,13 @@ std::optional<Real> LastStep(Real h, std::uint16_t n) {
 // Whether every abscissa stays below 2^61, so that none leaves the range in
 // which the lanes need no check: |left| and the last step n * h both below
 // 2^60.
-bool AbscissaeStayInside(Real left, Real last_step) {
-  constexpr int kBoundExponent = kExponentBias + 60; // the exponent byte of 2^60
+bool AbscissaeStayInside(real::Real left, real::Real last_step) {
+  constexpr int kBoundExponent = real::kExponentBias + 60; // the exponent byte of 2^60
   return left.exponent < kBoundExponent && last_step.exponent < kBoundExponent;
 }
 
 bool FourLanesRun() {
-#if !NUMERICS_LANES_BUILT
+#if !AREA_LANES_BUILT
   return false;
 #elif defined(__x86_64__) || defined(__i386__)
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
@@ -117,13 +118,14 @@ LaneKernel ChosenLaneKernel() {
   return LaneKernel::kPlain;
 }
 
-bool LanesBlockTerms(LaneKernel kernel, [[maybe_unused]] Real left, [[maybe_unused]] Real h,
-                     std::uint16_t first, [[maybe_unused]] double terms[]) {
+bool LanesBlockTerms(LaneKernel kernel, [[maybe_unused]] real::Real left,
+                     [[maybe_unused]] real::Real h, std::uint16_t first,
+                     [[maybe_unused]] double terms[]) {
   const int lanes = LaneCount(kernel);
   if (kernel == LaneKernel::kPlain || !LaneKernelRuns(kernel) || first < 1 ||
       first > 65535 - (lanes - 1) || !LastStep(h, static_cast<std::uint16_t>(first + lanes - 1)))
     return false;
-#if NUMERICS_LANES_BUILT
+#if AREA_LANES_BUILT
   if (kernel == LaneKernel::kFour) return KernelBlockTerms(left, h, first, terms);
 #endif
 #if defined(__x86_64__)
@@ -132,31 +134,31 @@ bool LanesBlockTerms(LaneKernel kernel, [[maybe_unused]] Real left, [[maybe_unus
   return false;
 }
 
-Real LanesSectionSum(Real left, Real h, std::uint16_t n) {
+real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n) {
   static const LaneKernel chosen = ChosenLaneKernel();
   return LanesSectionSum(left, h, n, chosen);
 }
 
-Real LanesSectionSum(Real left, Real h, std::uint16_t n, LaneKernel kernel) {
-  const std::optional<Real> last_step =
+real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n, LaneKernel kernel) {
+  const std::optional<real::Real> last_step =
       kernel != LaneKernel::kPlain && n >= LaneCount(kernel) && LaneKernelRuns(kernel)
           ? LastStep(h, n)
           : std::nullopt;
   if (last_step) {
     [[maybe_unused]] const bool may_leave = !AbscissaeStayInside(left, *last_step);
-#if NUMERICS_LANES_BUILT
+#if AREA_LANES_BUILT
     if (kernel == LaneKernel::kFour) return KernelSectionSum(left, h, n, may_leave);
 #endif
 #if defined(__x86_64__)
     if (kernel == LaneKernel::kEight) return wide_lanes::SectionSum(left, h, n, may_leave);
 #endif
   }
-  return lane_fallback::SectionsAddedByReal(Real{}, 1, n, h, left);
+  return lane_fallback::SectionsAddedByReal(real::Real{}, 1, n, h, left);
 }
 
-} // namespace numerics
+} // namespace area
 
-#undef NUMERICS_LANES_BUILT
-#undef NUMERICS_LANES_TARGET
-#undef NUMERICS_LANE_COUNT
-#undef NUMERICS_BLOCKS_AT_ONCE
+#undef AREA_LANES_BUILT
+#undef AREA_LANES_TARGET
+#undef AREA_LANE_COUNT
+#undef AREA_BLOCKS_AT_ONCE

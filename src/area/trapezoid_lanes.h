@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "numerics/real.h"
+#include "real/real.h"
 
-namespace numerics {
+namespace area {
 
 // The ways the loop is evaluated: the plain loop of Real operations, and
 // the lanes in vectors of four or eight doubles.
@@ -16,10 +16,10 @@ enum class LaneKernel : std::uint8_t { kPlain, kFour, kEight };
 // SectionSum in trapezoid_steps.h forms it, bit for bit and stopped by the
 // same overflow at the same operation; several sections at a time where the
 // processor allows it (by ChosenLaneKernel).
-Real LanesSectionSum(Real left, Real h, std::uint16_t n);
+real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n);
 
 // The same by the given kernel, which must run here (LaneKernelRuns).
-Real LanesSectionSum(Real left, Real h, std::uint16_t n, LaneKernel kernel);
+real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n, LaneKernel kernel);
 
 // The sections one block of a kernel computes at once (1 for the plain loop).
 int LaneCount(LaneKernel kernel);
@@ -27,7 +27,8 @@ int LaneCount(LaneKernel kernel);
 // The mean heights of sections first..first + LaneCount(kernel) - 1 as the
 // kernel forms them, or false where the kernel leaves these sections to the
 // Real operations (and always for the plain loop).
-bool LanesBlockTerms(LaneKernel kernel, Real left, Real h, std::uint16_t first, double terms[]);
+bool LanesBlockTerms(LaneKernel kernel, real::Real left, real::Real h, std::uint16_t first,
+                     double terms[]);
 
 // Whether this build and processor run the kernel: the lanes need a fused
 // multiply-add in hardware, the eight lanes the 512-bit instructions of
@@ -37,4 +38,4 @@ bool LaneKernelRuns(LaneKernel kernel);
 // The kernel LanesSectionSum takes on this processor: the fastest that runs.
 LaneKernel ChosenLaneKernel();
 
-} // namespace numerics
+} // namespace area

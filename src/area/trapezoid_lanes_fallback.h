@@ -5,18 +5,19 @@
 
 #include <cstdint>
 
-#include "numerics/real.h"
+#include "real/real.h"
 
-namespace numerics::lane_fallback {
+namespace area::lane_fallback {
 
 // Whether x is below zero (a zero is never negative).
-inline bool Negative(Real x) { return x.exponent != 0 && x.negative; }
+inline bool Negative(real::Real x) { return x.exponent != 0 && x.negative; }
 
 // The mean heights of sections first..last added to `sum` one after the
 // other, by the Real operations of the plain loop.
-Real SectionsAddedByReal(Real sum, std::uint16_t first, std::uint16_t last, Real h, Real left);
+real::Real SectionsAddedByReal(real::Real sum, std::uint16_t first, std::uint16_t last,
+                               real::Real h, real::Real left);
 
 // One mean height (a Real held as a double) added to `sum` as term + sum.
-Real TermAddedByReal(double term, Real sum);
+real::Real TermAddedByReal(double term, real::Real sum);
 
-} // namespace numerics::lane_fallback
+} // namespace area::lane_fallback

@@ -1,9 +1,9 @@
 // The lanes' kernel, one copy for each lane width. Not a header of its own:
 // each width's source file includes it once, after defining
-//   NUMERICS_LANES_TARGET  the attribute naming the instructions the kernel
-//                          may use (empty where the compiler's are enough),
-//   NUMERICS_LANE_COUNT    the lanes of a vector, 4 or 8,
-//   NUMERICS_BLOCKS_AT_ONCE  the blocks whose terms are added at once,
+//   AREA_LANES_TARGET    the attribute naming the instructions the kernel
+//                        may use (empty where the compiler's are enough),
+//   AREA_LANE_COUNT      the lanes of a vector, 4 or 8,
+//   AREA_BLOCKS_AT_ONCE  the blocks whose terms are added at once,
 // and it defines, in that file's anonymous namespace, KernelSectionSum,
 // KernelBlockTerms and KernelFusedMultiplyAdd. Each copy is compiled with
 // its own instructions, so that none of them leaks into code that runs
@@ -18,8 +18,8 @@
 #include <immintrin.h>
 #endif
 
-#include "numerics/real.h"
-#include "numerics/trapezoid_lanes_fallback.h"
+#include "area/trapezoid_lanes_fallback.h"
+#include "real/real.h"
 
 // Why the lanes give the same bits as the Real operations
 // -------------------------------------------------------
@@ -95,22 +95,22 @@
 // Each width's file takes its own copy of all that follows, in its own
 // anonymous namespace: the definitions here are no shared header's.
 // NOLINTBEGIN(misc-definitions-in-headers)
-namespace numerics {
+namespace area {
 
 namespace {
 
 using namespace lane_fallback;
 
-#define NUMERICS_LANES [[gnu::always_inline]] inline NUMERICS_LANES_TARGET
+#define AREA_LANES [[gnu::always_inline]] inline AREA_LANES_TARGET
 
-typedef double Lanes __attribute__((vector_size(8 * NUMERICS_LANE_COUNT)));
-typedef std::int64_t LaneBits __attribute__((vector_size(8 * NUMERICS_LANE_COUNT)));
-typedef std::uint64_t LaneWords __attribute__((vector_size(8 * NUMERICS_LANE_COUNT)));
-typedef std::int32_t LaneHalves __attribute__((vector_size(8 * NUMERICS_LANE_COUNT)));
+typedef double Lanes __attribute__((vector_size(8 * AREA_LANE_COUNT)));
+typedef std::int64_t LaneBits __attribute__((vector_size(8 * AREA_LANE_COUNT)));
+typedef std::uint64_t LaneWords __attribute__((vector_size(8 * AREA_LANE_COUNT)));
+typedef std::int32_t LaneHalves __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 
-constexpr int kLanes = NUMERICS_LANE_COUNT;
+constexpr int kLanes = AREA_LANE_COUNT;
 // Blocks of kLanes sections whose terms are added to the running sum at once.
-constexpr int kBlocksAtOnce = NUMERICS_BLOCKS_AT_ONCE;
+constexpr int kBlocksAtOnce = AREA_BLOCKS_AT_ONCE;
 
 // A double's 13 significand bits below a Real's 40, and half of their unit.
 constexpr std::int64_t kBelowReal = (std::int64_t{1} << 13) - 1;
@@ -121,7 +121,7 @@ constexpr int kDoubleFractionBits = 52;
 // The working field's bits below a double's top bit: a value's field unit is
 // 2^(E - 47), its last significand bit's 2^(E - 52); cutting to the field
 // clears (exponent distance + 5) bits of the smaller operand.
-constexpr std::int32_t kFieldBelowFraction = kDoubleFractionBits - (kFieldBits - 1);
+constexpr std::int32_t kFieldBelowFraction = kDoubleFractionBits - (real::kFieldBits - 1);
 // The largest shift count every processor takes alike.
 constexpr std::int32_t kLargestCut = 63;
 
@@ -129,12 +129,10 @@ constexpr std::int32_t kLargestCut = 63;
 // Real limit.
 constexpr double kAbscissaLimit = 0x1p62;
 
-template <typename To, typename From> NUMERICS_LANES To As(From x) {
-  return __builtin_bit_cast(To, x);
-}
+template <typename To, typename From> AREA_LANES To As(From x) { return __builtin_bit_cast(To, x); }
 
 // a * b + c in each lane, rounded once.
-NUMERICS_LANES Lanes Fma(Lanes a, Lanes b, Lanes c) {
+AREA_LANES Lanes Fma(Lanes a, Lanes b, Lanes c) {
   Lanes r;
   for (int k = 0; k < kLanes; ++k) r[k] = __builtin_fma(a[k], b[k], c[k]);
   return r;
@@ -152,52 +150,50 @@ NUMERICS_LANES Lanes Fma(Lanes a, Lanes b, Lanes c) {
 //   LessOne   a bit pattern less one in those lanes: one subtraction under
 //             the mask (a vector of all ones from a mask register takes two
 //             more instructions), or an addition of the vector
-#if NUMERICS_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
-NUMERICS_LANES Lanes Max(Lanes a, Lanes b) { return _mm512_mask_max_pd(a, 0xFF, a, b); }
-NUMERICS_LANES Lanes Min(Lanes a, Lanes b) { return _mm512_mask_min_pd(a, 0xFF, a, b); }
-NUMERICS_LANES Lanes Floor(Lanes x) {
-  return _mm512_mask_roundscale_pd(x, 0xFF, x, _MM_FROUND_FLOOR);
-}
+#if AREA_LANE_COUNT == 8 && (defined(__x86_64__) || defined(__i386__))
+AREA_LANES Lanes Max(Lanes a, Lanes b) { return _mm512_mask_max_pd(a, 0xFF, a, b); }
+AREA_LANES Lanes Min(Lanes a, Lanes b) { return _mm512_mask_min_pd(a, 0xFF, a, b); }
+AREA_LANES Lanes Floor(Lanes x) { return _mm512_mask_roundscale_pd(x, 0xFF, x, _MM_FROUND_FLOOR); }
 using Lower = __mmask8;
-NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
-NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) {
+AREA_LANES Lower Less(Lanes a, Lanes b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+AREA_LANES LaneBits LessOne(LaneBits bits, Lower lower) {
   const __m512i x = As<__m512i>(bits);
   return As<LaneBits>(_mm512_mask_sub_epi64(x, lower, x, _mm512_set1_epi64(1)));
 }
 #else
 #if defined(__x86_64__) || defined(__i386__)
-NUMERICS_LANES Lanes Max(Lanes a, Lanes b) { return _mm256_max_pd(a, b); }
-NUMERICS_LANES Lanes Min(Lanes a, Lanes b) { return _mm256_min_pd(a, b); }
-NUMERICS_LANES Lanes Floor(Lanes x) { return _mm256_floor_pd(x); }
+AREA_LANES Lanes Max(Lanes a, Lanes b) { return _mm256_max_pd(a, b); }
+AREA_LANES Lanes Min(Lanes a, Lanes b) { return _mm256_min_pd(a, b); }
+AREA_LANES Lanes Floor(Lanes x) { return _mm256_floor_pd(x); }
 #else
 // Lane by lane, each with a comparison of its own, so that each is one
 // instruction (a whole-vector choice is taken apart by some compilers).
-NUMERICS_LANES Lanes Max(Lanes a, Lanes b) {
+AREA_LANES Lanes Max(Lanes a, Lanes b) {
   Lanes r;
   for (int k = 0; k < kLanes; ++k) r[k] = a[k] < b[k] ? b[k] : a[k];
   return r;
 }
-NUMERICS_LANES Lanes Min(Lanes a, Lanes b) {
+AREA_LANES Lanes Min(Lanes a, Lanes b) {
   Lanes r;
   for (int k = 0; k < kLanes; ++k) r[k] = b[k] < a[k] ? b[k] : a[k];
   return r;
 }
-NUMERICS_LANES Lanes Floor(Lanes x) {
+AREA_LANES Lanes Floor(Lanes x) {
   Lanes r;
   for (int k = 0; k < kLanes; ++k) r[k] = __builtin_floor(x[k]);
   return r;
 }
 #endif
 using Lower = LaneBits;
-NUMERICS_LANES Lower Less(Lanes a, Lanes b) { return a < b; }
-NUMERICS_LANES LaneBits LessOne(LaneBits bits, Lower lower) { return bits + lower; }
+AREA_LANES Lower Less(Lanes a, Lanes b) { return a < b; }
+AREA_LANES LaneBits LessOne(LaneBits bits, Lower lower) { return bits + lower; }
 #endif
 
-NUMERICS_LANES LaneHalves Max(LaneHalves a, LaneHalves b) { return a < b ? b : a; }
-NUMERICS_LANES LaneHalves Min(LaneHalves a, LaneHalves b) { return b < a ? b : a; }
+AREA_LANES LaneHalves Max(LaneHalves a, LaneHalves b) { return a < b ? b : a; }
+AREA_LANES LaneHalves Min(LaneHalves a, LaneHalves b) { return b < a ? b : a; }
 
 // Whether any lane of a mask is set.
-NUMERICS_LANES bool Any(LaneBits mask) {
+AREA_LANES bool Any(LaneBits mask) {
   std::int64_t any = 0;
   for (int k = 0; k < kLanes; ++k) any |= mask[k];
   return any != 0;
@@ -205,32 +201,30 @@ NUMERICS_LANES bool Any(LaneBits mask) {
 
 // The sum of a vector's lanes, whole numbers whose sum is below 2^53 (so
 // exact in any order).
-NUMERICS_LANES std::uint64_t WholeTotal(Lanes wholes) {
+AREA_LANES std::uint64_t WholeTotal(Lanes wholes) {
   double total = 0;
   for (int k = 0; k < kLanes; ++k) total += wholes[k];
   return static_cast<std::uint64_t>(total);
 }
 
 // 1, 2, ..., kLanes.
-NUMERICS_LANES Lanes FirstIndices() {
+AREA_LANES Lanes FirstIndices() {
   Lanes index;
   for (int k = 0; k < kLanes; ++k) index[k] = k + 1;
   return index;
 }
 
 // RHA40 of p, or of p one step toward zero in the lanes of `toward_zero`.
-NUMERICS_LANES Lanes Round(Lanes p, Lower toward_zero) {
+AREA_LANES Lanes Round(Lanes p, Lower toward_zero) {
   // The half added first: only the step toward zero waits for the error.
   return As<Lanes>(LessOne(As<LaneBits>(p) + kHalfReal, toward_zero) & ~kBelowReal);
 }
 
 // RHA40 of p.
-NUMERICS_LANES Lanes Round(Lanes p) {
-  return As<Lanes>((As<LaneBits>(p) + kHalfReal) & ~kBelowReal);
-}
+AREA_LANES Lanes Round(Lanes p) { return As<Lanes>((As<LaneBits>(p) + kHalfReal) & ~kBelowReal); }
 
 // The Real product of two values whose product is not negative.
-NUMERICS_LANES Lanes Product(Lanes a, Lanes b) {
+AREA_LANES Lanes Product(Lanes a, Lanes b) {
   const Lanes p = a * b;
   const Lanes e = Fma(a, b, -p);
   return Round(p, Less(e, Lanes{}));
@@ -238,7 +232,7 @@ NUMERICS_LANES Lanes Product(Lanes a, Lanes b) {
 
 // The Real sum of two values that are not negative, `larger` not below
 // `smaller`.
-NUMERICS_LANES Lanes OrderedSum(Lanes larger, Lanes smaller) {
+AREA_LANES Lanes OrderedSum(Lanes larger, Lanes smaller) {
   const Lanes s = larger + smaller;
   // s - larger is exact, and the exact error smaller - (s - larger) is
   // negative where the double sum is above the exact one.
@@ -246,12 +240,12 @@ NUMERICS_LANES Lanes OrderedSum(Lanes larger, Lanes smaller) {
 }
 
 // The Real sum of two values that are not negative.
-NUMERICS_LANES Lanes PositiveSum(Lanes a, Lanes b) { return OrderedSum(Max(a, b), Min(a, b)); }
+AREA_LANES Lanes PositiveSum(Lanes a, Lanes b) { return OrderedSum(Max(a, b), Min(a, b)); }
 
 // The mask that cuts a value to the working field of one `distance` binary
 // exponents above it (nothing cut but the 5 bits below a Real where the
 // distance is not positive).
-NUMERICS_LANES LaneWords FieldCut(LaneBits distance) {
+AREA_LANES LaneWords FieldCut(LaneBits distance) {
   // The distances are far below 2^31, so 32-bit limits are the 64-bit ones
   // (the upper halves stay 0).
   const LaneHalves no_cut = As<LaneHalves>(LaneBits{} + kFieldBelowFraction);
@@ -262,7 +256,7 @@ NUMERICS_LANES LaneWords FieldCut(LaneBits distance) {
 
 // The Real sum of any two values: each operand cut to the other's working
 // field (item 2).
-NUMERICS_LANES Lanes AlignedSum(Lanes a, Lanes b) {
+AREA_LANES Lanes AlignedSum(Lanes a, Lanes b) {
   const LaneBits exponent_a =
       As<LaneBits>(As<LaneWords>(As<LaneBits>(a) & kMagnitude) >> kDoubleFractionBits);
   const LaneBits exponent_b =
@@ -273,7 +267,7 @@ NUMERICS_LANES Lanes AlignedSum(Lanes a, Lanes b) {
 }
 
 // All ones where |x| is 2^62 or more.
-NUMERICS_LANES LaneBits Outside(Lanes x) {
+AREA_LANES LaneBits Outside(Lanes x) {
   return As<Lanes>(As<LaneBits>(x) & kMagnitude) >= kAbscissaLimit;
 }
 
@@ -287,21 +281,21 @@ struct Curve {
 };
 
 // Each block of a group in turn, the loop unrolled.
-#define NUMERICS_EACH_BLOCK _Pragma("GCC unroll 8") for (int b = 0; b < kBlocks; ++b)
+#define AREA_EACH_BLOCK _Pragma("GCC unroll 8") for (int b = 0; b < kBlocks; ++b)
 
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
-NUMERICS_LANES void CurveAt(const Lanes (&index)[kBlocks], Lanes h, Lanes left,
-                            Curve (&curve)[kBlocks]) {
+AREA_LANES void CurveAt(const Lanes (&index)[kBlocks], Lanes h, Lanes left,
+                        Curve (&curve)[kBlocks]) {
   Lanes x[kBlocks];
-  NUMERICS_EACH_BLOCK x[b] = Product(index[b], h);
+  AREA_EACH_BLOCK x[b] = Product(index[b], h);
   if constexpr (kNegativeLeft) {
-    NUMERICS_EACH_BLOCK x[b] = AlignedSum(x[b], left);
+    AREA_EACH_BLOCK x[b] = AlignedSum(x[b], left);
   } else {
-    NUMERICS_EACH_BLOCK x[b] = PositiveSum(x[b], left);
+    AREA_EACH_BLOCK x[b] = PositiveSum(x[b], left);
   }
   Lanes square[kBlocks];
-  NUMERICS_EACH_BLOCK square[b] = Product(x[b], x[b]);
-  NUMERICS_EACH_BLOCK {
+  AREA_EACH_BLOCK square[b] = Product(x[b], x[b]);
+  AREA_EACH_BLOCK {
     curve[b].y = PositiveSum(square[b], Lanes{} + 1.0);
     curve[b].outside = kMayLeave ? Outside(x[b]) : LaneBits{};
   }
@@ -310,7 +304,7 @@ NUMERICS_LANES void CurveAt(const Lanes (&index)[kBlocks], Lanes h, Lanes left,
 // The curve at the abscissa before each of a block's right ends: the lanes
 // moved up by one, the first taking the last of the block before.
 template <std::size_t... kLane>
-NUMERICS_LANES Lanes Before(Lanes y_before, Lanes y_right, std::index_sequence<kLane...>) {
+AREA_LANES Lanes Before(Lanes y_before, Lanes y_right, std::index_sequence<kLane...>) {
   return __builtin_shufflevector(y_before, y_right, (kLanes - 1 + kLane)...);
 }
 
@@ -318,7 +312,7 @@ NUMERICS_LANES Lanes Before(Lanes y_before, Lanes y_right, std::index_sequence<k
 // heights), from the curve at their right ends and at the abscissae before
 // those (only the last of which is a left end). With a left end that is not
 // negative, the right end's curve value is the larger (item 6).
-template <bool kNegativeLeft> NUMERICS_LANES Lanes Heights(Lanes y_before, Lanes y_right) {
+template <bool kNegativeLeft> AREA_LANES Lanes Heights(Lanes y_before, Lanes y_right) {
   const Lanes y_left = Before(y_before, y_right, std::make_index_sequence<kLanes>());
   if constexpr (kNegativeLeft) return PositiveSum(y_left, y_right);
   return OrderedSum(y_right, y_left);
@@ -331,16 +325,16 @@ struct RunningSum {
   double scale;              // 2^(168 - exponent): a term times this is in units of the last bit
 };
 
-RunningSum Running(Real sum) {
-  if (sum.exponent == 0) return {kSignificandLimit, 0, 0.0};
-  const auto scale_bits = static_cast<std::uint64_t>(kUnitExponent - sum.exponent + 1023)
+RunningSum Running(real::Real sum) {
+  if (sum.exponent == 0) return {real::kSignificandLimit, 0, 0.0};
+  const auto scale_bits = static_cast<std::uint64_t>(real::kUnitExponent - sum.exponent + 1023)
                           << kDoubleFractionBits;
   return {sum.significand, sum.exponent, std::bit_cast<double>(scale_bits)};
 }
 
-Real Value(const RunningSum& sum) {
-  if (sum.exponent == 0) return Real{};
-  return Real{sum.significand, static_cast<std::uint8_t>(sum.exponent), false};
+real::Real Value(const RunningSum& sum) {
+  if (sum.exponent == 0) return real::Real{};
+  return real::Real{sum.significand, static_cast<std::uint8_t>(sum.exponent), false};
 }
 
 // One term added the Real way, for whatever the significand does not cover.
@@ -351,12 +345,12 @@ constexpr double kStepCap = 0x1p41;
 
 // Each section's step floor(w + 1/2) in units of the sum's last bit (item
 // 7), from the sums of its two curve values and half the scale.
-NUMERICS_LANES Lanes Steps(Lanes heights, Lanes half_scale) {
+AREA_LANES Lanes Steps(Lanes heights, Lanes half_scale) {
   return Floor(Min(Fma(heights, half_scale, Lanes{} + 0.5), Lanes{} + kStepCap));
 }
 
 // The significand's limit 2^40 as a double.
-constexpr double kSignificandUnits = static_cast<double>(kSignificandLimit);
+constexpr double kSignificandUnits = static_cast<double>(real::kSignificandLimit);
 
 // A stretch of terms added to the sum one after the other, each by its step
 // where that keeps the significand below 2^40 (the sum's scale may change
@@ -369,7 +363,7 @@ void AddEach(RunningSum& sum, const Lanes heights[], int blocks) {
       const double v = term * sum.scale + 0.5;
       if (v < kSignificandUnits) {
         const std::uint64_t next = sum.significand + static_cast<std::uint64_t>(v);
-        if (next < kSignificandLimit) {
+        if (next < real::kSignificandLimit) {
           sum.significand = next;
           continue;
         }
@@ -381,14 +375,13 @@ void AddEach(RunningSum& sum, const Lanes heights[], int blocks) {
 
 // The terms of `kBlocks` blocks added to the sum: all steps at once where
 // they keep the significand below 2^40, or one by one.
-template <int kBlocks>
-NUMERICS_LANES void AddTerms(RunningSum& sum, const Lanes (&heights)[kBlocks]) {
+template <int kBlocks> AREA_LANES void AddTerms(RunningSum& sum, const Lanes (&heights)[kBlocks]) {
   const Lanes half_scale = Lanes{} + sum.scale * 0.5;
   // At most 64 steps of at most 2^41: their sums are exact.
   Lanes steps = {};
-  NUMERICS_EACH_BLOCK steps += Steps(heights[b], half_scale);
+  AREA_EACH_BLOCK steps += Steps(heights[b], half_scale);
   const std::uint64_t total = WholeTotal(steps);
-  if (sum.significand + total < kSignificandLimit) [[likely]] {
+  if (sum.significand + total < real::kSignificandLimit) [[likely]] {
     sum.significand += total;
     return;
   }
@@ -400,15 +393,15 @@ NUMERICS_LANES void AddTerms(RunningSum& sum, const Lanes (&heights)[kBlocks]) {
 // abscissae before them (only the last of which is a left end); both move
 // on past the last block.
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
-NUMERICS_LANES void AddBlocks(RunningSum& sum, Curve& before, Lanes& index, Lanes h_lanes,
-                              Lanes left_lanes, int first, Real h, Real left) {
+AREA_LANES void AddBlocks(RunningSum& sum, Curve& before, Lanes& index, Lanes h_lanes,
+                          Lanes left_lanes, int first, real::Real h, real::Real left) {
   Lanes indices[kBlocks];
-  NUMERICS_EACH_BLOCK indices[b] = index + static_cast<double>(b * kLanes);
+  AREA_EACH_BLOCK indices[b] = index + static_cast<double>(b * kLanes);
   Curve right[kBlocks];
   CurveAt<kBlocks, kNegativeLeft, kMayLeave>(indices, h_lanes, left_lanes, right);
   Lanes heights[kBlocks];
   LaneBits outside = before.outside;
-  NUMERICS_EACH_BLOCK {
+  AREA_EACH_BLOCK {
     heights[b] = Heights<kNegativeLeft>(b == 0 ? before.y : right[b - 1].y, right[b].y);
     outside |= right[b].outside;
   }
@@ -426,14 +419,14 @@ NUMERICS_LANES void AddBlocks(RunningSum& sum, Curve& before, Lanes& index, Lane
 // `kMayLeave` where an abscissa may leave the range (item 5), so that each
 // block checks them.
 template <bool kNegativeLeft, bool kMayLeave>
-NUMERICS_LANES_TARGET Real SectionSumByLanes(Real left, Real h, std::uint16_t n) {
-  const Lanes h_lanes = Lanes{} + ToDouble(h);
-  const Lanes left_lanes = Lanes{} + ToDouble(left);
+AREA_LANES_TARGET real::Real SectionSumByLanes(real::Real left, real::Real h, std::uint16_t n) {
+  const Lanes h_lanes = Lanes{} + real::ToDouble(h);
+  const Lanes left_lanes = Lanes{} + real::ToDouble(left);
   // The curve at abscissa 0, the first section's left end.
   Curve before[1];
   CurveAt<1, kNegativeLeft, kMayLeave>({Lanes{}}, h_lanes, left_lanes, before);
   Lanes index = FirstIndices();
-  RunningSum sum = Running(Real{});
+  RunningSum sum = Running(real::Real{});
   int first = 1; // the first section not yet added
   constexpr int kAtOnce = kBlocksAtOnce * kLanes;
   for (; first + kAtOnce - 1 <= int{n}; first += kAtOnce)
@@ -449,7 +442,7 @@ NUMERICS_LANES_TARGET Real SectionSumByLanes(Real left, Real h, std::uint16_t n)
 
 // The sum of sections 1..n (n >= kLanes), with `may_leave` where an abscissa
 // may leave the range of item 5.
-Real KernelSectionSum(Real left, Real h, std::uint16_t n, bool may_leave) {
+real::Real KernelSectionSum(real::Real left, real::Real h, std::uint16_t n, bool may_leave) {
   if (Negative(left))
     return may_leave ? SectionSumByLanes<true, true>(left, h, n)
                      : SectionSumByLanes<true, false>(left, h, n);
@@ -458,7 +451,7 @@ Real KernelSectionSum(Real left, Real h, std::uint16_t n, bool may_leave) {
 }
 
 template <bool kNegativeLeft>
-NUMERICS_LANES bool BlockTerms(Lanes index, Lanes h_lanes, Lanes left_lanes, double terms[]) {
+AREA_LANES bool BlockTerms(Lanes index, Lanes h_lanes, Lanes left_lanes, double terms[]) {
   // The block of right ends before this one, and this one.
   Curve curve[2];
   CurveAt<2, kNegativeLeft, true>({index - double{kLanes}, index}, h_lanes, left_lanes, curve);
@@ -471,11 +464,11 @@ NUMERICS_LANES bool BlockTerms(Lanes index, Lanes h_lanes, Lanes left_lanes, dou
 // The mean heights of sections first..first + kLanes - 1 (first >= 1, every
 // i * h below 2^62) as the lanes form them, or false where an abscissa
 // leaves the range.
-NUMERICS_LANES_TARGET bool KernelBlockTerms(Real left, Real h, std::uint16_t first,
-                                            double terms[]) {
+AREA_LANES_TARGET bool KernelBlockTerms(real::Real left, real::Real h, std::uint16_t first,
+                                        double terms[]) {
   const Lanes index = FirstIndices() + static_cast<double>(first - 1);
-  const Lanes h_lanes = Lanes{} + ToDouble(h);
-  const Lanes left_lanes = Lanes{} + ToDouble(left);
+  const Lanes h_lanes = Lanes{} + real::ToDouble(h);
+  const Lanes left_lanes = Lanes{} + real::ToDouble(left);
   return Negative(left) ? BlockTerms<true>(index, h_lanes, left_lanes, terms)
                         : BlockTerms<false>(index, h_lanes, left_lanes, terms);
 }
@@ -483,17 +476,17 @@ NUMERICS_LANES_TARGET bool KernelBlockTerms(Real left, Real h, std::uint16_t fir
 // Whether the multiply-add is fused: (1 + 2^-30)^2 = 1 + 2^-29 + 2^-60, whose
 // last term is the error of the double product, and 0 where the multiply-add
 // is a multiplication and an addition.
-NUMERICS_LANES_TARGET bool KernelFusedMultiplyAdd() {
+AREA_LANES_TARGET bool KernelFusedMultiplyAdd() {
   volatile double operand = 1.0 + 0x1p-30; // not known to the compiler
   const Lanes a = Lanes{} + operand;
   const Lanes error = Fma(a, a, -(a * a));
   return !Any(error != 0x1p-60);
 }
 
-#undef NUMERICS_EACH_BLOCK
-#undef NUMERICS_LANES
+#undef AREA_EACH_BLOCK
+#undef AREA_LANES
 
 } // namespace
 
-} // namespace numerics
+} // namespace area
 // NOLINTEND(misc-definitions-in-headers)

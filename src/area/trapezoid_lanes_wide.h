@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "numerics/real.h"
+#include "real/real.h"
 
-namespace numerics::wide_lanes {
+namespace area::wide_lanes {
 
 inline constexpr int kLanes = 8;
 
@@ -16,10 +16,10 @@ bool Runs();
 
 // The sum of sections 1..n (n >= 8, every i * h below 2^62), with
 // `may_leave` where an abscissa may reach 2^62.
-Real SectionSum(Real left, Real h, std::uint16_t n, bool may_leave);
+real::Real SectionSum(real::Real left, real::Real h, std::uint16_t n, bool may_leave);
 
 // The mean heights of sections first..first + 7, or false where an abscissa
 // reaches 2^62.
-bool BlockTerms(Real left, Real h, std::uint16_t first, double terms[kLanes]);
+bool BlockTerms(real::Real left, real::Real h, std::uint16_t first, double terms[kLanes]);
 
-} // namespace numerics::wide_lanes
+} // namespace area::wide_lanes

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "numerics/area_operations.h"
-#include "numerics/real.h"
+#include "area/area_operations.h"
+#include "real/real.h"
 #include "report/runtime_error.h"
 
-namespace numerics::steps {
+namespace area::steps {
 
 // Where each arithmetic operation of the area stands, for the runtime error
 // report of an overflow (segment 0002):
@@ -39,40 +39,45 @@ inline constexpr report::Location kAtArea{0x0002, 0x0058};
 inline constexpr report::Location kAtSquare{0x0002, 0x0060};
 inline constexpr report::Location kAtCurve{0x0002, 0x0068};
 
-inline constexpr Real kOne = Real{kSignificandTop, kExponentBias, false};     // 1.0
-inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; // 2.0
+inline constexpr real::Real kOne =
+    real::Real{real::kSignificandTop, real::kExponentBias, false}; // 1.0
+inline constexpr real::Real kTwo =
+    real::Real{real::kSignificandTop, real::kExponentBias + 1, false}; // 2.0
 
 // The fixed curve: x*x + 1, one multiplication, then one addition of 1.0.
-[[gnu::always_inline]] inline Real Integrand(Real x) {
+[[gnu::always_inline]] inline real::Real Integrand(real::Real x) {
   return Add(Mul(x, x, kAtSquare), kOne, kAtCurve);
 }
 
 // The step h: the subtraction first, then the division by n.
-[[gnu::always_inline]] inline Real Step(Real left, Real right, std::uint16_t n) {
-  return Div(Sub(right, left, kAtWidth), RealFromWhole(n), kAtStep);
+[[gnu::always_inline]] inline real::Real Step(real::Real left, real::Real right, std::uint16_t n) {
+  return Div(Sub(right, left, kAtWidth), real::RealFromWhole(n), kAtStep);
 }
 
 // The right end of section `index`, index * h + left; also the corners of a
 // problem's picture (its area computed, so that it cannot overflow there).
-[[gnu::always_inline]] inline Real Abscissa(std::uint16_t index, Real h, Real left) {
-  return Add(Mul(RealFromWhole(index), h, kAtRightOffset), left, kAtRightEnd);
+[[gnu::always_inline]] inline real::Real Abscissa(std::uint16_t index, real::Real h,
+                                                  real::Real left) {
+  return Add(Mul(real::RealFromWhole(index), h, kAtRightOffset), left, kAtRightEnd);
 }
 
 // The mean height of section i (1..65535): both ends formed afresh as
 // index * h + left, the right end first.
-[[gnu::always_inline]] inline Real SectionTerm(std::uint16_t i, Real h, Real left) {
-  const Real x_right = Abscissa(i, h, left);
-  const Real y_right = Integrand(x_right);
+[[gnu::always_inline]] inline real::Real SectionTerm(std::uint16_t i, real::Real h,
+                                                     real::Real left) {
+  const real::Real x_right = Abscissa(i, h, left);
+  const real::Real y_right = Integrand(x_right);
   const auto previous = static_cast<std::uint16_t>(i - 1);
-  const Real x_left = Add(Mul(RealFromWhole(previous), h, kAtLeftOffset), left, kAtLeftEnd);
-  const Real y_left = Integrand(x_left);
+  const real::Real x_left =
+      Add(Mul(real::RealFromWhole(previous), h, kAtLeftOffset), left, kAtLeftEnd);
+  const real::Real y_left = Integrand(x_left);
   return Div(Add(y_left, y_right, kAtHeights), kTwo, kAtMeanHeight);
 }
 
 // The sum of the mean heights of sections first..last, one section after the
 // other, added to `sum` as term + sum.
-[[gnu::always_inline]] inline Real SectionSum(Real sum, std::uint16_t first, std::uint16_t last,
-                                              Real h, Real left) {
+[[gnu::always_inline]] inline real::Real
+SectionSum(real::Real sum, std::uint16_t first, std::uint16_t last, real::Real h, real::Real left) {
   // The pass with i = last is the last one, so last = 65535 ends without the
   // index wrapping.
   for (std::uint16_t i = first;; ++i) {
@@ -82,4 +87,4 @@ inline constexpr Real kTwo = Real{kSignificandTop, kExponentBias + 1, false}; //
   return sum;
 }
 
-} // namespace numerics::steps
+} // namespace area::steps

@@ -22,11 +22,11 @@ struct ReadsAhead {
   console::Lookahead at;
   console::Ahead got = console::Ahead::kNumber;
 
-  bool Point(bool /*left*/, numerics::Real& value) {
+  bool Point(bool /*left*/, real::Real& value) {
     got = source.RealAhead(at, value);
     return got == console::Ahead::kNumber;
   }
-  void Swapped(numerics::Real /*left*/, numerics::Real /*right*/) {}
+  void Swapped(real::Real /*left*/, real::Real /*right*/) {}
   bool Count(std::int32_t& value) {
     got = source.WholeAhead(at, value);
     return got == console::Ahead::kNumber;
@@ -37,10 +37,9 @@ struct ReadsAhead {
 // kNumber with the problem; kNotYet when not all of it is there yet; kStop
 // where the dialogue will end or stop with an error (a count of 0, the end of
 // input, a number of the wrong form).
-console::Ahead NextProblem(Source& source, console::Lookahead& ahead, numerics::Problem& problem) {
+console::Ahead NextProblem(Source& source, console::Lookahead& ahead, area::Problem& problem) {
   ReadsAhead reads{source, ahead};
-  if (!numerics::TakeProblem(reads, problem.left, problem.right, problem.sections))
-    return reads.got;
+  if (!area::TakeProblem(reads, problem.left, problem.right, problem.sections)) return reads.got;
   if (problem.sections == 0) return console::Ahead::kStop;
   ahead = reads.at;
   return console::Ahead::kNumber;
@@ -81,12 +80,12 @@ Batch::~Batch() {
   for (std::thread& worker : workers_) worker.detach();
 }
 
-numerics::Area Batch::AreaOf(const numerics::Problem& problem) {
+area::Area Batch::AreaOf(const area::Problem& problem) {
   if (head_ < tail_) {
     Slot& slot = At(head_);
     WaitFor(head_++);
     if (slot.problem == problem) {
-      const numerics::Area area = slot.area;
+      const area::Area area = slot.area;
       ReadAhead();
       return area;
     }
@@ -99,12 +98,12 @@ numerics::Area Batch::AreaOf(const numerics::Problem& problem) {
     small_run_ = 0;
     ReadAhead();
   }
-  return numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
+  return area::TrapezoidArea(problem.left, problem.right, problem.sections);
 }
 
 void Batch::ReadAhead() {
   while (ahead_ && tail_ - head_ < slot_count_) {
-    numerics::Problem problem{};
+    area::Problem problem{};
     const console::Ahead got = NextProblem(source_, *ahead_, problem);
     if (got == console::Ahead::kNotYet) break;
     if (got == console::Ahead::kStop) {
@@ -116,7 +115,7 @@ void Batch::ReadAhead() {
     if (problem.sections < kWorthAWorker) {
       // Cheaper here than on a worker; a long run of such problems ends the
       // reading ahead until the next large one.
-      slot.area = numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
+      slot.area = area::TrapezoidArea(problem.left, problem.right, problem.sections);
       slot.done.store(true, std::memory_order_relaxed);
       if (++small_run_ >= slot_count_) ahead_.reset();
     } else {
@@ -161,7 +160,7 @@ bool Batch::Claim(std::uint64_t& number) {
 
 void Batch::Compute(std::uint64_t number) {
   Slot& slot = At(number);
-  slot.area = numerics::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
+  slot.area = area::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
   // The slot is the dialogue's again from here on.
   slot.done.store(true);
   if (waiting_for_.load() == number + 1) {

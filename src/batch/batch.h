@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "area/problem.h"
+#include "area/trapezoid.h"
 #include "console/console.h"
-#include "numerics/problem.h"
-#include "numerics/real.h"
-#include "numerics/trapezoid.h"
+#include "real/real.h"
 
 namespace batch {
 
@@ -36,7 +36,7 @@ class Source {
   virtual std::optional<console::Lookahead> FromHere() = 0;
   // The next number as the dialogue's read will take it, `at` moved past it
   // and the rest of its line.
-  virtual console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) = 0;
+  virtual console::Ahead RealAhead(console::Lookahead& at, real::Real& value) = 0;
   virtual console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) = 0;
 
  protected:
@@ -56,7 +56,7 @@ class Batch {
   Batch& operator=(const Batch&) = delete;
 
   // The area of the dialogue's next problem (just read).
-  numerics::Area AreaOf(const numerics::Problem& problem);
+  area::Area AreaOf(const area::Problem& problem);
 
   // For tests: the workers started, and the areas they have computed (the
   // rest were computed by the dialogue's thread).
@@ -65,8 +65,8 @@ class Batch {
 
  private:
   struct Slot {
-    numerics::Problem problem;
-    numerics::Area area;
+    area::Problem problem;
+    area::Area area;
     // Set by whoever computed the area, once the area is in place.
     std::atomic<bool> done{false};
   };

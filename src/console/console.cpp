@@ -150,7 +150,7 @@ void Console::WriteText(std::string_view text) {
 
 void Console::WriteChar(char c) { Collect(c); }
 
-void Console::WriteReal(numerics::Real value, int width, int decimals) {
+void Console::WriteReal(real::Real value, int width, int decimals) {
   if (pending_error_ != 0) return;
   WriteText(number_text::FormatReal(value, width, decimals).view());
 }
@@ -165,10 +165,10 @@ void Console::EndStatement() {
   ShowOutput();
 }
 
-numerics::Real Console::ReadReal() {
-  if (pending_error_ != 0) return numerics::Real{};
+real::Real Console::ReadReal() {
+  if (pending_error_ != 0) return real::Real{};
   const std::string_view text = TakeNumberText(number_text::kRealTextLimit);
-  if (pending_error_ != 0) return numerics::Real{};
+  if (pending_error_ != 0) return real::Real{};
   return Converted(number_text::ParseReal(text));
 }
 
@@ -212,7 +212,7 @@ std::optional<Lookahead> Console::LookaheadFromHere() {
   return Lookahead{terminal_.Position(), &terminal_};
 }
 
-Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value) {
+Ahead ReadRealAhead(Lookahead& ahead, real::Real& value) {
   return NumberAhead(ahead, number_text::kRealTextLimit, number_text::ParseReal, value);
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "numerics/real.h"
 #include "platform/signals.h"
+#include "real/real.h"
 #include "report/runtime_error.h"
 #include "terminal/terminal.h"
 
@@ -39,13 +39,13 @@ class Console {
   // Output statement: collect, then EndStatement shows the collected text.
   void WriteText(std::string_view text);
   void WriteChar(char c);
-  void WriteReal(numerics::Real value, int width, int decimals);
+  void WriteReal(real::Real value, int width, int decimals);
   void WriteLineEnd();
   void EndStatement();
 
   // Reads; a malformed number makes error 106 pending and yields 0, input
   // that ended makes error 100 pending and yields 0.
-  numerics::Real ReadReal();
+  real::Real ReadReal();
   std::int32_t ReadWhole();
   void DiscardRestOfLine();
 
@@ -116,7 +116,7 @@ class Console {
 // not there yet (`ahead` unchanged); kStop when input ends or fails first,
 // or the text is no number of its kind.
 enum class Ahead { kNumber, kNotYet, kStop };
-Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value);
+Ahead ReadRealAhead(Lookahead& ahead, real::Real& value);
 Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value);
 
 // Held while worker threads are started, so that none starts with a signal

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string_view>
 
+#include "area/problem.h"
+#include "area/trapezoid.h"
 #include "batch/batch.h"
 #include "console/console.h"
 #include "dialogue/program_values.h"
 #include "number_text/number_text.h"
-#include "numerics/problem.h"
-#include "numerics/trapezoid.h"
 #include "plot/plot.h"
 
 namespace dialogue {
@@ -55,7 +55,7 @@ void Statement(console::Console& console, std::string_view text, report::Locatio
   console.Check(at);
 }
 
-void EchoLine(console::Console& console, std::string_view label, numerics::Real value,
+void EchoLine(console::Console& console, std::string_view label, real::Real value,
               report::Location at) {
   console.WriteText(label);
   console.WriteReal(value, kWidth, kDecimals);
@@ -64,8 +64,8 @@ void EchoLine(console::Console& console, std::string_view label, numerics::Real 
   console.Check(at);
 }
 
-numerics::Real ReadPoint(console::Console& console, report::Location at) {
-  const numerics::Real value = console.ReadReal();
+real::Real ReadPoint(console::Console& console, report::Location at) {
+  const real::Real value = console.ReadReal();
   console.DiscardRestOfLine();
   console.Check(at);
   return value;
@@ -77,7 +77,7 @@ class Asked {
  public:
   explicit Asked(console::Console& console) : console_(console) {}
 
-  bool Point(bool left, numerics::Real& value) {
+  bool Point(bool left, real::Real& value) {
     if (!left) {
       Statement(console_, " Input Reft Point : ", kRightPrompt);
       value = ReadPoint(console_, kReadRight);
@@ -97,7 +97,7 @@ class Asked {
     return true;
   }
 
-  void Swapped(numerics::Real left, numerics::Real right) {
+  void Swapped(real::Real left, real::Real right) {
     console_.WriteChar(kBell);
     console_.WriteText(" Swap value ");
     console_.WriteLineEnd();
@@ -126,7 +126,7 @@ class ConsoleAhead final : public batch::Source {
   explicit ConsoleAhead(console::Console& console) : console_(console) {}
 
   std::optional<console::Lookahead> FromHere() override { return console_.LookaheadFromHere(); }
-  console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
+  console::Ahead RealAhead(console::Lookahead& at, real::Real& value) override {
     return console::ReadRealAhead(at, value);
   }
   console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
@@ -144,7 +144,7 @@ void ReadProblem(console::Console& console) {
   console.EndStatement();
   console.Check(kEmptyLine);
   Asked asked(console);
-  if (!numerics::TakeProblem(asked, LeftPoint, RightPoint, Sections)) Sections = 0;
+  if (!area::TakeProblem(asked, LeftPoint, RightPoint, Sections)) Sections = 0;
 }
 
 void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
@@ -156,7 +156,7 @@ void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
     // The label is collected before the area is asked for, so that an
     // overflow report stands behind it on the same line.
     console.WriteText(" The approximate area is ");
-    const numerics::Area area = batch.AreaOf({LeftPoint, RightPoint, Sections});
+    const area::Area area = batch.AreaOf({LeftPoint, RightPoint, Sections});
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
     const number_text::FixedText area_text = number_text::FormatReal(area.value, kWidth, kDecimals);
     console.WriteText(area_text.view());

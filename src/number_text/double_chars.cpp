@@ -1,4 +1,4 @@
-#include "numerics/real_chars.h"
+#include "number_text/double_chars.h"
 
 #include <cmath>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace numerics {
+namespace number_text {
 namespace {
 
 // A double is m * 2^e with m < 2^53 and -1074 <= e <= 971. For e >= 0 its
@@ -293,4 +293,4 @@ std::to_chars_result DoubleChars(char* first, char* last, double value, std::cha
 #endif
 }
 
-} // namespace numerics
+} // namespace number_text

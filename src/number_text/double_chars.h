@@ -8,7 +8,7 @@
 
 #include <charconv>
 
-namespace numerics {
+namespace number_text {
 
 // std::to_chars(first, last, value, format, precision) where the standard
 // library has it, DecimalChars otherwise.
@@ -21,4 +21,4 @@ std::to_chars_result DoubleChars(char* first, char* last, double value, std::cha
 std::to_chars_result DecimalChars(char* first, char* last, double value, std::chars_format format,
                                   int precision);
 
-} // namespace numerics
+} // namespace number_text

@@ -1,4 +1,4 @@
-#include "command_line/command_line.h"
+#include "program/command_line.h"
 
 #include <string>
 #include <string_view>
@@ -16,7 +16,7 @@
 #error "TRAPEZOID_GUIDE is set by the build for the system"
 #endif
 
-namespace command_line {
+namespace program {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -93,7 +93,7 @@ int Shown(bool written) { return written ? 0 : report::kErrorOutputFailed; }
 
 } // namespace
 
-Request Parse(int argc, const char* const* argv) {
+Request ParseArguments(int argc, const char* const* argv) {
   Request request;
   request.settings.jobs = platform::ProcessorsAvailable();
   for (int i = 1; i < argc; ++i) {
@@ -150,4 +150,4 @@ int Answer(const Request& request, platform::TerminalIo& io) {
   return 0;
 }
 
-} // namespace command_line
+} // namespace program

@@ -9,7 +9,7 @@
 #include "dialogue/dialogue.h"
 #include "platform/terminal_io.h"
 
-namespace command_line {
+namespace program {
 
 // Exit code for an argument the program does not take.
 inline constexpr int kExitUnexpectedArgument = 2;
@@ -32,7 +32,7 @@ inline constexpr unsigned kMostJobs = 1024;
 // the processors the program may run on. --plot takes the next argument as
 // its FILE (an empty one when there is none, which the dialogue refuses); of
 // several, the last counts.
-Request Parse(int argc, const char* const* argv);
+Request ParseArguments(int argc, const char* const* argv);
 
 // Answers a request other than kDialogue: writes the usage, the version or
 // the refusal on the standard handles `io` (not started) and returns the
@@ -40,4 +40,4 @@ Request Parse(int argc, const char* const* argv);
 // answer could not be written).
 int Answer(const Request& request, platform::TerminalIo& io);
 
-} // namespace command_line
+} // namespace program

@@ -1,11 +1,11 @@
-#include "numerics/real.h"
+#include "real/real.h"
 
-#include "numerics/uint128.h"
+#include "real/uint128.h"
 
 #include <bit>
 #include <cmath>
 
-namespace numerics {
+namespace real {
 
 Real RealFromDouble(double d) {
   if (d == 0.0) return Real{};
@@ -58,4 +58,4 @@ Rounded RoundedQuotient(Real a, Real b) {
                     a.negative != b.negative);
 }
 
-} // namespace numerics
+} // namespace real

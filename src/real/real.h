@@ -3,7 +3,7 @@
 #include <compare>
 #include <cstdint>
 
-namespace numerics {
+namespace real {
 
 // The six-byte floating-point value. A nonzero Real is a sign, an exponent
 // byte e in 1..255 and a 40-bit significand M with its top bit set:
@@ -37,7 +37,7 @@ std::partial_ordering operator<=>(Real a, Real b);
 // overflow set (and value +0) for a rounded magnitude of 2^127 or more. One
 // below 2^-128 becomes +0. A division by zero counts as an overflow (its
 // quotient is beyond every limit). What an overflow does to the program is
-// for the caller to say (the area: numerics/area_operations.h).
+// for the caller to say (the area: area/area_operations.h).
 struct Rounded {
   Real value;
   bool overflow = false;
@@ -56,7 +56,7 @@ inline Rounded RoundField(std::uint64_t field, int exponent, bool negative);
 // of 2^48 or more first loses its lowest bit and moves up one exponent.
 inline Rounded RoundWideField(std::uint64_t field, int exponent, bool negative);
 
-} // namespace numerics
+} // namespace real
 
 // The operations are inline so that a loop of them is not a chain of calls.
-#include "numerics/real_arithmetic.h"
+#include "real/real_arithmetic.h"

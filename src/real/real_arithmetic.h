@@ -16,14 +16,14 @@
 #include <bit>
 #include <cstdint>
 
-#include "numerics/real.h"
-#include "numerics/uint128.h"
+#include "real/real.h"
+#include "real/uint128.h"
 
 // The hot operations are forced inline: the area loop is then one stretch of
 // code in which the compiler sees the constant operands (1.0, 2.0).
-#define NUMERICS_INLINE [[gnu::always_inline]] inline
+#define REAL_INLINE [[gnu::always_inline]] inline
 
-namespace numerics {
+namespace real {
 
 // The width of the working field, and its bits below the significand.
 inline constexpr int kFieldBits = 48;
@@ -36,7 +36,7 @@ inline constexpr std::uint64_t kSignificandLimit = std::uint64_t{1} << kSignific
 inline constexpr int kOverflowExponent = 256;
 
 // A Real's significand as a field; the field's exponent is the Real's own.
-NUMERICS_INLINE std::uint64_t FieldOf(Real x) { return x.significand << kGuardBits; }
+REAL_INLINE std::uint64_t FieldOf(Real x) { return x.significand << kGuardBits; }
 
 // Rounds a field (normalised, 2^47 <= field < 2^48, for Real operands) to 40
 // bits, half a unit up so that exact ties go away from zero, and packs it
@@ -44,7 +44,7 @@ NUMERICS_INLINE std::uint64_t FieldOf(Real x) { return x.significand << kGuardBi
 // 40 moves the exponent up. Then, and only then, the limits: an exponent of
 // 256 or more is an overflow, one of 0 or less gives +0 (so a field that
 // rounds up to 2^-128 gives the smallest Real).
-NUMERICS_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negative) {
+REAL_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negative) {
   std::uint64_t rounded = (field + kRoundingHalf) >> kGuardBits;
   if (rounded >= kSignificandLimit) [[unlikely]] { // the carry: 2^40 becomes 2^39
     rounded >>= 1;
@@ -58,19 +58,19 @@ NUMERICS_INLINE Rounded RoundField(std::uint64_t field, int exponent, bool negat
   return {Real{rounded, static_cast<std::uint8_t>(exponent), negative}, false};
 }
 
-NUMERICS_INLINE Rounded RoundWideField(std::uint64_t field, int exponent, bool negative) {
+REAL_INLINE Rounded RoundWideField(std::uint64_t field, int exponent, bool negative) {
   // floor(floor(z) / 2) = floor(z / 2): the halved field is still the floor.
   if (field >= kFieldLimit) return RoundField(field >> 1, exponent + 1, negative);
   return RoundField(field, exponent, negative);
 }
 
 // Orders magnitudes: exponent first, then significand.
-NUMERICS_INLINE std::uint64_t MagnitudeKey(Real x) {
+REAL_INLINE std::uint64_t MagnitudeKey(Real x) {
   return (std::uint64_t{x.exponent} << kSignificandBits) + x.significand;
 }
 
 // The sum of two nonzero Reals, `large` the one with the larger exponent.
-NUMERICS_INLINE Rounded AddOrdered(Real large, Real small) {
+REAL_INLINE Rounded AddOrdered(Real large, Real small) {
   // Align the smaller exponent's field; the bits shifted out are dropped (all
   // of them from a distance of 48 on, as the field has 48 bits).
   const auto distance = static_cast<unsigned>(large.exponent - small.exponent); // 0..254
@@ -95,7 +95,7 @@ NUMERICS_INLINE Rounded AddOrdered(Real large, Real small) {
                     large.exponent + (64 - kFieldBits) - lead, negative);
 }
 
-NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
+REAL_INLINE Rounded RoundedAdd(Real a, Real b) {
   if (b.exponent == 0) return {a, false};
   if (a.exponent == 0) return {b, false};
   // Each order has its own copy of the code, so neither moves values around
@@ -105,12 +105,12 @@ NUMERICS_INLINE Rounded RoundedAdd(Real a, Real b) {
   return AddOrdered(b, a);
 }
 
-NUMERICS_INLINE Rounded RoundedSub(Real a, Real b) {
+REAL_INLINE Rounded RoundedSub(Real a, Real b) {
   b.negative = !b.negative; // a zero b is passed over by the addition
   return RoundedAdd(a, b);
 }
 
-NUMERICS_INLINE Rounded RoundedMul(Real a, Real b) {
+REAL_INLINE Rounded RoundedMul(Real a, Real b) {
   if (a.exponent == 0 || b.exponent == 0) return {Real{}, false};
   // The exact product of two significands lies in [2^78, 2^80); truncated to
   // the field by 31 bits, and by one more for an 80-bit product.
@@ -125,7 +125,7 @@ NUMERICS_INLINE Rounded RoundedMul(Real a, Real b) {
 // Division by a significand other than 2^39, in real.cpp.
 Rounded RoundedQuotient(Real a, Real b);
 
-NUMERICS_INLINE Rounded RoundedDiv(Real a, Real b) {
+REAL_INLINE Rounded RoundedDiv(Real a, Real b) {
   if (b.exponent == 0) [[unlikely]]
     return {Real{}, true}; // no quotient is within the limits
   if (a.exponent == 0) return {Real{}, false};
@@ -137,13 +137,13 @@ NUMERICS_INLINE Rounded RoundedDiv(Real a, Real b) {
   return RoundedQuotient(a, b);
 }
 
-NUMERICS_INLINE Real RealFromWhole(std::uint16_t n) {
+REAL_INLINE Real RealFromWhole(std::uint16_t n) {
   if (n == 0) return Real{};
   const int width = std::bit_width(n); // 1..16
   return Real{std::uint64_t{n} << (kSignificandBits - width),
               static_cast<std::uint8_t>(kExponentBias + width - 1), false};
 }
 
-} // namespace numerics
+} // namespace real
 
-#undef NUMERICS_INLINE
+#undef REAL_INLINE

@@ -6,13 +6,13 @@
 // against `uint128::` means the same on either; the halves are always
 // compiled, so that a test can hold them against the compiler's type.
 //
-// NUMERICS_PORTABLE_UINT128 chooses the halves even where the compiler's
+// REAL_PORTABLE_UINT128 chooses the halves even where the compiler's
 // type exists.
 
 #include <bit>
 #include <cstdint>
 
-namespace numerics {
+namespace real {
 
 namespace uint128_halves {
 
@@ -109,10 +109,10 @@ constexpr Uint128 Divide(Uint128 x, std::uint64_t d) { return x / d; }
 } // namespace uint128_native
 #endif
 
-#if defined(__SIZEOF_INT128__) && !defined(NUMERICS_PORTABLE_UINT128)
+#if defined(__SIZEOF_INT128__) && !defined(REAL_PORTABLE_UINT128)
 namespace uint128 = uint128_native;
 #else
 namespace uint128 = uint128_halves;
 #endif
 
-} // namespace numerics
+} // namespace real

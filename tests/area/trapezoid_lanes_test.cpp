@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "numerics/real.h"
-#include "numerics/trapezoid.h"
-#include "numerics/trapezoid_lanes.h"
-#include "numerics/trapezoid_steps.h"
+#include "area/trapezoid.h"
+#include "area/trapezoid_lanes.h"
+#include "area/trapezoid_steps.h"
+#include "real/real.h"
 
 #include "real_text.h"
 
-namespace numerics {
+namespace area {
 
 // The kernels by name in the tests' output.
 void PrintTo(LaneKernel kernel, std::ostream* out) {
@@ -30,19 +30,19 @@ void PrintTo(LaneKernel kernel, std::ostream* out) {
                                          : "the plain loop");
 }
 
-} // namespace numerics
+} // namespace area
 
 namespace {
 
 // Where the operations made outside the area stand; none of them overflows.
 constexpr report::Location kAnywhere{0, 0};
 
-using numerics::Real;
+using real::Real;
 
-using AreaFunction = numerics::Area (*)(Real, Real, std::uint16_t);
+using AreaFunction = area::Area (*)(Real, Real, std::uint16_t);
 
 // An area as a failure shows it: the value, or where it overflowed.
-std::string Outcome(const numerics::Area& area) {
+std::string Outcome(const area::Area& area) {
   if (!area.overflow) return Text(area.value);
   char at[32];
   std::snprintf(at, sizeof at, "overflow at %04X:%04X", static_cast<unsigned>(area.at.segment),
@@ -53,8 +53,8 @@ std::string Outcome(const numerics::Area& area) {
 // Whether the area by `area`, or the report of its overflow, is the plain
 // loop's; a failure names the problem.
 bool SameAsThePlainLoop(AreaFunction area, Real left, Real right, std::uint16_t sections) {
-  const numerics::Area expected = numerics::TrapezoidAreaReference(left, right, sections);
-  const numerics::Area got = area(left, right, sections);
+  const area::Area expected = area::TrapezoidAreaReference(left, right, sections);
+  const area::Area got = area(left, right, sections);
   if (Outcome(got) == Outcome(expected) && (got.overflow || Identical(got.value, expected.value)))
     return true;
   ADD_FAILURE() << Text(left) << " .. " << Text(right) << ", " << sections << " sections: got "
@@ -73,7 +73,7 @@ class Problems {
   }
 
   std::uint64_t Significand() {
-    const std::uint64_t top = numerics::kSignificandTop;
+    const std::uint64_t top = real::kSignificandTop;
     if (Below(4) == 0) { // a few bits: exact products and sums, ties
       std::uint64_t m = top;
       for (std::uint64_t k = Below(5); k > 0; --k) m |= std::uint64_t{1} << Below(39);
@@ -84,7 +84,7 @@ class Problems {
 
   // A Real of binary exponent low..high (value in [2^e, 2^(e+1))).
   Real Make(int low, int high, bool negative) {
-    const int e = Between(low, high) + numerics::kExponentBias;
+    const int e = Between(low, high) + real::kExponentBias;
     return Real{Significand(), static_cast<std::uint8_t>(e), negative};
   }
 
@@ -114,7 +114,7 @@ class Problems {
       p.left = Make(-40, 40, negative);
       p.right = p.left;
       const std::uint64_t m = p.left.significand + 1 + Below(1u << Below(30));
-      if (m < 2 * numerics::kSignificandTop)
+      if (m < 2 * real::kSignificandTop)
         p.right.significand = m;
       else
         ++p.right.exponent;
@@ -168,12 +168,12 @@ Real Magnitude(Real x) {
   return x;
 }
 
-using numerics::LaneKernel;
+using area::LaneKernel;
 
 // The area with the sum of its sections by one kernel, whichever the
 // processor would choose.
-template <LaneKernel kKernel> numerics::Area AreaBy(Real left, Real right, std::uint16_t sections) {
-  return numerics::TrapezoidAreaBy(kKernel, left, right, sections);
+template <LaneKernel kKernel> area::Area AreaBy(Real left, Real right, std::uint16_t sections) {
+  return area::TrapezoidAreaBy(kKernel, left, right, sections);
 }
 
 // Every width of the lanes, each held against the plain loop; a width this
@@ -181,16 +181,16 @@ template <LaneKernel kKernel> numerics::Area AreaBy(Real left, Real right, std::
 class TrapezoidLanes : public testing::TestWithParam<LaneKernel> {
  protected:
   void SetUp() override {
-    if (!numerics::LaneKernelRuns(GetParam()))
+    if (!area::LaneKernelRuns(GetParam()))
       GTEST_SKIP() << "these lanes do not run on this processor";
   }
   static AreaFunction Area() {
     return GetParam() == LaneKernel::kEight ? AreaBy<LaneKernel::kEight>
                                             : AreaBy<LaneKernel::kFour>;
   }
-  static int Lanes() { return numerics::LaneCount(GetParam()); }
+  static int Lanes() { return area::LaneCount(GetParam()); }
   static bool BlockTerms(Real left, Real h, std::uint16_t first, double terms[]) {
-    return numerics::LanesBlockTerms(GetParam(), left, h, first, terms);
+    return area::LanesBlockTerms(GetParam(), left, h, first, terms);
   }
 
   // The first section of `left` and `h`, where the double sum of its two
@@ -200,9 +200,9 @@ class TrapezoidLanes : public testing::TestWithParam<LaneKernel> {
   // lies beside the exact one; nothing where it is on no such tie.
   static void FirstSectionOnATie(Real left, Real h, std::uint16_t sections, int& below,
                                  int& above) {
-    const Real x_right = numerics::Add(h, left, kAnywhere);
-    const double y_left = numerics::ToDouble(numerics::steps::Integrand(left));
-    const double y_right = numerics::ToDouble(numerics::steps::Integrand(x_right));
+    const Real x_right = area::Add(h, left, kAnywhere);
+    const double y_left = real::ToDouble(area::steps::Integrand(left));
+    const double y_right = real::ToDouble(area::steps::Integrand(x_right));
     const double larger = std::max(y_left, y_right), smaller = std::min(y_left, y_right);
     const double s = larger + smaller;
     const double error = smaller - (s - larger);
@@ -212,13 +212,13 @@ class TrapezoidLanes : public testing::TestWithParam<LaneKernel> {
     ++(error > 0 ? below : above);
     double terms[8];
     ASSERT_TRUE(BlockTerms(left, h, 1, terms));
-    const Real expected = numerics::steps::SectionTerm(1, h, left);
-    EXPECT_EQ(terms[0], numerics::ToDouble(expected))
+    const Real expected = area::steps::SectionTerm(1, h, left);
+    EXPECT_EQ(terms[0], real::ToDouble(expected))
         << "left " << Text(left) << ", h " << Text(h) << ": the double sum " << std::hexfloat << s
         << (error > 0 ? " below" : " above") << " the exact one";
-    const Real right = numerics::Add(numerics::Mul(numerics::RealFromWhole(sections), h, kAnywhere),
-                                     left, kAnywhere);
-    if (!Identical(numerics::steps::Step(left, right, sections), h)) return; // the width moved h
+    const Real right =
+        area::Add(area::Mul(real::RealFromWhole(sections), h, kAnywhere), left, kAnywhere);
+    if (!Identical(area::steps::Step(left, right, sections), h)) return; // the width moved h
     SameAsThePlainLoop(Area(), left, right, sections);
   }
 };
@@ -232,26 +232,26 @@ INSTANTIATE_TEST_SUITE_P(EveryWidth, TrapezoidLanes,
 // The choice made at run time is one of the kernels that run, and the area
 // by it is the plain loop's.
 TEST(TrapezoidLaneChoice, TheChosenKernelRuns) {
-  const LaneKernel chosen = numerics::ChosenLaneKernel();
-  EXPECT_TRUE(numerics::LaneKernelRuns(chosen));
-  if (numerics::LaneKernelRuns(LaneKernel::kEight)) {
+  const LaneKernel chosen = area::ChosenLaneKernel();
+  EXPECT_TRUE(area::LaneKernelRuns(chosen));
+  if (area::LaneKernelRuns(LaneKernel::kEight)) {
     EXPECT_EQ(chosen, LaneKernel::kEight);
   }
-  const Real left = numerics::RealFromWhole(0);
-  const Real right = numerics::RealFromWhole(1);
-  EXPECT_TRUE(Identical(numerics::TrapezoidArea(left, right, 1000).value,
-                        numerics::TrapezoidAreaReference(left, right, 1000).value));
+  const Real left = real::RealFromWhole(0);
+  const Real right = real::RealFromWhole(1);
+  EXPECT_TRUE(Identical(area::TrapezoidArea(left, right, 1000).value,
+                        area::TrapezoidAreaReference(left, right, 1000).value));
 }
 
 TEST_P(TrapezoidLanes, SameAreaAsThePlainLoopOnRandomProblems) {
   Problems problems(31337);
-  const Real may_overflow = numerics::RealFromDouble(0x1p40);
+  const Real may_overflow = real::RealFromDouble(0x1p40);
   int failures = 0;
   for (int k = 0; k < 500 && failures < 10; ++k) {
     const Problems::Problem p = problems.Next();
     // Far from the limit no area may overflow.
     if (Magnitude(p.left) < may_overflow && Magnitude(p.right) < may_overflow) {
-      EXPECT_FALSE(numerics::TrapezoidAreaReference(p.left, p.right, p.sections).overflow)
+      EXPECT_FALSE(area::TrapezoidAreaReference(p.left, p.right, p.sections).overflow)
           << Text(p.left) << " .. " << Text(p.right) << ", " << p.sections << " sections";
     }
     if (!SameAsThePlainLoop(Area(), p.left, p.right, p.sections)) ++failures;
@@ -268,9 +268,9 @@ TEST_P(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
   for (int k = 0; k < 400 && failures < 10; ++k) {
     const Problems::Problem p = problems.Next();
     if (p.sections < Lanes()) continue;
-    const numerics::Rounded width = numerics::RoundedSub(p.right, p.left);
+    const real::Rounded width = real::RoundedSub(p.right, p.left);
     if (width.overflow) continue;
-    const Real h = numerics::Div(width.value, numerics::RealFromWhole(p.sections), kAnywhere);
+    const Real h = area::Div(width.value, real::RealFromWhole(p.sections), kAnywhere);
     // Every block of a short loop, a sample of a long one and its ends.
     const int last_first = p.sections - (Lanes() - 1);
     const bool all = last_first <= 4000;
@@ -284,8 +284,8 @@ TEST_P(TrapezoidLanes, SameMeanHeightsAsTheRealOperations) {
       if (!BlockTerms(p.left, h, static_cast<std::uint16_t>(first), terms)) continue;
       for (int j = 0; j < Lanes(); ++j) {
         const auto i = static_cast<std::uint16_t>(first + j);
-        const Real expected = numerics::steps::SectionTerm(i, h, p.left);
-        if (terms[j] == numerics::ToDouble(expected)) continue;
+        const Real expected = area::steps::SectionTerm(i, h, p.left);
+        if (terms[j] == real::ToDouble(expected)) continue;
         ++failures;
         ADD_FAILURE() << Text(p.left) << " .. " << Text(p.right) << ", " << p.sections
                       << " sections, section " << i << ": got " << std::hexfloat << terms[j]
@@ -316,12 +316,12 @@ TEST_P(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
   for (int n = 65500; n <= 65535; ++n) counts.push_back(n);
   int failures = 0;
   for (const Interval& c : intervals) {
-    const Real left = numerics::RealFromDouble(c.left);
-    const Real right = numerics::RealFromDouble(c.right);
+    const Real left = real::RealFromDouble(c.left);
+    const Real right = real::RealFromDouble(c.right);
     for (const int count : counts) {
       if (failures >= 10) return;
       const auto n = static_cast<std::uint16_t>(count);
-      const Real expected = numerics::TrapezoidAreaReference(left, right, n).value;
+      const Real expected = area::TrapezoidAreaReference(left, right, n).value;
       const Real got = Area()(left, right, n).value;
       const std::string what = Text(left) + " .. " + Text(right) + ", " + std::to_string(n);
       if (!Identical(got, expected)) {
@@ -330,14 +330,14 @@ TEST_P(TrapezoidLanes, SameAtEveryCountNearTheBlockEdges) {
                       << Text(expected);
       }
       if (n > 160) continue; // the long loops' blocks are sampled elsewhere
-      const Real h = numerics::steps::Step(left, right, n);
+      const Real h = area::steps::Step(left, right, n);
       for (int first = 1; first + Lanes() - 1 <= n; ++first) {
         double terms[8];
         ASSERT_TRUE(BlockTerms(left, h, static_cast<std::uint16_t>(first), terms)) << what;
         for (int j = 0; j < Lanes(); ++j) {
           const auto i = static_cast<std::uint16_t>(first + j);
-          const Real term = numerics::steps::SectionTerm(i, h, left);
-          if (terms[j] == numerics::ToDouble(term)) continue;
+          const Real term = area::steps::SectionTerm(i, h, left);
+          if (terms[j] == real::ToDouble(term)) continue;
           ++failures;
           ADD_FAILURE() << what << " sections, section " << i << ": got " << std::hexfloat
                         << terms[j] << ", Real operations " << Text(term);
@@ -355,11 +355,11 @@ TEST_P(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
   const std::uint16_t n = 65535;
   int below = 0, above = 0;
   for (int attempt = 0; attempt < 20 && (below < 3 || above < 3); ++attempt) {
-    const Real right{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
-                     numerics::kExponentBias + 2, false};
-    const Real h = numerics::Div(right, numerics::RealFromWhole(n), kAnywhere);
+    const Real right{real::kSignificandTop | (random() & (real::kSignificandTop - 1)),
+                     real::kExponentBias + 2, false};
+    const Real h = area::Div(right, real::RealFromWhole(n), kAnywhere);
     for (std::uint16_t i = 8192; i < n - 7; ++i) {
-      const double x = numerics::ToDouble(numerics::Mul(numerics::RealFromWhole(i), h, kAnywhere));
+      const double x = real::ToDouble(area::Mul(real::RealFromWhole(i), h, kAnywhere));
       const double p = x * x;
       const double e = std::fma(x, x, -p);
       std::uint64_t bits;
@@ -368,8 +368,8 @@ TEST_P(TrapezoidLanes, SquaresRoundedToATieFromBelowAndAbove) {
       ++(e < 0 ? below : above);
       double terms[8];
       ASSERT_TRUE(BlockTerms(Real{}, h, i, terms));
-      const Real expected = numerics::steps::SectionTerm(i, h, Real{});
-      EXPECT_EQ(terms[0], numerics::ToDouble(expected))
+      const Real expected = area::steps::SectionTerm(i, h, Real{});
+      EXPECT_EQ(terms[0], real::ToDouble(expected))
           << "h " << Text(h) << ", section " << i << ", square " << std::hexfloat << p
           << (e < 0 ? " above" : " below") << " the exact one";
     }
@@ -400,8 +400,8 @@ TEST_P(TrapezoidLanes, SameAtTheEdgeOfTheirRange) {
     for (const double width : edges) {
       for (const std::uint16_t n : counts) {
         if (failures >= 10) return;
-        const Real left = numerics::RealFromDouble(l);
-        const numerics::Rounded right = numerics::RoundedAdd(left, numerics::RealFromDouble(width));
+        const Real left = real::RealFromDouble(l);
+        const real::Rounded right = real::RoundedAdd(left, real::RealFromDouble(width));
         if (right.overflow || !(left < right.value)) continue;
         if (!SameAsThePlainLoop(Area(), left, right.value, n)) ++failures;
       }
@@ -418,9 +418,8 @@ TEST_P(TrapezoidLanes, SameOnRandomProblemsAtTheEdgeOfTheirRange) {
     const Real left = problems.Below(8) == 0 ? Real{} : problems.Make(57, 63, negative);
     // The last step n * h near the edge; an interval across zero now and then.
     Real width = problems.Make(57, 63, false);
-    if (negative && problems.Below(4) == 0)
-      width = numerics::Add(Magnitude(left), width, kAnywhere);
-    const numerics::Rounded right = numerics::RoundedAdd(left, width);
+    if (negative && problems.Below(4) == 0) width = area::Add(Magnitude(left), width, kAnywhere);
+    const real::Rounded right = real::RoundedAdd(left, width);
     if (right.overflow || !(left < right.value)) continue;
     std::uint16_t n = 65535;
     switch (problems.Below(3)) {
@@ -450,8 +449,8 @@ TEST_P(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     // h near 1.707 * 2^20: its curve value lies in [2^41, 2^42), whose
     // 40-bit unit is 4; a curve value near 2 is half of that unit.
-    const Real h{numerics::kSignificandTop | 0x5A827999FCull | (random() & 0x3FFFFFFFull),
-                 numerics::kExponentBias + 20, false};
+    const Real h{real::kSignificandTop | 0x5A827999FCull | (random() & 0x3FFFFFFFull),
+                 real::kExponentBias + 20, false};
     // d below 2^-13, so that the double sum rounds to the tie; beside h the
     // left point keeps only multiples of 2^-19.
     const bool larger_first = attempt % 4 >= 2;
@@ -459,9 +458,8 @@ TEST_P(TrapezoidLanes, NegativeLeftCurveSumsOnATie) {
         larger_first ? std::ldexp(1.0 + static_cast<double>(random() % 60), -19)
                      : std::ldexp(1.0 + static_cast<double>(random() % 1000), -24 - attempt % 8);
     const double near_one = attempt % 2 == 0 ? 1.0 + d : 1.0 - d;
-    const Real left = larger_first
-                          ? numerics::Sub(numerics::RealFromDouble(-near_one), h, kAnywhere)
-                          : numerics::RealFromDouble(-near_one);
+    const Real left = larger_first ? area::Sub(real::RealFromDouble(-near_one), h, kAnywhere)
+                                   : real::RealFromDouble(-near_one);
     FirstSectionOnATie(left, h, 4, below, above);
   }
   EXPECT_GE(below, 5);
@@ -479,12 +477,12 @@ TEST_P(TrapezoidLanes, CurveSumsOnATieFromAPositiveLeft) {
   std::mt19937_64 random(4099);
   int below = 0, above = 0;
   for (int attempt = 0; attempt < 40; ++attempt) {
-    const Real h{numerics::kSignificandTop | 0x5A827999FCull | (random() & 0x3FFFFFFFull),
-                 numerics::kExponentBias + 20, false};
+    const Real h{real::kSignificandTop | 0x5A827999FCull | (random() & 0x3FFFFFFFull),
+                 real::kExponentBias + 20, false};
     // 2d below 2^-12, half a double unit at 2^41: the double sum rounds to
     // the tie.
     const double d = std::ldexp(1.0 + static_cast<double>(random() % 1000), -24 - attempt % 8);
-    const Real left = numerics::RealFromDouble(attempt % 2 == 0 ? 1.0 + d : 1.0 - d);
+    const Real left = real::RealFromDouble(attempt % 2 == 0 ? 1.0 + d : 1.0 - d);
     FirstSectionOnATie(left, h, static_cast<std::uint16_t>(Lanes()), below, above);
   }
   EXPECT_GE(below, 5);
@@ -512,9 +510,9 @@ TEST_P(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
       {0x1.6p55, 0x1.7p55, 65535, "overflow at 0002:0058"},
   };
   for (const Overflow& c : cases) {
-    const Real left = numerics::RealFromDouble(c.left);
-    const Real right = numerics::RealFromDouble(c.right);
-    EXPECT_EQ(Outcome(numerics::TrapezoidAreaReference(left, right, c.sections)), c.outcome);
+    const Real left = real::RealFromDouble(c.left);
+    const Real right = real::RealFromDouble(c.right);
+    EXPECT_EQ(Outcome(area::TrapezoidAreaReference(left, right, c.sections)), c.outcome);
     EXPECT_EQ(Outcome(Area()(left, right, c.sections)), c.outcome);
   }
 }

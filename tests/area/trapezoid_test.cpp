@@ -9,24 +9,23 @@
 #include <sstream>
 #include <string>
 
+#include "area/trapezoid.h"
+#include "area/trapezoid_steps.h"
 #include "number_text/number_text.h"
-#include "numerics/real.h"
-#include "numerics/trapezoid.h"
-#include "numerics/trapezoid_steps.h"
+#include "real/real.h"
 
 #include "real_text.h"
 
 namespace {
 
-using numerics::Real;
+using real::Real;
 
 // A decimal text as the nearest Real, as a typed point reads.
 Real FromDecimal(const std::string& text) { return number_text::ParseReal(text).value(); }
 
 // The area of a problem that does not overflow.
 Real Area(const std::string& left, const std::string& right, std::uint16_t sections) {
-  const numerics::Area area =
-      numerics::TrapezoidArea(FromDecimal(left), FromDecimal(right), sections);
+  const area::Area area = area::TrapezoidArea(FromDecimal(left), FromDecimal(right), sections);
   EXPECT_FALSE(area.overflow) << left << " .. " << right;
   return area.value;
 }
@@ -54,21 +53,20 @@ TEST(TrapezoidArea, WorkedCases) {
   };
   for (const Worked& c : cases) {
     const Real area = Area(c.left, c.right, c.sections);
-    EXPECT_EQ(numerics::ToDouble(area), c.area)
+    EXPECT_EQ(real::ToDouble(area), c.area)
         << c.left << " .. " << c.right << ", " << c.sections << " sections: " << Text(area);
   }
 }
 
 TEST(TrapezoidArea, AStepBelowTheSmallestRealMakesTheAreaZero) {
-  const Real area =
-      numerics::TrapezoidArea(Real{}, numerics::RealFromDouble(0x1p-113), 65535).value;
+  const Real area = area::TrapezoidArea(Real{}, real::RealFromDouble(0x1p-113), 65535).value;
   EXPECT_EQ(area.exponent, 0) << Text(area);
   EXPECT_FALSE(area.negative);
 }
 
 TEST(TrapezoidArea, ReferenceAreas) {
-  std::ifstream in(NUMERICS_TEST_DATA "/areas.tsv");
-  ASSERT_TRUE(in) << "cannot open " NUMERICS_TEST_DATA "/areas.tsv";
+  std::ifstream in(AREA_TEST_DATA "/areas.tsv");
+  ASSERT_TRUE(in) << "cannot open " AREA_TEST_DATA "/areas.tsv";
   std::string line;
   int rows = 0;
   while (std::getline(in, line)) {
@@ -79,7 +77,7 @@ TEST(TrapezoidArea, ReferenceAreas) {
     ASSERT_TRUE(fields >> left >> right >> sections >> area >> decimal >> printed) << line;
     ++rows;
     const Real got = Area(left, right, static_cast<std::uint16_t>(sections));
-    EXPECT_EQ(numerics::ToDouble(got), std::strtod(area.c_str(), nullptr))
+    EXPECT_EQ(real::ToDouble(got), std::strtod(area.c_str(), nullptr))
         << line << ": got " << Text(got);
     // The written text, its blanks shown as '_' in the table.
     for (char& c : printed)
@@ -91,17 +89,16 @@ TEST(TrapezoidArea, ReferenceAreas) {
 
 TEST(TrapezoidArea, OneSectionIsTheMeanHeightTimesTheWidth) {
   // f(0) = 1, f(4) = 17: (1 + 17) / 2 * 4 = 36; also with the points negative.
-  EXPECT_EQ(numerics::ToDouble(Area("0", "4", 1)), 36.0);
-  EXPECT_EQ(numerics::ToDouble(Area("-4", "0", 1)), 36.0);
+  EXPECT_EQ(real::ToDouble(Area("0", "4", 1)), 36.0);
+  EXPECT_EQ(real::ToDouble(Area("-4", "0", 1)), 36.0);
 }
 
 TEST(Integrand, IsTheSquarePlusOne) {
-  EXPECT_EQ(numerics::ToDouble(numerics::steps::Integrand(FromDecimal("-3"))), 10.0);
-  EXPECT_EQ(numerics::ToDouble(numerics::steps::Integrand(Real{})), 1.0);
+  EXPECT_EQ(real::ToDouble(area::steps::Integrand(FromDecimal("-3"))), 10.0);
+  EXPECT_EQ(real::ToDouble(area::steps::Integrand(Real{})), 1.0);
   // (1 + 2^-39)^2 + 1 = 2 + 2^-38 + 2^-78, rounded to 2 + 2^-38.
-  EXPECT_EQ(
-      numerics::ToDouble(numerics::steps::Integrand(numerics::RealFromDouble(0x1.0000000002p+0))),
-      0x1.0000000002p+1);
+  EXPECT_EQ(real::ToDouble(area::steps::Integrand(real::RealFromDouble(0x1.0000000002p+0))),
+            0x1.0000000002p+1);
 }
 
 // An overflow stops the area at the operation that overflowed, in the fast
@@ -118,17 +115,17 @@ TEST(TrapezoidArea, OverflowIsHandedBackWithItsLocation) {
       {-0x1p126, 0x1p126, 0x10}, // the width: 2^126 - (-2^126)
   };
   for (const Case& c : cases) {
-    const Real left = numerics::RealFromDouble(c.left);
-    const Real right = numerics::RealFromDouble(c.right);
-    for (const numerics::Area& area : {numerics::TrapezoidArea(left, right, 1),
-                                       numerics::TrapezoidAreaReference(left, right, 1)}) {
+    const Real left = real::RealFromDouble(c.left);
+    const Real right = real::RealFromDouble(c.right);
+    for (const area::Area& area :
+         {area::TrapezoidArea(left, right, 1), area::TrapezoidAreaReference(left, right, 1)}) {
       EXPECT_TRUE(area.overflow) << c.left << " .. " << c.right;
       EXPECT_EQ(area.at.segment, 0x0002);
       EXPECT_EQ(area.at.offset, c.offset) << c.left << " .. " << c.right;
     }
   }
   // The area after an overflow is computed afresh.
-  EXPECT_EQ(numerics::ToDouble(Area("0", "1", 2)), 1.375);
+  EXPECT_EQ(real::ToDouble(Area("0", "1", 2)), 1.375);
 }
 
 } // namespace

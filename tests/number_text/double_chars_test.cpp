@@ -2,7 +2,7 @@
 // texts on every build (the WebAssembly one included), and against the
 // standard library's own to_chars wherever that has it.
 
-#include "numerics/real_chars.h"
+#include "number_text/double_chars.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 namespace {
 
-using numerics::DecimalChars;
-using numerics::DoubleChars;
+using number_text::DecimalChars;
+using number_text::DoubleChars;
 
 std::string Text(double value, std::chars_format format, int precision, bool own) {
   char text[2000];

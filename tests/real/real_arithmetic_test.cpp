@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "exact_model.h"
-#include "numerics/real.h"
+#include "real/real.h"
 
 #include "real_text.h"
 
 namespace {
 
 using model::Op;
-using numerics::Real;
-using numerics::Rounded;
+using real::Real;
+using real::Rounded;
 
 using ::Text;
 std::string Text(const Rounded& r) { return r.overflow ? "overflow" : Text(r.value); }
@@ -42,13 +42,13 @@ const char* Name(Op op) {
 Rounded Compute(Op op, Real a, Real b) {
   switch (op) {
   case Op::kAdd:
-    return numerics::RoundedAdd(a, b);
+    return real::RoundedAdd(a, b);
   case Op::kSub:
-    return numerics::RoundedSub(a, b);
+    return real::RoundedSub(a, b);
   case Op::kMul:
-    return numerics::RoundedMul(a, b);
+    return real::RoundedMul(a, b);
   case Op::kDiv:
-    return numerics::RoundedDiv(a, b);
+    return real::RoundedDiv(a, b);
   }
   return {};
 }
@@ -59,7 +59,7 @@ bool Same(const Rounded& r, bool overflow, Real value) {
 }
 
 Real Hex(const std::string& text) {
-  return numerics::RealFromDouble(std::strtod(text.c_str(), nullptr));
+  return real::RealFromDouble(std::strtod(text.c_str(), nullptr));
 }
 
 // ---------------------------------------------------------------- random ---
@@ -73,7 +73,7 @@ class Operands {
   // Significands that make ties, carries and near-ties likely as well as
   // plain random ones.
   std::uint64_t Significand() {
-    const std::uint64_t top = numerics::kSignificandTop;
+    const std::uint64_t top = real::kSignificandTop;
     switch (Below(6)) {
     case 0: { // a few bits below the top one: products and sums hit ties
       std::uint64_t m = top;
@@ -125,9 +125,9 @@ class Operands {
       case 0: { // cancellation: nearly the same magnitude
         const std::uint64_t delta = Below(4096);
         const std::uint64_t m = Below(2) == 0 ? a.significand + delta : a.significand - delta;
-        if (m >= numerics::kSignificandTop && m < 2 * numerics::kSignificandTop)
+        if (m >= real::kSignificandTop && m < 2 * real::kSignificandTop)
           return Make(m, ea, negative);
-        return Make(2 * numerics::kSignificandTop - 1 - Below(4096), ea - 1, negative);
+        return Make(2 * real::kSignificandTop - 1 - Below(4096), ea - 1, negative);
       }
       default:
         return Make(Significand(), ea - 52 + static_cast<int>(Below(105)), negative);
@@ -167,7 +167,7 @@ TEST(RealArithmetic, AnyBitPatternIsHandledWithoutFault) {
   // with bits beside it): any result will do, but under the
   // sanitizers no shift, division or overflow may be undefined.
   std::mt19937_64 random(99);
-  const std::uint64_t significands[] = {0, 1, numerics::kSignificandTop - 1, ~std::uint64_t{0},
+  const std::uint64_t significands[] = {0, 1, real::kSignificandTop - 1, ~std::uint64_t{0},
                                         std::uint64_t{1} << 63};
   for (int n = 0; n < 20000; ++n) {
     const auto pick = [&] {
@@ -250,8 +250,8 @@ TEST(RealArithmetic, ChosenCases) {
 }
 
 TEST(RealArithmetic, ReferenceVectors) {
-  std::ifstream in(NUMERICS_TEST_DATA "/real_ops.tsv");
-  ASSERT_TRUE(in) << "cannot open " NUMERICS_TEST_DATA "/real_ops.tsv";
+  std::ifstream in(REAL_TEST_DATA "/real_ops.tsv");
+  ASSERT_TRUE(in) << "cannot open " REAL_TEST_DATA "/real_ops.tsv";
   std::string line;
   int rows = 0;
   while (std::getline(in, line)) {
@@ -272,7 +272,7 @@ TEST(RealArithmetic, ReferenceVectors) {
 
 TEST(RealBasics, WholeNumbersConvertExactly) {
   for (std::uint32_t n = 0; n <= 65535; ++n)
-    ASSERT_EQ(numerics::ToDouble(numerics::RealFromWhole(static_cast<std::uint16_t>(n))),
+    ASSERT_EQ(real::ToDouble(real::RealFromWhole(static_cast<std::uint16_t>(n))),
               static_cast<double>(n));
 }
 

@@ -2,7 +2,7 @@
 // against the compiler's own type where there is one, and against identities
 // of its own operations everywhere.
 
-#include "numerics/uint128.h"
+#include "real/uint128.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace halves = numerics::uint128_halves;
+namespace halves = real::uint128_halves;
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
@@ -52,7 +52,7 @@ testing::AssertionResult Equal(halves::Uint128 got, halves::Uint128 want) {
 }
 
 #if defined(__SIZEOF_INT128__)
-namespace native = numerics::uint128_native;
+namespace native = real::uint128_native;
 
 native::Uint128 Native(halves::Uint128 x) {
   return native::Add(native::ShiftLeft(native::From(x.high), 64), native::From(x.low));
