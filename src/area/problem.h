@@ -23,10 +23,11 @@ struct Problem {
 };
 
 // What the rules ask of the numbers' source, `reads`:
-//   bool Point(bool left, Real& value)   the left point (`left`) or the right one
+//   bool Left(Real& value)               the left point
+//   bool Right(Real& value)              the right point
 //   void Swapped(Real left, Real right)  the points were exchanged into this order
 //   bool Count(std::int32_t& value)      a count of sections
-// Point and Count give false where the reads stop (input ended, a number of
+// Left, Right and Count give false where the reads stop (input ended, a number of
 // the wrong form, nothing more to be read now): then so does TakeProblem.
 //
 // The rules: equal points are asked for again, left first; a left point
@@ -38,7 +39,7 @@ bool TakeProblem(Reads& reads, real::Real& left, real::Real& right, std::uint16_
   left = real::Real{};
   right = real::Real{};
   while (left == right) {
-    if (!reads.Point(true, left) || !reads.Point(false, right)) return false;
+    if (!reads.Left(left) || !reads.Right(right)) return false;
   }
   if (left > right) {
     std::swap(left, right);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "report/end.h"
 #include "report/runtime_error.h"
 #include "terminal/terminal.h"
 

@@ -11,6 +11,8 @@
 #include "dialogue/program_values.h"
 #include "number_text/number_text.h"
 #include "plot/plot.h"
+#include "report/end.h"
+#include "report/runtime_error.h"
 
 namespace dialogue {
 namespace {
@@ -77,16 +79,11 @@ class Asked {
  public:
   explicit Asked(console::Console& console) : console_(console) {}
 
-  bool Point(bool left, real::Real& value) {
-    if (!left) {
-      Statement(console_, " Input Reft Point : ", kRightPrompt);
-      value = ReadPoint(console_, kReadRight);
-      return true;
-    }
+  bool Left(real::Real& value) {
     Statement(console_, " Input Left Point : ", kLeftPrompt);
     // Input that ends before anything of a problem was typed ends the run
     // like a count of 0, after closing the prompt's line.
-    if (first_prompt_ && console_.InputEndsAhead()) {
+    if (first_prompt_ && console_.InputEndsInBlanks()) {
       console_.WriteLineEnd();
       console_.EndStatement();
       console_.Check(kInputEndLine);
@@ -94,6 +91,14 @@ class Asked {
     }
     first_prompt_ = false;
     value = ReadPoint(console_, kReadLeft);
+    return true;
+  }
+
+  bool Right(real::Real& value) {
+    // "Reft" is the program's own spelling, on purpose: the prompt is part
+    // of the dialogue's bytes, which every transcript holds. No typo to fix.
+    Statement(console_, " Input Reft Point : ", kRightPrompt);
+    value = ReadPoint(console_, kReadRight);
     return true;
   }
 
@@ -121,15 +126,15 @@ class Asked {
 };
 
 // The console's reads ahead, where the batch reads the problems to come.
-class ConsoleAhead final : public batch::Source {
+class ConsoleSource final : public batch::Source {
  public:
-  explicit ConsoleAhead(console::Console& console) : console_(console) {}
+  explicit ConsoleSource(console::Console& console) : console_(console) {}
 
   std::optional<console::Lookahead> FromHere() override { return console_.LookaheadFromHere(); }
-  console::Ahead RealAhead(console::Lookahead& at, real::Real& value) override {
+  console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) override {
     return console::ReadRealAhead(at, value);
   }
-  console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
+  console::NumberAheadResult ReadWholeAhead(console::Lookahead& at, std::int32_t& value) override {
     return console::ReadWholeAhead(at, value);
   }
 
@@ -149,8 +154,8 @@ void ReadProblem(console::Console& console) {
 
 void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
   // The areas of the problems ahead, computed while the dialogue goes on.
-  ConsoleAhead ahead(console);
-  batch::Batch batch(jobs, ahead);
+  ConsoleSource source(console);
+  batch::Batch batch(jobs, source);
   ReadProblem(console);
   while (Sections != 0) {
     // The label is collected before the area is asked for, so that an
@@ -166,7 +171,7 @@ void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
     // Here the problem is done, its area line written, in the problems'
     // order.
     if (picture != nullptr) {
-      picture->Drawn({{LeftPoint, RightPoint, Sections}, area.value, area_text.view()});
+      picture->DrawOrKeep({{LeftPoint, RightPoint, Sections}, area.value, area_text.view()});
       // A picture held back is not left stale while the dialogue waits.
       if (console.InputWaits()) picture->DrawKept();
     }

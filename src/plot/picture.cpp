@@ -625,10 +625,10 @@ void AppendLegend(std::string& out) {
   out += "</g>\n";
 }
 
-// Numbers carried to about 106 bits as the unevaluated sum hi + lo, for the
-// caption's differences of near values. Each step is exact to that width
-// but for the division (one more rounding of lo).
-struct Wide {
+// A double-double: a number carried to about 106 bits as the unevaluated
+// sum hi + lo, for the caption's differences of near values. Each step is
+// exact to that width but for the division (one more rounding of lo).
+struct DoubleDouble {
   double hi;
   double lo;
 };
@@ -645,30 +645,30 @@ double Stored(double x) {
 #endif
 }
 
-Wide Sum(double a, double b) {
+DoubleDouble Sum(double a, double b) {
   const double s = Stored(a + b);
   const double v = Stored(s - a);
   return {s, Stored(Stored(a - Stored(s - v)) + Stored(b - v))};
 }
-Wide Product(double a, double b) {
+DoubleDouble Product(double a, double b) {
   const double p = Stored(a * b);
   return {p, std::fma(a, b, -p)};
 }
-Wide Add(Wide a, Wide b) {
-  const Wide s = Sum(a.hi, b.hi);
+DoubleDouble Add(DoubleDouble a, DoubleDouble b) {
+  const DoubleDouble s = Sum(a.hi, b.hi);
   return Sum(s.hi, s.lo + a.lo + b.lo);
 }
-Wide Negated(Wide a) { return {-a.hi, -a.lo}; }
-Wide Times(Wide a, Wide b) {
-  const Wide p = Product(a.hi, b.hi);
+DoubleDouble Negated(DoubleDouble a) { return {-a.hi, -a.lo}; }
+DoubleDouble Times(DoubleDouble a, DoubleDouble b) {
+  const DoubleDouble p = Product(a.hi, b.hi);
   return Sum(p.hi, p.lo + a.hi * b.lo + a.lo * b.hi);
 }
-Wide Over(Wide a, double d) {
+DoubleDouble Over(DoubleDouble a, double d) {
   const double q = Stored(a.hi / d);
-  const Wide back = Product(q, d);
+  const DoubleDouble back = Product(q, d);
   return Sum(q, ((a.hi - back.hi) - back.lo + a.lo) / d);
 }
-double Value(Wide a) { return a.hi + a.lo; }
+double Value(DoubleDouble a) { return a.hi + a.lo; }
 
 // The caption's numbers: the exact integral (r³ − l³)/3 + (r − l), the
 // rule's error (r − l)·h²/6 with h = (r − l)/n (for this curve, whose second
@@ -684,13 +684,13 @@ Reckoning ReckoningFor(const Problem& p) {
   const double l = real::ToDouble(p.left);
   const double r = real::ToDouble(p.right);
   const double area = real::ToDouble(p.area);
-  const Wide w = Sum(r, -l);
+  const DoubleDouble w = Sum(r, -l);
   // (r³ − l³)/3 = w·(r² + rl + l²)/3: no difference of near values.
-  const Wide q = Over(Add(Add(Product(r, r), Product(r, l)), Product(l, l)), 3);
-  const Wide integral = Add(w, Times(w, q));
-  const Wide h = Over(w, p.sections);
-  const Wide rule = Over(Times(w, Times(h, h)), 6);
-  const Wide added = Add(Sum(area, -integral.hi), Negated(Add({integral.lo, 0}, rule)));
+  const DoubleDouble q = Over(Add(Add(Product(r, r), Product(r, l)), Product(l, l)), 3);
+  const DoubleDouble integral = Add(w, Times(w, q));
+  const DoubleDouble h = Over(w, p.sections);
+  const DoubleDouble rule = Over(Times(w, Times(h, h)), 6);
+  const DoubleDouble added = Add(Sum(area, -integral.hi), Negated(Add({integral.lo, 0}, rule)));
   double rest = Value(added);
   // What is left below the reckoning's own width is nothing.
   if (std::fabs(rest) <= 0x1p-96 * (std::fabs(area) + std::fabs(integral.hi))) rest = 0;

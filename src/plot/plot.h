@@ -83,7 +83,7 @@ class PictureFile {
 
   // After an area line: draws the problem now, or keeps it for later when
   // the last picture is younger than a tenth of a second.
-  void Drawn(const Problem& problem);
+  void DrawOrKeep(const Problem& problem);
 
   // Starts the watch: a thread that draws a problem kept back when it is
   // due. The caller blocks every signal around this, so that the thread

@@ -1,14 +1,14 @@
-#include "terminal/escape_echo.h"
+#include "terminal/escape_sequences.h"
 
 namespace terminal {
 
-void Echo::Append(const char* data, std::size_t count) {
+void EscapeSequences::Append(const char* data, std::size_t count) {
   for (std::size_t i = 0; i < count && length < kCapacity; ++i) {
     bytes[length++] = data[i];
   }
 }
 
-void Echo::AppendSequence(std::size_t n, char final_byte) {
+void EscapeSequences::AppendSequence(std::size_t n, char final_byte) {
   char sequence[24] = {'\x1b', '['};
   char digits[20];
   std::size_t count = 0;
@@ -24,13 +24,13 @@ void Echo::AppendSequence(std::size_t n, char final_byte) {
   Append(sequence, at);
 }
 
-void Echo::Write(const char* data, std::size_t count) { Append(data, count); }
+void EscapeSequences::Write(const char* data, std::size_t count) { Append(data, count); }
 
-void Echo::ToNextRow() { Append(" \r", 2); }
+void EscapeSequences::ToNextRow() { Append(" \r", 2); }
 
-void Echo::EraseLeft() { Append("\b \b", 3); }
+void EscapeSequences::EraseLeft() { Append("\b \b", 3); }
 
-void Echo::MoveBack(std::size_t rows_up, std::size_t column) {
+void EscapeSequences::MoveBack(std::size_t rows_up, std::size_t column) {
   Append("\r", 1);
   if (rows_up > 0) {
     AppendSequence(rows_up, 'A');
@@ -40,8 +40,8 @@ void Echo::MoveBack(std::size_t rows_up, std::size_t column) {
   }
 }
 
-void Echo::EraseToEnd() { Append("\x1b[J", 3); }
+void EscapeSequences::EraseToEnd() { Append("\x1b[J", 3); }
 
-void Echo::EndLine() { Append("\r\n", 2); }
+void EscapeSequences::EndLine() { Append("\r\n", 2); }
 
 } // namespace terminal

@@ -15,11 +15,11 @@
 
 #include <cstddef>
 
-#include "terminal/screen_ops.h"
+#include "platform/terminal_io.h"
 
 namespace terminal {
 
-class Echo final : public ScreenOps {
+class EscapeSequences final : public platform::ScreenOps {
  public:
   static constexpr std::size_t kCapacity = 512;
 

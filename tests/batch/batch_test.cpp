@@ -34,18 +34,18 @@ class Problems final : public batch::Source {
   std::optional<console::Lookahead> FromHere() override {
     return console::Lookahead{{read, 0}, nullptr};
   }
-  console::Ahead RealAhead(console::Lookahead& at, real::Real& value) override {
+  console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) override {
     const std::optional<std::uint64_t> index = Take(at);
     if (!index) return Why(at);
     const Problem& p = problems_[static_cast<std::size_t>(*index / 3)];
     value = *index % 3 == 0 ? p.left : p.right;
-    return console::Ahead::kNumber;
+    return console::NumberAheadResult::kNumber;
   }
-  console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
+  console::NumberAheadResult ReadWholeAhead(console::Lookahead& at, std::int32_t& value) override {
     const std::optional<std::uint64_t> index = Take(at);
     if (!index) return Why(at);
     value = problems_[static_cast<std::size_t>(*index / 3)].sections;
-    return console::Ahead::kNumber;
+    return console::NumberAheadResult::kNumber;
   }
 
   std::uint64_t read = 0;
@@ -58,8 +58,9 @@ class Problems final : public batch::Source {
     at.at.chunk = index + 1;
     return index;
   }
-  console::Ahead Why(const console::Lookahead& at) const {
-    return at.at.chunk >= 3 * problems_.size() ? console::Ahead::kStop : console::Ahead::kNotYet;
+  console::NumberAheadResult Why(const console::Lookahead& at) const {
+    return at.at.chunk >= 3 * problems_.size() ? console::NumberAheadResult::kStop
+                                               : console::NumberAheadResult::kNotYet;
   }
 
   std::vector<Problem> problems_;

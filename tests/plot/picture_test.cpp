@@ -588,8 +588,8 @@ TEST(Watch, DrawsAProblemKeptBackWhenItIsDue) {
   file.StartWatch();
   const Drawn first({"", "2", "5", 3});
   const Drawn second({"", "0", "1", 4});
-  file.Drawn(first.problem());
-  file.Drawn(second.problem()); // within a tenth of a second: kept back
+  file.DrawOrKeep(first.problem());
+  file.DrawOrKeep(second.problem()); // within a tenth of a second: kept back
   const auto title = [&] {
     std::ifstream in(path, std::ios::binary);
     const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
