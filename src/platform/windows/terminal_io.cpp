@@ -27,7 +27,7 @@
 // into nor cut short, as wine's) does the handler end the program itself,
 // through the BreakWhileWaiting given at Start.
 
-#include "platform/terminal_io_windows.h"
+#include "platform/windows/console_system.h"
 
 #include <windows.h>
 

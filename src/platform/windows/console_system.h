@@ -1,6 +1,6 @@
 #pragma once
 
-// The standard handles on Windows (terminal_io_windows.cpp) over the
+// The standard handles on Windows (windows/terminal_io.cpp) over the
 // system's calls they make, gathered in ConsoleSystem so that a test can
 // put a console of its own in their place: one that reads no bytes at
 // Ctrl-C, gives Alt key-ups, repeat counts and width changes, or pipes that
