@@ -17,7 +17,7 @@
 namespace {
 
 using namespace program; // the dialogue's texts
-using dialogue_test::MemoryTerminal;
+using fakes::MemoryTerminal;
 
 struct Run {
   Transcript transcript;

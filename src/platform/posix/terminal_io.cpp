@@ -16,6 +16,9 @@
 // the escape sequences of terminal/escape_sequences.h. Nothing here asks the
 // terminal anything (no cursor-position request), so nothing but the
 // dialogue's own bytes reaches redirected output.
+//
+// The signal handlers and the state they share with the terminal object
+// here are in terminal_signals.cpp.
 
 #include "platform/terminal_io.h"
 
@@ -36,76 +39,15 @@
 #include <cwctype>
 #include <optional>
 
+#include "platform/posix/terminal_signals.h"
 #include "platform/signals.h"
-#include "report/coverage.h"
 
 namespace platform {
 namespace {
 
+using namespace posix; // the state the signal handlers share
+
 constexpr std::size_t kDefaultWidth = 80;
-
-// State the signal handlers share with the program, and only that: set or
-// read inside a handler, so each is a volatile sig_atomic_t or is written
-// only before the handlers are installed.
-//
-// gBreakRequested is set by the SIGINT handler and acted on by the terminal
-// above; a break typed on the terminal (sent by the kernel) is told from
-// one sent by kill.
-constexpr std::sig_atomic_t kBreakSent = 1;
-constexpr std::sig_atomic_t kBreakTyped = 2;
-volatile std::sig_atomic_t gBreakRequested = 0;
-// Which settings the terminal has: its own, quiet or raw. Set before they
-// are applied, so that a signal arriving meanwhile restores them.
-constexpr std::sig_atomic_t kOwnSettings = 0;
-constexpr std::sig_atomic_t kQuietSettings = 1;
-constexpr std::sig_atomic_t kRawSettings = 2;
-volatile std::sig_atomic_t gSettings = kOwnSettings;
-// A line is being edited: a stop and continue must bring raw mode back.
-volatile std::sig_atomic_t gEditing = 0;
-// Continued after a stop while editing: the line is to be shown again.
-volatile std::sig_atomic_t gResumed = 0;
-// The terminal's own settings, the quiet and the raw ones, fixed at Start.
-termios gSaved{};
-termios gQuiet{};
-termios gRaw{};
-// The signals whose handler restores the terminal before they act, with the
-// action each had at Start, taken over once the terminal is restored.
-constexpr std::size_t kMostEndingSignals = 64;
-struct StartAction {
-  int signal_number;
-  struct sigaction action;
-};
-StartAction gStartActions[kMostEndingSignals]{};
-std::size_t gStartActionCount = 0;
-// The bytes read ahead of the line reader's read, which an ending signal's
-// handler gives back to a file (the ring itself is no object for a handler
-// to read): at most kRingChunks - 1 reads, which fits.
-volatile std::sig_atomic_t gBytesReadAhead = 0;
-// Standard input can be set back (a file): reads ahead are counted in
-// gBytesReadAhead with every signal held, so that a handler never finds a read
-// done and not yet counted. Set at Start, before the handlers.
-bool gInputSeekable = false;
-
-// Sets standard input back by `bytes` when it is a file (forward when
-// negative); safe in a signal handler.
-void SeekBack(std::sig_atomic_t bytes) {
-  if (bytes != 0) ::lseek(0, -static_cast<off_t>(bytes), SEEK_CUR);
-}
-
-void ApplySettings(const termios& settings) {
-  while (::tcsetattr(0, TCSADRAIN, &settings) != 0 && errno == EINTR) {
-  }
-}
-
-// Puts the terminal in the quiet or the raw settings.
-void UseSettings(std::sig_atomic_t settings) {
-  gSettings = settings;
-  ApplySettings(settings == kRawSettings ? gRaw : gQuiet);
-}
-
-// Puts the terminal's own settings back, as every way out must (also from
-// the signal handlers).
-void RestoreSettings();
 
 // The terminal on fd has shown a typed Ctrl-C as "^C" itself: the break
 // came from its keyboard (fd is the controlling terminal) while it echoed
@@ -119,177 +61,6 @@ bool BreakEchoed(int fd) {
   termios now{};
   return gBreakRequested == kBreakTyped && ::tcgetpgrp(fd) >= 0 && ::tcgetattr(fd, &now) == 0 &&
          (now.c_lflag & kEchoControl) == kEchoControl;
-}
-
-bool IgnoredAtStart(int signal_number) {
-  struct sigaction current {};
-  if (::sigaction(signal_number, nullptr, &current) != 0) {
-    return false;
-  }
-  return current.sa_handler == SIG_IGN;
-}
-
-void Install(int signal_number, void (*handler)(int, siginfo_t*, void*)) {
-  struct sigaction action {};
-  action.sa_sigaction = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO; // no SA_RESTART: a blocked read or write returns EINTR
-  ::sigaction(signal_number, &action, nullptr);
-}
-
-// Takes back the default action of signal_number and lets it act now (the
-// signal is blocked inside its own handler until unblocked here).
-void ActByDefault(int signal_number) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signal_number, &action, nullptr);
-  report::WriteCoverageProfile();
-  ::raise(signal_number);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-}
-
-// Whether a signal came from the terminal's keyboard rather than from kill.
-bool SentByKernel(const siginfo_t* info) {
-#ifdef SI_KERNEL
-  return info != nullptr && info->si_code == SI_KERNEL;
-#else
-  return info != nullptr && info->si_code != SI_USER;
-#endif
-}
-
-void OnBreakSignal(int, siginfo_t* info, void*) {
-  gBreakRequested = SentByKernel(info) ? kBreakTyped : kBreakSent;
-}
-
-// The action signal_number had at Start, or null when it was not taken over.
-struct sigaction* ActionAtStart(int signal_number) {
-  for (std::size_t i = 0; i < gStartActionCount; ++i) {
-    if (gStartActions[i].signal_number == signal_number) {
-      return &gStartActions[i].action;
-    }
-  }
-  return nullptr;
-}
-
-// A signal whose default action ends the process (SIGTERM, SIGHUP, SIGQUIT,
-// a timer, a limit, a crash): the terminal restored, then the action the
-// signal had at Start acts: by default the process ends by the same signal,
-// so that its parent sees what happened; a handler that was there before
-// (a sanitizer's) is called as if it had been reached directly. Should the
-// program go on after that, so do the terminal's settings.
-void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
-  if (signal_number == SIGPIPE && gBreakRequested != 0) {
-    return; // the failed write goes on to end by the break
-  }
-  int saved = errno;
-  const std::sig_atomic_t settings = gSettings;
-  const std::sig_atomic_t ahead = gBytesReadAhead;
-  SeekBack(ahead);
-  RestoreSettings();
-  const struct sigaction* start = ActionAtStart(signal_number);
-  if (start != nullptr && (start->sa_flags & SA_SIGINFO) != 0) {
-    start->sa_sigaction(signal_number, info, context);
-  } else if (start != nullptr && start->sa_handler != SIG_DFL && start->sa_handler != SIG_IGN) {
-    start->sa_handler(signal_number);
-  } else {
-    ActByDefault(signal_number);
-    Install(signal_number, OnEndSignal);
-  }
-  SeekBack(-ahead);
-  if (settings != kOwnSettings) {
-    UseSettings(settings);
-  }
-  errno = saved;
-}
-
-// Takes over every signal whose default action ends the process and that
-// is not ignored, keeping the action it had: on a terminal and off it
-// alike, where what was read ahead is given back and SIGPIPE must not cut a
-// break short.
-void TakeOverEndingSignals() {
-  const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
-                       SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
-                       SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
-  // A later Start in the same process keeps the action each had before the
-  // program took it over; one changed since (by a host that runs the program
-  // in its own process) is taken afresh. Every signal is held meanwhile, so
-  // that no handler reads an action half written.
-  const SignalsHeld held;
-  auto take_over = [](int signal_number) {
-    struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) != 0) {
-      return;
-    }
-    const bool ours = (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnEndSignal;
-    if (!ours) {
-      if (current.sa_handler == SIG_IGN) {
-        return;
-      }
-      struct sigaction* known = ActionAtStart(signal_number);
-      if (known == nullptr) {
-        if (gStartActionCount == kMostEndingSignals) {
-          return;
-        }
-        gStartActions[gStartActionCount] = {signal_number, current};
-        ++gStartActionCount;
-      } else {
-        *known = current;
-      }
-    }
-    Install(signal_number, OnEndSignal);
-  };
-  for (int signal_number : fixed) {
-    take_over(signal_number);
-  }
-#ifdef SIGRTMIN
-  // The real-time signals end the process by default too.
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    take_over(signal_number);
-  }
-#endif
-}
-
-// SIGTSTP (also raised for Ctrl-Z typed in raw mode): the terminal restored,
-// the process stopped; once continued, the program's settings back and a
-// line being edited drawn again.
-void OnSuspendSignal(int, siginfo_t*, void*) {
-  int saved = errno;
-  const std::sig_atomic_t settings = gSettings;
-  bool editing = gEditing != 0;
-  if (editing) {
-    if (::write(1, "\r\n", 2) < 0) { // the shell's message goes to a fresh line
-    }
-  }
-  RestoreSettings();
-  ActByDefault(SIGTSTP); // stops here until SIGCONT
-  Install(SIGTSTP, OnSuspendSignal);
-  if (settings != kOwnSettings) {
-    UseSettings(settings);
-  }
-  if (editing) {
-    gResumed = 1;
-  }
-  errno = saved;
-}
-
-// SIGCONT: continued, also after a stop the program did not see coming
-// (SIGSTOP; SIGTTIN or SIGTTOU when it was put in the background). The
-// shell may have changed the settings meanwhile, so the program's go back,
-// and a line being edited is shown again. After a Ctrl-Z the handler of
-// SIGTSTP does both (the settings are the terminal's own while it runs).
-void OnContinueSignal(int, siginfo_t*, void*) {
-  int saved = errno;
-  if (gSettings != kOwnSettings) {
-    UseSettings(gSettings);
-  }
-  if (gEditing != 0) {
-    gResumed = 1;
-  }
-  errno = saved;
 }
 
 // Started in the background (`trapezoid &`): stops, as the terminal stops
@@ -387,18 +158,17 @@ ReadResult ReadOutcome(ssize_t n) {
   return {ReadStatus::kGot, static_cast<std::size_t>(n)};
 }
 
-class PosixTerminal final : public TerminalIo {
+class PosixTerminal final : public TerminalIo,
+                            public StandardStreams,
+                            public TerminalModes,
+                            public BreakAndStop {
  public:
   Handles Start(BreakWhileWaiting) override;
-  void EditingOn() override {
-    gResumed = 0;
-    gEditing = 1;
-    UseSettings(kRawSettings);
-  }
-  void EditingOff() override {
-    gEditing = 0;
-    UseSettings(kQuietSettings);
-  }
+  StandardStreams& Streams() override { return *this; }
+  TerminalModes& Modes() override { return *this; }
+  BreakAndStop& Breaks() override { return *this; }
+
+  // The standard streams: file descriptors 0, 1 and 2.
   ReadResult Read(char* into, std::size_t most, int timeout_ms) override;
   ReadResult ReadIfReady(char* into, std::size_t most) override;
   bool InputReady() override {
@@ -415,11 +185,25 @@ class PosixTerminal final : public TerminalIo {
   void ReadAheadTaken(std::size_t bytes) override {
     gBytesReadAhead = gBytesReadAhead - static_cast<std::sig_atomic_t>(bytes);
   }
+
+  // The terminal's settings and size.
+  void EditingOn() override {
+    gResumed = 0;
+    gEditing = 1;
+    UseSettings(kRawSettings);
+  }
+  void EditingOff() override {
+    gEditing = 0;
+    UseSettings(kQuietSettings);
+  }
   std::size_t Width() override { return ScreenWidth(); }
   CharColumns Columns() override { return LocaleColumns; }
-  KeyStatus NextKeyEvent(KeyEvent&) override { return KeyStatus::kFailed; } // keys come as bytes
-  ScreenOps* ConsoleScreen() override { return nullptr; }
+  void Restore() override { RestoreSettings(); }
+
+  // The break and the stop, by signals.
   bool BreakRequested() override { return gBreakRequested != 0; }
+  void BeginBreakEnd() override;
+  bool EchoedBreak(Stream stream) override { return BreakEchoed(static_cast<int>(stream)); }
   bool TakeResumed() override {
     if (gResumed == 0) return false;
     gResumed = 0;
@@ -436,9 +220,6 @@ class PosixTerminal final : public TerminalIo {
       ::raise(SIGQUIT);
     }
   }
-  void BeginBreakEnd() override;
-  bool EchoedBreak(Stream stream) override { return BreakEchoed(static_cast<int>(stream)); }
-  void Restore() override { RestoreSettings(); }
 
  private:
   bool quit_ignored_ = false;
@@ -458,9 +239,7 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
     handles.interactive = ::tcgetattr(0, &gSaved) == 0;
   }
   handles.output_collected = ::isatty(1) != 1;
-  if (!IgnoredAtStart(SIGINT)) {
-    Install(SIGINT, OnBreakSignal);
-  }
+  TakeBreak();
   TakeOverEndingSignals();
   if (!handles.interactive) {
     return handles;
@@ -477,10 +256,7 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
   gRaw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   quit_ignored_ = IgnoredAtStart(SIGQUIT);
   suspend_ignored_ = IgnoredAtStart(SIGTSTP);
-  if (!suspend_ignored_) {
-    Install(SIGTSTP, OnSuspendSignal);
-  }
-  Install(SIGCONT, OnContinueSignal);
+  TakeStops(suspend_ignored_);
   UseSettings(kQuietSettings);
   return handles;
 }
@@ -529,24 +305,6 @@ void PosixTerminal::BeginBreakEnd() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
-}
-
-void RestoreSettings() {
-  // The check, the change and the mark as one step: a stop or continue
-  // signal handled between the change and the mark would put the program's
-  // settings back, and the mark would then hide them. SIGTTOU stays
-  // deliverable, so that a program in the background still waits here for
-  // the foreground.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  sigdelset(&all, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &all, &before);
-  if (gSettings != kOwnSettings) {
-    ApplySettings(gSaved);
-    gSettings = kOwnSettings;
-  }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 } // namespace

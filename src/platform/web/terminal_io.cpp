@@ -39,7 +39,10 @@ EM_ASYNC_JS(std::size_t, trapezoid_page_await_keys, (char* into, std::size_t mos
 namespace platform {
 namespace {
 
-class PageTerminal final : public TerminalIo {
+class PageTerminal final : public TerminalIo,
+                           public StandardStreams,
+                           public TerminalModes,
+                           public BreakAndStop {
  public:
   Handles Start(BreakWhileWaiting) override {
     keys_ = trapezoid_page_reads_keys() != 0;
@@ -49,8 +52,12 @@ class PageTerminal final : public TerminalIo {
     handles.may_read_ahead = !keys_;
     return handles;
   }
-  void EditingOn() override {}
-  void EditingOff() override {}
+  StandardStreams& Streams() override { return *this; }
+  TerminalModes& Modes() override { return *this; }
+  BreakAndStop& Breaks() override { return *this; }
+
+  // Keys typed into the widget, or the chosen file; output to the widget or
+  // to the file to save.
   ReadResult Read(char* into, std::size_t most, int timeout_ms) override {
     if (!keys_) return Got(trapezoid_page_read(into, most));
     const std::size_t n = trapezoid_page_await_keys(into, most, timeout_ms);
@@ -68,17 +75,21 @@ class PageTerminal final : public TerminalIo {
     return static_cast<long>(length);
   }
   void SeekInputBack(std::uint64_t) override {} // nothing reads the file after the program
+
+  // The widget has no modes of its own.
+  void EditingOn() override {}
+  void EditingOff() override {}
   std::size_t Width() override { return static_cast<std::size_t>(trapezoid_page_columns()); }
   CharColumns Columns() override { return nullptr; } // the program's own table
-  KeyStatus NextKeyEvent(KeyEvent&) override { return KeyStatus::kFailed; } // keys come as bytes
-  ScreenOps* ConsoleScreen() override { return nullptr; }
-  bool BreakRequested() override { return false; } // Ctrl-C comes as a key
+  void Restore() override {}
+
+  // No signals: Ctrl-C comes as a key, and nothing stops.
+  bool BreakRequested() override { return false; }
+  void BeginBreakEnd() override { trapezoid_page_drop_keys(); }
+  bool EchoedBreak(Stream) override { return false; } // the widget shows no key by itself
   bool TakeResumed() override { return false; }
   bool Suspend() override { return false; }
   void Quit() override {}
-  void BeginBreakEnd() override { trapezoid_page_drop_keys(); }
-  bool EchoedBreak(Stream) override { return false; } // the widget shows no key by itself
-  void Restore() override {}
 
  private:
   static ReadResult Got(std::size_t n) {

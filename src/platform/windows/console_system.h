@@ -60,7 +60,7 @@ ConsoleSystem& RealConsoleSystem();
 // What the console's control handler does at Ctrl-C or Ctrl-Break, on the
 // thread the system runs it on: the break is requested, and the program's
 // thread, where it waits for input or output, is woken to act on it (see
-// terminal_io_windows.cpp).
+// console_break.cpp).
 void RaiseBreak();
 
 // The standard handles over `system`. One at a time: the break is the
