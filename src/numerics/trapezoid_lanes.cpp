@@ -35,7 +35,11 @@
 #define NUMERICS_LANE_COUNT 4
 #define NUMERICS_LANES_ROUNDING 1 // NUMERICS_BY_MODE
 #endif
-#define NUMERICS_BLOCKS_AT_ONCE 8
+// Sixteen blocks of four (the 64 steps item 7 allows at once): a group's
+// chain of dependent operations is long beside its work, and fewer, larger
+// groups keep more of it in flight (BM_TrapezoidRealFourLanes: 0.38 of the
+// double loop's time against 0.43 with eight blocks, on Zen 5).
+#define NUMERICS_BLOCKS_AT_ONCE 16
 #include "numerics/trapezoid_lanes_kernel.h"
 #endif
 

@@ -132,9 +132,11 @@
 //    >= 2^-14 on, and below that both floors are 0); the floors are capped
 //    at 2^41 (beyond S either way) and added as doubles: whole numbers
 //    whose sums stay below 2^53 are exact in any order.
-//    Anything else (the first term, a carry into the next exponent, a term
-//    with a larger exponent, an overflow) goes through the Real addition,
-//    term by term in section order.
+//    A group whose steps do not all fit is taken term by term in section
+//    order, each step floor(w + 1/2) read from w's bit pattern (StepOf, the
+//    same in every rounding), and anything a step does not cover (the first
+//    term, a carry into the next exponent, a term with a larger exponent, an
+//    overflow) goes through the Real addition.
 // 8. The width of the vectors (two, four or eight lanes) changes none of
 //    this: items 1 to 4 hold lane by lane, item 6 takes the abscissae before
 //    a block from the blocks before, whatever their width, and item 7 adds a
@@ -150,8 +152,10 @@
 //    sources are compiled with -frounding-math, so that the compiler neither
 //    moves an operation across the switch nor folds one as if it rounded
 //    to nearest. Around each call to the Real operations the caller's mode
-//    is restored (the term-by-term fallback's own arithmetic gives the same
-//    results in either mode, as item 7 shows for both). The eight lanes
+//    is restored. The rest of the kernel's arithmetic is exact, the same in
+//    every rounding (whole numbers below 2^53, halvings, scalings by powers
+//    of two, comparisons, bit patterns), also where it is scalar code of
+//    another register (x87 on i686). The eight lanes
 //    round toward zero in the instructions themselves ({rz-sae}) and leave
 //    the mode alone. Whether the rounding works is asked once, before the
 //    kernel is first used (an emulator may keep rounding to nearest): where
@@ -216,11 +220,14 @@ template <typename To, typename From> NUMERICS_LANES To As(From x) {
 #if defined(__x86_64__) || defined(__i386__)
 // The SSE and AVX instructions' own register (x87 code keeps its mode,
 // and rounds nothing the kernel's results depend on).
+// The kernel's own is the default's (every exception masked, no flush of
+// tiny values to zero) but toward zero; the caller's, with whatever flags
+// the kernel raised dropped, is put back.
 using Mode = unsigned;
-constexpr unsigned kRoundingBits = 0x6000; // MXCSR.RC; both set: toward zero
+constexpr unsigned kKernelMode = 0x1F80 | 0x6000; // MXCSR.RC both set: toward zero
 NUMERICS_LANES Mode CurrentMode() { return _mm_getcsr(); }
 NUMERICS_LANES void SetMode(Mode mode) { _mm_setcsr(mode); }
-NUMERICS_LANES Mode TowardZeroFrom(Mode mode) { return mode | kRoundingBits; }
+NUMERICS_LANES Mode TowardZeroFrom(Mode) { return kKernelMode; }
 #else
 using Mode = int;
 inline Mode CurrentMode() { return std::fegetround(); }
@@ -515,7 +522,7 @@ struct Curve {
 };
 
 // Each block of a group in turn, the loop unrolled.
-#define NUMERICS_EACH_BLOCK _Pragma("GCC unroll 8") for (int b = 0; b < kBlocks; ++b)
+#define NUMERICS_EACH_BLOCK _Pragma("GCC unroll 16") for (int b = 0; b < kBlocks; ++b)
 
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave, bool kExact, typename Ties>
 NUMERICS_LANES void CurveAt(const Lanes (&index)[kBlocks], const Constants& c,
@@ -573,8 +580,18 @@ NUMERICS_LANES Real Value(const RunningSum& sum) {
   return Real{sum.significand, static_cast<std::uint8_t>(sum.exponent), false};
 }
 
-// The significand's limit 2^40 as a double.
-constexpr double kSignificandUnits = static_cast<double>(kSignificandLimit);
+// floor(w + 1/2) for a double w >= 0 of at most 40 significant bits (w =
+// m * 2^(e - 52), m the 53-bit significand), or 2^40 where that is 2^40 or
+// more: on the bit pattern, so the same in every rounding mode.
+NUMERICS_LANES std::uint64_t StepOf(double w) {
+  const auto bits = std::bit_cast<std::uint64_t>(w);
+  const int e = static_cast<int>(bits >> kDoubleFractionBits) - 1023;
+  if (e < -1) return 0; // w < 1/2
+  if (e >= kSignificandBits) return kSignificandLimit;
+  constexpr std::uint64_t kTop = std::uint64_t{1} << kDoubleFractionBits;
+  const std::uint64_t m = (bits & (kTop - 1)) | kTop;
+  return (m + (kTop >> (e + 1))) >> (kDoubleFractionBits - e);
+}
 
 #if NUMERICS_TOWARD_ZERO
 // 2^52 + 1, and the bias each step read from a pattern carries (item 7).
@@ -716,8 +733,7 @@ NUMERICS_LANES_APART void AddSectionsByReal(RunningSum& sum, int first, int last
 // operations for a group that leaves the range, else each term in section
 // order by its step where that keeps the significand below 2^40 (the sum's
 // scale may change from one term to the next), or else the Real way. The
-// group's heights are formed again, as the fast loop formed them; the steps
-// here come out the same in either rounding (item 7).
+// group's heights are formed again, as the fast loop formed them.
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
 NUMERICS_LANES_APART void SlowGroup(Pass& pass, const Constants& c, Real h, Real left) {
   constexpr int kGroup = kBlocks * kLanes;
@@ -731,14 +747,10 @@ NUMERICS_LANES_APART void SlowGroup(Pass& pass, const Constants& c, Real h, Real
       for (int b = 0; b < kBlocks; ++b) {
         const double term = heights[b][k] * 0.5;
         RunningSum& sum = pass.sum;
-        // term * scale is exact; v has the floor of w + 1/2 (item 7).
-        const double v = term * sum.scale + 0.5;
-        if (v < kSignificandUnits) {
-          const std::uint64_t next = sum.significand + static_cast<std::uint64_t>(v);
-          if (next < kSignificandLimit) {
-            sum.significand = next;
-            continue;
-          }
+        const std::uint64_t next = sum.significand + StepOf(term * sum.scale);
+        if (next < kSignificandLimit) {
+          sum.significand = next;
+          continue;
         }
         AddByReal(sum, term, pass.caller);
       }
@@ -752,10 +764,15 @@ NUMERICS_LANES_APART void SlowGroup(Pass& pass, const Constants& c, Real h, Real
 // where an abscissa may leave the range (item 5), so that each block checks
 // them. Called with the mode toward zero: only functions apart do
 // arithmetic here (item 9).
+// The loop's constants from h and left as doubles.
+NUMERICS_LANES Constants ConstantsOf(double h, double left) {
+  return {Lanes{} + h, Lanes{} + left, ExponentOf(Lanes{} + left)};
+}
+
 template <bool kNegativeLeft, bool kMayLeave>
-NUMERICS_LANES_APART Real SectionSumByLanes(Real left, Real h, std::uint16_t n, Mode caller) {
-  const Constants c{Lanes{} + ToDouble(h), Lanes{} + ToDouble(left),
-                    ExponentOf(Lanes{} + ToDouble(left))};
+NUMERICS_LANES_APART Real SectionSumByLanes(Real left, Real h, double h_double,
+                                            double left_double, std::uint16_t n, Mode caller) {
+  const Constants c = ConstantsOf(h_double, left_double);
   Pass pass{};
   pass.sum = Running(Real{});
   pass.first = 1;
@@ -772,19 +789,20 @@ NUMERICS_LANES_APART Real SectionSumByLanes(Real left, Real h, std::uint16_t n, 
 // The sum of sections 1..n (n >= kLanes), with `may_leave` where an abscissa
 // may leave the range of item 5.
 NUMERICS_LANES_TARGET Real KernelSectionSum(Real left, Real h, std::uint16_t n, bool may_leave) {
+  // The conversions (calls out) before the span.
+  const double h_double = ToDouble(h), left_double = ToDouble(left);
   const TowardZeroSpan span;
   const Mode caller = span.Caller();
   if (Negative(left))
-    return may_leave ? SectionSumByLanes<true, true>(left, h, n, caller)
-                     : SectionSumByLanes<true, false>(left, h, n, caller);
-  return may_leave ? SectionSumByLanes<false, true>(left, h, n, caller)
-                   : SectionSumByLanes<false, false>(left, h, n, caller);
+    return may_leave ? SectionSumByLanes<true, true>(left, h, h_double, left_double, n, caller)
+                     : SectionSumByLanes<true, false>(left, h, h_double, left_double, n, caller);
+  return may_leave ? SectionSumByLanes<false, true>(left, h, h_double, left_double, n, caller)
+                   : SectionSumByLanes<false, false>(left, h, h_double, left_double, n, caller);
 }
 
 template <bool kNegativeLeft>
-NUMERICS_LANES_APART bool BlockTerms(int first, Real left, Real h, double terms[]) {
-  const Constants c{Lanes{} + ToDouble(h), Lanes{} + ToDouble(left),
-                    ExponentOf(Lanes{} + ToDouble(left))};
+NUMERICS_LANES_APART bool BlockTerms(int first, double h, double left, double terms[]) {
+  const Constants c = ConstantsOf(h, left);
   // The curve at the block's left end, then the block as the fast loop forms
   // it.
   Pass pass{};
@@ -803,9 +821,10 @@ NUMERICS_LANES_APART bool BlockTerms(int first, Real left, Real h, double terms[
 // leaves the range.
 NUMERICS_LANES_TARGET bool KernelBlockTerms(Real left, Real h, std::uint16_t first,
                                             double terms[]) {
+  const double h_double = ToDouble(h), left_double = ToDouble(left);
   const TowardZeroSpan span;
-  return Negative(left) ? BlockTerms<true>(first, left, h, terms)
-                        : BlockTerms<false>(first, left, h, terms);
+  return Negative(left) ? BlockTerms<true>(first, h_double, left_double, terms)
+                        : BlockTerms<false>(first, h_double, left_double, terms);
 }
 
 #if NUMERICS_TOWARD_ZERO
