@@ -572,7 +572,7 @@ NUMERICS_LANES RunningSum Running(Real sum) {
   if (sum.exponent == 0) return {kSignificandLimit, 0, 0.0};
   const auto scale_bits = static_cast<std::uint64_t>(kUnitExponent - sum.exponent + 1023)
                           << kDoubleFractionBits;
-  return {sum.significand, sum.exponent, std::bit_cast<double>(scale_bits)};
+  return {sum.significand, sum.exponent, __builtin_bit_cast(double, scale_bits)};
 }
 
 NUMERICS_LANES Real Value(const RunningSum& sum) {
@@ -584,7 +584,7 @@ NUMERICS_LANES Real Value(const RunningSum& sum) {
 // m * 2^(e - 52), m the 53-bit significand), or 2^40 where that is 2^40 or
 // more: on the bit pattern, so the same in every rounding mode.
 NUMERICS_LANES std::uint64_t StepOf(double w) {
-  const auto bits = std::bit_cast<std::uint64_t>(w);
+  const auto bits = __builtin_bit_cast(std::uint64_t, w);
   const int e = static_cast<int>(bits >> kDoubleFractionBits) - 1023;
   if (e < -1) return 0; // w < 1/2
   if (e >= kSignificandBits) return kSignificandLimit;
@@ -596,7 +596,7 @@ NUMERICS_LANES std::uint64_t StepOf(double w) {
 #if NUMERICS_TOWARD_ZERO
 // 2^52 + 1, and the bias each step read from a pattern carries (item 7).
 constexpr double kStepOffset = 0x1p52 + 1.0;
-constexpr std::uint64_t kStepBias = std::bit_cast<std::uint64_t>(0x1p52) >> 1;
+constexpr std::uint64_t kStepBias = __builtin_bit_cast(std::uint64_t, 0x1p52) >> 1;
 
 // The steps of a group, summed lane by lane, with their biases.
 using StepSums = LaneWords;

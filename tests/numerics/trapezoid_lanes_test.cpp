@@ -605,9 +605,16 @@ struct ModeSeen {
 #endif
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// (A 32-bit build may run where there is no SSE register: then 0.)
+__attribute__((target("sse"))) unsigned SseControl() {
+  return __builtin_cpu_supports("sse") ? _mm_getcsr() & ~0x3Fu : 0;
+}
+#endif
+
 ModeSeen CurrentModes() {
 #if defined(__x86_64__) || defined(__i386__)
-  return {std::fegetround(), _mm_getcsr() & ~0x3Fu};
+  return {std::fegetround(), SseControl()};
 #else
   return {std::fegetround()};
 #endif
