@@ -31,15 +31,18 @@
 #if defined(__wasm_simd128__)
 #define NUMERICS_LANE_COUNT 2
 #define NUMERICS_LANES_ROUNDING 3 // NUMERICS_TO_NEAREST
+// Eight blocks of two: the most that V8's sixteen vector registers hold
+// (6.2 ns a section in node against 6.5 with sixteen, 7.9 with four).
+#define NUMERICS_BLOCKS_AT_ONCE 8
 #else
 #define NUMERICS_LANE_COUNT 4
 #define NUMERICS_LANES_ROUNDING 1 // NUMERICS_BY_MODE
-#endif
 // Sixteen blocks of four (the 64 steps item 7 allows at once): a group's
 // chain of dependent operations is long beside its work, and fewer, larger
 // groups keep more of it in flight (BM_TrapezoidRealFourLanes: 0.38 of the
 // double loop's time against 0.43 with eight blocks, on Zen 5).
 #define NUMERICS_BLOCKS_AT_ONCE 16
+#endif
 #include "numerics/trapezoid_lanes_kernel.h"
 #endif
 

@@ -400,11 +400,29 @@ struct Aligned {
   Lanes a;
   Lanes b;
 };
+#if defined(__wasm_simd128__)
+// Without a shift count for each lane (WebAssembly shifts every lane alike):
+// each operand scaled by 2^(47 - E), E the larger binary exponent, cut
+// toward zero to a whole number and scaled back, which clears the same bits
+// (exact: powers of two, and a truncation; the larger operand has none
+// there to clear).
+NUMERICS_LANES Aligned AlignedTo(Lanes a, Lanes b, LaneBits exponent_b) {
+  constexpr std::int64_t kBias = 1023;
+  const LaneBits larger =
+      As<LaneBits>(Max(As<LaneHalves>(ExponentOf(a)), As<LaneHalves>(exponent_b)));
+  const Lanes up =
+      As<Lanes>(((LaneBits{} + (2 * kBias + kFieldBits - 1)) - larger) << kDoubleFractionBits);
+  const Lanes down = As<Lanes>((larger - (kFieldBits - 1)) << kDoubleFractionBits);
+  const auto cut = [](Lanes x) { return As<Lanes>(wasm_f64x2_trunc(As<v128_t>(x))); };
+  return {cut(a * up) * down, cut(b * up) * down};
+}
+#else
 NUMERICS_LANES Aligned AlignedTo(Lanes a, Lanes b, LaneBits exponent_b) {
   const LaneBits exponent_a = ExponentOf(a);
   return {As<Lanes>(As<LaneWords>(a) & FieldCut(exponent_b - exponent_a)),
           As<Lanes>(As<LaneWords>(b) & FieldCut(exponent_a - exponent_b))};
 }
+#endif
 
 // All ones where |x| is 2^62 or more.
 NUMERICS_LANES LaneBits Outside(Lanes x) {
