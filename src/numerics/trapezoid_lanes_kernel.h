@@ -623,7 +623,8 @@ NUMERICS_LANES StepSums Steps(Lanes heights, Lanes scale) {
   return As<LaneWords>(TimesPlus(heights, scale, Lanes{} + kStepOffset)) >> 1;
 }
 template <int kBlocks> NUMERICS_LANES std::uint64_t StepTotal(StepSums sums) {
-  return Total(sums) - std::uint64_t{kStepBias} * (kLanes * kBlocks);
+  constexpr std::uint64_t kSteps = std::uint64_t{kLanes} * kBlocks;
+  return Total(sums) - kStepBias * kSteps;
 }
 #else
 // Steps from 2^41 on are all beyond the significand: capped there.
