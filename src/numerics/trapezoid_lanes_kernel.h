@@ -664,8 +664,8 @@ NUMERICS_LANES_APART void Start(Pass& pass, const Constants& c) {
 // an abscissa leaves the range (with the left end before them). `before`
 // moves on to the group's last block.
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave, bool kExact, typename Ties>
-NUMERICS_LANES bool Group(Lanes start, const Constants& c, Curve& before,
-                          Lanes (&heights)[kBlocks], Ties& ties) {
+NUMERICS_LANES bool Group(Lanes start, const Constants& c, Curve& before, Lanes (&heights)[kBlocks],
+                          Ties& ties) {
   Lanes indices[kBlocks];
   NUMERICS_EACH_BLOCK indices[b] = start + static_cast<double>(b);
   Curve right[kBlocks];
@@ -741,8 +741,8 @@ NUMERICS_LANES_APART void AddByReal(RunningSum& sum, double term, Mode caller) {
 }
 
 // Sections first..last added the Real way, in the caller's rounding mode.
-NUMERICS_LANES_APART void AddSectionsByReal(RunningSum& sum, int first, int last, Real h,
-                                            Real left, Mode caller) {
+NUMERICS_LANES_APART void AddSectionsByReal(RunningSum& sum, int first, int last, Real h, Real left,
+                                            Mode caller) {
   const CallerSpan span(caller);
   sum = Running(SectionsAddedByReal(Value(sum), static_cast<std::uint16_t>(first),
                                     static_cast<std::uint16_t>(last), h, left));
@@ -757,8 +757,8 @@ template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
 NUMERICS_LANES_APART void SlowGroup(Pass& pass, const Constants& c, Real h, Real left) {
   constexpr int kGroup = kBlocks * kLanes;
   Lanes heights[kBlocks];
-  const bool leaves = GroupAsFast<kBlocks, kNegativeLeft, kMayLeave>(
-      StartOf<kBlocks>(pass.first), c, pass.before, heights);
+  const bool leaves = GroupAsFast<kBlocks, kNegativeLeft, kMayLeave>(StartOf<kBlocks>(pass.first),
+                                                                     c, pass.before, heights);
   if (leaves) {
     AddSectionsByReal(pass.sum, pass.first, pass.first + kGroup - 1, h, left, pass.caller);
   } else {
@@ -789,8 +789,8 @@ NUMERICS_LANES Constants ConstantsOf(double h, double left) {
 }
 
 template <bool kNegativeLeft, bool kMayLeave>
-NUMERICS_LANES_APART Real SectionSumByLanes(Real left, Real h, double h_double,
-                                            double left_double, std::uint16_t n, Mode caller) {
+NUMERICS_LANES_APART Real SectionSumByLanes(Real left, Real h, double h_double, double left_double,
+                                            std::uint16_t n, Mode caller) {
   const Constants c = ConstantsOf(h_double, left_double);
   Pass pass{};
   pass.sum = Running(Real{});

@@ -543,7 +543,8 @@ TEST_P(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
 // number of problems (by default fewer under the sanitizers, whose plain
 // loop is slow).
 int SweepProblems() {
-  if (const char* size = std::getenv("TRAPEZOID_LANE_SWEEP")) return std::atoi(size);
+  if (const char* size = std::getenv("TRAPEZOID_LANE_SWEEP"))
+    return static_cast<int>(std::strtol(size, nullptr, 10));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return 400;
 #elif defined(__has_feature)
@@ -567,9 +568,8 @@ TEST(TrapezoidLaneSweep, EveryKernelGivesThePlainLoopsBitsInEveryRegime) {
     Problems::Problem p = problems.Next();
     // Counts on a logarithmic scale: 1..65535, mostly small.
     const double scale = std::ldexp(1.0, static_cast<int>(random() % 17));
-    p.sections = static_cast<std::uint16_t>(
-        std::clamp(scale + static_cast<double>(random() % static_cast<std::uint64_t>(scale)), 1.0,
-                   65535.0));
+    p.sections = static_cast<std::uint16_t>(std::clamp(
+        scale + static_cast<double>(random() % static_cast<std::uint64_t>(scale)), 1.0, 65535.0));
     if (random() % 20 == 0) p.sections = 65535;
     const numerics::Area expected = numerics::TrapezoidAreaReference(p.left, p.right, p.sections);
     overflows += expected.overflow ? 1 : 0;
@@ -578,7 +578,8 @@ TEST(TrapezoidLaneSweep, EveryKernelGivesThePlainLoopsBitsInEveryRegime) {
     across += Negative(p.left) && !Negative(p.right) ? 1 : 0;
     for (const LaneKernel kernel : kernels) {
       const numerics::Area got = numerics::TrapezoidAreaBy(kernel, p.left, p.right, p.sections);
-      if (Outcome(got) == Outcome(expected) && (got.overflow || Identical(got.value, expected.value)))
+      if (Outcome(got) == Outcome(expected) &&
+          (got.overflow || Identical(got.value, expected.value)))
         continue;
       ++failures;
       ADD_FAILURE() << testing::PrintToString(kernel) << ": " << Text(p.left) << " .. "
@@ -670,8 +671,8 @@ Faults AreasInMode(const std::vector<Expected>& all, int mode) {
       if (!(CurrentModes() == before)) ++faults.modes;
       faults.overflows += got.overflow ? 1 : 0;
     }
-    const numerics::Area chosen = numerics::TrapezoidArea(e.problem.left, e.problem.right,
-                                                          e.problem.sections);
+    const numerics::Area chosen =
+        numerics::TrapezoidArea(e.problem.left, e.problem.right, e.problem.sections);
     if (Outcome(chosen) != Outcome(e.area)) ++faults.areas;
     if (!(CurrentModes() == before)) ++faults.modes;
   }
@@ -696,8 +697,10 @@ TEST(TrapezoidLaneModes, SideBySideOnSeveralThreads) {
   const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
   Faults faults[8];
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t)
-    threads.emplace_back([&all, &faults, &modes, t] { faults[t] = AreasInMode(all, modes[t % 4]); });
+    threads.emplace_back(
+        [&all, &faults, &modes, t] { faults[t] = AreasInMode(all, modes[t % 4]); });
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < 8; ++t) {
     EXPECT_EQ(faults[t].areas, 0) << "thread " << t;
