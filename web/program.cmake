@@ -16,7 +16,7 @@ set_target_properties(trapezoid PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${page_dir})
 # any text). tests/web/asyncify_check.js holds every function of the area's
 # and the number type's libraries against the instrumented ones, and each
 # pattern against the functions it must match.
-set(asyncify_remove "numerics::*")
+set(asyncify_remove "area::*" "real::*")
 set(asyncify_remove_file ${PROJECT_BINARY_DIR}/asyncify-remove.txt)
 list(JOIN asyncify_remove "\n" asyncify_remove_lines)
 file(GENERATE OUTPUT ${asyncify_remove_file} CONTENT "${asyncify_remove_lines}\n")
