@@ -30,8 +30,9 @@ set_property(TARGET trapezoid APPEND PROPERTY LINK_DEPENDS ${asyncify_remove_fil
 # The same program with its functions' names kept, apart from the page, for
 # that check.
 get_target_property(program_sources trapezoid SOURCES)
+get_target_property(program_libraries trapezoid LINK_LIBRARIES)
 add_executable(trapezoid_names ${program_sources})
-target_link_libraries(trapezoid_names PRIVATE trapezoid_main)
+target_link_libraries(trapezoid_names PRIVATE ${program_libraries})
 target_link_options(trapezoid_names PRIVATE ${page_link_options} --profiling-funcs)
 set_target_properties(trapezoid_names PROPERTIES LINK_DEPENDS ${asyncify_remove_file}
                       RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/names)

@@ -508,19 +508,15 @@ template <> struct Arithmetic<false> {
       return any;
     }
   };
-  AREA_LANES static Lanes real::Rounded(Lanes p, Ties& ties) {
+  AREA_LANES static Lanes Marked(Lanes p, Ties& ties) {
     const LaneBits halved = As<LaneBits>(p) + kHalfReal;
     ties.Mark(halved);
     return As<Lanes>(halved & ~kBelowReal);
   }
-  AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties& ties) {
-    return real::Rounded(a * b, ties);
-  }
-  AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) {
-    return real::Rounded(a + b, ties);
-  }
+  AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties& ties) { return Marked(a * b, ties); }
+  AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) { return Marked(a + b, ties); }
   AREA_LANES static Lanes OrderedSum(Lanes larger, Lanes smaller, Ties& ties) {
-    return real::Rounded(larger + smaller, ties);
+    return Marked(larger + smaller, ties);
   }
   AREA_LANES static Lanes Sum(Aligned s, Ties&) { return Round(s.a + s.b); } // exact
 };
