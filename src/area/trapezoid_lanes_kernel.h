@@ -35,7 +35,7 @@
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #endif
-#if AREA_LANES_ROUNDING == AREA_BY_MODE && !(defined(__x86_64__) || defined(__i386__))
+#if AREA_LANES_ROUNDING == AREA_BY_MODE && !defined(__x86_64__)
 #include <cfenv>
 #endif
 
@@ -154,8 +154,10 @@
 //    to nearest. Around each call to the Real operations the caller's mode
 //    is restored. The rest of the kernel's arithmetic is exact, the same in
 //    every rounding (whole numbers below 2^53, halvings, scalings by powers
-//    of two, comparisons, bit patterns), also where it is scalar code of
-//    another register (x87 on i686). The eight lanes
+//    of two, comparisons, bit patterns). On i686 the x87 unit is set toward
+//    zero as well (the C library's mode sets both), where GCC may compute a
+//    lane on its own: each result goes through its bit pattern, so it is
+//    rounded toward zero to 64 bits and then to 53, which is once to 53. The eight lanes
 //    round toward zero in the instructions themselves ({rz-sae}) and leave
 //    the mode alone. Whether the rounding works is asked once, before the
 //    kernel is first used (an emulator may keep rounding to nearest): where
@@ -215,10 +217,9 @@ template <typename To, typename From> AREA_LANES To As(From x) { return __builti
 // (item 9): set by an object for the kernel's span, and the caller's put
 // back by another around each call out of it.
 #if AREA_LANES_ROUNDING == AREA_BY_MODE
-#if defined(__x86_64__) || defined(__i386__)
-// The SSE and AVX instructions' own register (x87 code keeps its mode,
-// and rounds nothing the kernel's results depend on).
-// The kernel's own is the default's (every exception masked, no flush of
+#if defined(__x86_64__)
+// The SSE and AVX instructions' own register (on x86-64 no double is
+// computed in the x87 unit). The kernel's own is the default's (every exception masked, no flush of
 // tiny values to zero) but toward zero; the caller's, with whatever flags
 // the kernel raised dropped, is put back.
 using Mode = unsigned;
@@ -227,6 +228,9 @@ AREA_LANES Mode CurrentMode() { return _mm_getcsr(); }
 AREA_LANES void SetMode(Mode mode) { _mm_setcsr(mode); }
 AREA_LANES Mode TowardZeroFrom(Mode) { return kKernelMode; }
 #else
+// The C library's mode: on i686 that of the x87 unit too, where GCC may
+// compute a lane on its own (a rounding toward zero to 64 bits and then to
+// 53 is one to 53).
 using Mode = int;
 inline Mode CurrentMode() { return std::fegetround(); }
 inline void SetMode(Mode mode) { std::fesetround(mode); }
