@@ -532,30 +532,31 @@ function problemsFile(count, sections) {
 
 test('a long file runs apart from the page, shows its progress and stops by Break', async () => {
   const page = await openPage();
-  const contents = problemsFile(2000, 65535);
+  // Longer than any machine takes to show the progress below: Break ends it.
+  const contents = problemsFile(20000, 65535);
   const file = path.join(scratch, 'long.txt');
   fs.writeFileSync(file, contents);
+  // The page's own 10 ms timer, counted while the file runs: a page the run
+  // blocked would count its firings only after the run.
   await page.evaluate(() => {
     window.firings = 0;
-    window.timer = setInterval(() => { window.firings += 1; }, 10);
-    window.since = performance.now();
+    window.timer = setInterval(() => {
+      if (window.trapezoid.exitCode === null) window.firings += 1;
+    }, 10);
   });
   await page.setInputFiles('#problems', file);
+  await page.waitForFunction(() => window.firings >= 20, null, { timeout: 60000 });
   // Progress, seen twice, and growing.
   const read = () => page.evaluate(() => Number(document.getElementById('progress').value));
   await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
   const first = await read();
   await page.waitForFunction((before) => Number(document.getElementById('progress').value) > before, first);
-  assert.match(await page.evaluate(() => document.getElementById('progress-text').textContent), /^[\d,]+ bytes of [\d,]+ bytes read\.$/);
+  assert.match(await page.evaluate(() => document.getElementById('progress-text').textContent),
+    /^[\d,]+ bytes of [\d,.]+ (bytes|MB) read\.$/);
   assert.equal(await page.evaluate(() => window.trapezoid.exitCode), null);
   await page.click('#break');
   await page.waitForFunction(() => window.trapezoid.exitCode !== null);
-  const { firings, ms } = await page.evaluate(() => {
-    clearInterval(window.timer);
-    return { firings: window.firings, ms: performance.now() - window.since };
-  });
-  // A page blocked by the run would fire none; a free one about every 10 ms.
-  assert.ok(firings >= ms / 10 / 3, `a 10 ms timer fired ${firings} times in ${ms.toFixed(0)} ms`);
+  await page.evaluate(() => clearInterval(window.timer));
   assert.equal(await page.evaluate(() => window.trapezoid.exitCode), 255);
   assert.equal(await status(page), ends.break);
   // The output so far, then the break's note, as the program writes them.
