@@ -169,6 +169,16 @@ function runFileApart(scope, createTrapezoid) {
     cannotRun('this browser has no WebAssembly. A current Chrome, Edge, Firefox or Safari has it.');
     return;
   }
+  // The program is built with WebAssembly's 128-bit vectors (SIMD): a
+  // function returning one, which a browser without them does not take.
+  const hasVectors = WebAssembly.validate(new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11,
+  ]));
+  if (!hasVectors) {
+    cannotRun('this browser lacks the 128-bit vectors of WebAssembly (SIMD), which every current '
+      + 'browser has. Please update it.');
+    return;
+  }
   if (typeof Terminal !== 'function' || typeof Unicode11Addon !== 'object'
       || typeof trapezoidProgram !== 'function' || typeof trapezoidWasm !== 'string') {
     cannotRun('a file of the page is missing (xterm.js, addon-unicode11.js or program.js). '

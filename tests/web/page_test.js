@@ -13,9 +13,9 @@
 //   node --test tests/web/
 // with TRAPEZOID_PAGE (default build-web/page), TRAPEZOID_PROGRAM (the Linux
 // program, default build/trapezoid), TRAPEZOID_NPM (the installed npm
-// packages, default build-web/npm/node_modules) and, for the README's
-// pictures, TRAPEZOID_SCREENSHOT (a PNG file to write: the laptop's; the
-// phone's beside it, its name ending in -phone.png).
+// packages, default build-web/npm/node_modules) and, for the pictures of
+// doc/web-page.md, TRAPEZOID_SCREENSHOT (a PNG file to write: the laptop's;
+// the phone's beside it, its name ending in -phone.png).
 'use strict';
 
 const assert = require('node:assert/strict');
