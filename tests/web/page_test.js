@@ -49,7 +49,14 @@ before(async () => {
   await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
 });
 
+const copies = []; // servers of copies of the page, stopped at the end whatever the tests did
 after(async () => {
+  for (const copy of copies) {
+    if (copy.listening) {
+      copy.closeAllConnections();
+      copy.close();
+    }
+  }
   if (browser) await browser.close();
   if (phone) await phone.close();
   if (server) server.close();
@@ -530,8 +537,15 @@ function problemsFile(count, sections) {
   return `${text}0\n1\n0\n`;
 }
 
-test('a long file runs apart from the page, shows its progress and stops by Break', async () => {
-  const page = await openPage();
+// In a worker; and where the browser makes none, on the page's thread,
+// which the run gives way to every 20 ms.
+for (const where of ['in a worker', 'without workers']) {
+test(`a long file runs apart from the page, shows its progress and stops by Break: ${where}`, async () => {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => { problems.push(`page: ${error.message}`); });
+  if (where === 'without workers') await page.addInitScript(() => { delete window.Worker; });
+  await page.goto(`${origin}/`);
+  await page.evaluate(() => window.trapezoid.idle());
   // Longer than any machine takes to show the progress below: Break ends it.
   const contents = problemsFile(20000, 65535);
   const file = path.join(scratch, 'long.txt');
@@ -572,6 +586,7 @@ test('a long file runs apart from the page, shows its progress and stops by Brea
   assert.match(rowsOf(await page.evaluate(() => window.trapezoid.screen)), /\^C$/);
   await page.close();
 });
+}
 
 test('a file with a large output: the screen shows its tail, Save keeps it all', async () => {
   const page = await openPage();
@@ -612,6 +627,7 @@ test('after one visit the page runs offline, also at an address with a query, an
   const copy = path.join(scratch, 'copy');
   fs.cpSync(pageDir, copy, { recursive: true });
   let copied = await serve(copy);
+  copies.push(copied.server);
   copyOrigin = copied.origin;
   const port = copied.server.address().port;
   const page = await openPage(browser, `${copied.origin}/`);
@@ -635,6 +651,7 @@ test('after one visit the page runs offline, also at an address with a query, an
   const worker = path.join(copy, 'service-worker.js');
   fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/^const version = .*$/m, "const version = 'next';"));
   copied = await serve(copy, port); // the same origin again
+  copies.push(copied.server);
   const colour = () => page.evaluate(() => getComputedStyle(document.getElementById('status')).color);
   await page.reload();
   // The new version kept, the old one dropped.
