@@ -42,7 +42,7 @@ EM_ASYNC_JS(void, trapezoid_page_give_way, (), { await Module.trapezoidPage.give
 // first.
 EM_ASYNC_JS(int, trapezoid_page_await_keys, (char* into, std::size_t most, int timeout_ms), {
   const bytes = await Module.trapezoidPage.awaitKeys(most, timeout_ms);
-  if (bytes == = -1) return -1;
+  if (typeof bytes == "number") return bytes;
   HEAPU8.set(bytes, into);
   return bytes.length;
 });
