@@ -30,7 +30,7 @@
 // makes no worker, on the page's thread, talking through a message port all
 // the same. `scope` is the worker's global scope or that port. The program
 // gives way to the scope's messages every 20 ms (at its next look for a
-// break, platform/terminal_io_web.cpp), so that a stop is seen there; the
+// break, platform/web/terminal_io.cpp), so that a stop is seen there; the
 // page is sent what is new at most every 100 ms: the progress, the bytes for
 // the screen, the last picture; and at the end all of the output, in one
 // buffer.
@@ -427,8 +427,8 @@ function runFileApart(scope, createTrapezoid) {
     thisRun.tail = (thisRun.tail + decoder.decode(bytes.subarray(Math.max(0, bytes.length - 256)))).slice(-256);
   }
 
-  // What the program's standard handles (platform/terminal_io_web.cpp) and
-  // its picture (platform/replace_file_web.cpp) ask of the page, for the
+  // What the program's standard handles (platform/web/terminal_io.cpp) and
+  // its picture (platform/web/replace_file.cpp) ask of the page, for the
   // dialogue.
   function pageSide(thisRun) {
     const take = (capacity) => {

@@ -50,7 +50,10 @@ EM_ASYNC_JS(int, trapezoid_page_await_keys, (char* into, std::size_t most, int t
 namespace platform {
 namespace {
 
-class PageTerminal final : public TerminalIo {
+class PageTerminal final : public TerminalIo,
+                           public StandardStreams,
+                           public TerminalModes,
+                           public BreakAndStop {
  public:
   Handles Start(BreakWhileWaiting) override {
     keys_ = trapezoid_page_reads_keys() != 0;
@@ -60,8 +63,12 @@ class PageTerminal final : public TerminalIo {
     handles.may_read_ahead = !keys_;
     return handles;
   }
-  void EditingOn() override {}
-  void EditingOff() override {}
+  StandardStreams& Streams() override { return *this; }
+  TerminalModes& Modes() override { return *this; }
+  BreakAndStop& Breaks() override { return *this; }
+
+  // Keys typed into the widget, or the chosen file; output to the widget or
+  // to the file to save.
   ReadResult Read(char* into, std::size_t most, int timeout_ms) override {
     if (!keys_) return Got(trapezoid_page_read(into, most));
     const int n = trapezoid_page_await_keys(into, most, timeout_ms);
@@ -81,11 +88,16 @@ class PageTerminal final : public TerminalIo {
     return static_cast<long>(length);
   }
   void SeekInputBack(std::uint64_t) override {} // nothing reads the file after the program
+
+  // The widget has no modes of its own.
+  void EditingOn() override {}
+  void EditingOff() override {}
   std::size_t Width() override { return static_cast<std::size_t>(trapezoid_page_columns()); }
   CharColumns Columns() override { return nullptr; } // the program's own table
-  KeyStatus NextKeyEvent(KeyEvent&) override { return KeyStatus::kFailed; } // keys come as bytes
-  ScreenOps* ConsoleScreen() override { return nullptr; }
-  // Typed keys: Ctrl-C comes as a key. A chosen file: the page's Stop.
+  void Restore() override {}
+
+  // No signals: Ctrl-C comes as a key, and nothing stops. A chosen file's
+  // break is the page's Stop.
   bool BreakRequested() override {
     if (keys_) return false;
     int state = trapezoid_page_break();
@@ -95,12 +107,11 @@ class PageTerminal final : public TerminalIo {
     }
     return state == 1;
   }
+  void BeginBreakEnd() override { trapezoid_page_drop_keys(); }
+  bool EchoedBreak(Stream) override { return false; } // the widget shows no key by itself
   bool TakeResumed() override { return keys_ && trapezoid_page_take_resized() != 0; }
   bool Suspend() override { return false; }
   void Quit() override {}
-  void BeginBreakEnd() override { trapezoid_page_drop_keys(); }
-  bool EchoedBreak(Stream) override { return false; } // the widget shows no key by itself
-  void Restore() override {}
 
  private:
   static ReadResult Got(std::size_t n) {
