@@ -9,10 +9,16 @@
 // shows. Private to the picture's files.
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string_view>
 
 namespace plot {
+
+// The picture's bytes are the same on every platform: each floating-point
+// operation of its files is rounded to a double, neither fused with the next
+// nor carried in wider registers (src/plot/CMakeLists.txt).
+static_assert(FLT_EVAL_METHOD == 0, "each floating-point operation rounded to a double");
 
 constexpr double kWidth = 600;
 constexpr double kBoxLeft = 74;

@@ -18,25 +18,18 @@ struct DoubleDouble {
   double lo;
 };
 
-// Each step of the sums and products below must be rounded to a double;
-// x87 arithmetic keeps more bits until it stores a value, so there it is
-// stored (elsewhere the value is taken as it is, with the same bits).
-double Stored(double x) {
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
-  volatile double stored = x;
-  return stored;
-#else
-  return x;
-#endif
-}
+// Each step of the sums and products below must be rounded to a double,
+// as every step of the picture's arithmetic is on every platform
+// (src/plot/CMakeLists.txt: neither fused nor carried wider).
+static_assert(FLT_EVAL_METHOD == 0, "each floating-point operation rounded to a double");
 
 DoubleDouble Sum(double a, double b) {
-  const double s = Stored(a + b);
-  const double v = Stored(s - a);
-  return {s, Stored(Stored(a - Stored(s - v)) + Stored(b - v))};
+  const double s = a + b;
+  const double v = s - a;
+  return {s, (a - (s - v)) + (b - v)};
 }
 DoubleDouble Product(double a, double b) {
-  const double p = Stored(a * b);
+  const double p = a * b;
   return {p, std::fma(a, b, -p)};
 }
 DoubleDouble Add(DoubleDouble a, DoubleDouble b) {
@@ -49,7 +42,7 @@ DoubleDouble Times(DoubleDouble a, DoubleDouble b) {
   return Sum(p.hi, p.lo + a.hi * b.lo + a.lo * b.hi);
 }
 DoubleDouble Over(DoubleDouble a, double d) {
-  const double q = Stored(a.hi / d);
+  const double q = a.hi / d;
   const DoubleDouble back = Product(q, d);
   return Sum(q, ((a.hi - back.hi) - back.lo + a.lo) / d);
 }
