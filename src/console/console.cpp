@@ -1,6 +1,8 @@
 #include "console/console.h"
 
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 
 #include "number_text/number_text.h"
 #include "terminal/terminal.h"
@@ -15,10 +17,20 @@ void Console::ShowOutput() {
   if (!terminal_.WriteAll(output_, length)) pending_error_ = report::kErrorOutputFailed;
 }
 
-void Console::Collect(char c) {
-  if (pending_error_ != 0) return;
-  output_[output_length_++] = c;
-  if (output_length_ == kOutputSize) ShowOutput();
+// Collects `text` a whole part at a time: what fits, shown when the buffer is
+// full, then the rest; nothing once an error is pending.
+void Console::Collect(std::string_view text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0 && pending_error_ == 0) {
+    const std::size_t room = kOutputSize - output_length_;
+    const std::size_t part = left < room ? left : room;
+    std::memcpy(output_ + output_length_, data, part);
+    output_length_ += part;
+    data += part;
+    left -= part;
+    if (output_length_ == kOutputSize) ShowOutput();
+  }
 }
 
 // Makes the next input character available: true when there is one, false
@@ -145,20 +157,16 @@ void Console::Start(platform::BreakWhileWaiting on_break) {
   terminal_.Start(on_break);
 }
 
-void Console::WriteText(std::string_view text) {
-  for (const char c : text) Collect(c);
-}
-
-void Console::WriteChar(char c) { Collect(c); }
-
 void Console::WriteReal(real::Real value, int width, int decimals) {
   if (pending_error_ != 0) return;
-  WriteText(number_text::FormatReal(value, width, decimals).view());
-}
-
-void Console::WriteLineEnd() {
-  Collect('\r');
-  Collect('\n');
+  // Written straight into the buffer where the longest text fits, the
+  // buffer then shown as Collect would; else collected as any text.
+  if (kOutputSize - output_length_ >= number_text::FixedText::kCapacity) {
+    output_length_ += number_text::FormatRealInto(output_ + output_length_, value, width, decimals);
+    if (output_length_ == kOutputSize) ShowOutput();
+    return;
+  }
+  Collect(number_text::FormatReal(value, width, decimals).view());
 }
 
 void Console::EndStatement() {

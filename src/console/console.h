@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -37,10 +38,19 @@ class Console {
   void Start(platform::BreakWhileWaiting on_break = {});
 
   // Output statement: collect, then EndStatement shows the collected text.
-  void WriteText(std::string_view text);
-  void WriteChar(char c);
+  void WriteText(std::string_view text) {
+    // Inline where the text fits with room to spare, as a statement's texts
+    // do: one copy, of a length the caller often knows.
+    if (pending_error_ == 0 && text.size() < kOutputSize - output_length_) {
+      std::memcpy(output_ + output_length_, text.data(), text.size());
+      output_length_ += text.size();
+    } else {
+      Collect(text);
+    }
+  }
+  void WriteChar(char c) { WriteText({&c, 1}); }
   void WriteReal(real::Real value, int width, int decimals);
-  void WriteLineEnd();
+  void WriteLineEnd() { WriteText("\r\n"); }
   void EndStatement();
 
   // Reads; a malformed number makes error 106 pending and yields 0, input
@@ -77,7 +87,7 @@ class Console {
 
  private:
   void ShowOutput();
-  void Collect(char c);
+  void Collect(std::string_view text);
   bool HaveInput();
   bool SkipBlanks();
   std::string_view TakeNumberText(std::size_t limit);

@@ -163,14 +163,15 @@ void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
     console.WriteText(" The approximate area is ");
     const area::Area area = batch.AreaOf({LeftPoint, RightPoint, Sections});
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
-    const number_text::FixedText area_text = number_text::FormatReal(area.value, kWidth, kDecimals);
-    console.WriteText(area_text.view());
+    console.WriteReal(area.value, kWidth, kDecimals);
     console.WriteLineEnd();
     console.EndStatement();
     console.Check(kAreaLine);
     // Here the problem is done, its area line written, in the problems'
     // order.
     if (picture != nullptr) {
+      const number_text::FixedText area_text =
+          number_text::FormatReal(area.value, kWidth, kDecimals);
       picture->DrawOrKeep({{LeftPoint, RightPoint, Sections}, area.value, area_text.view()});
       // A picture held back is not left stale while the dialogue waits.
       if (console.InputWaits()) picture->DrawKept();

@@ -1,6 +1,7 @@
-// Writing a Real in fixed point (number_text.h): its leading digits, in
-// 64-bit words where they vouch for them, else from the exact expansion;
-// the digits kept and rounded; then the field laid out.
+// Writing a Real in fixed point (number_text.h): the digits written, at
+// once from the value times 10^d where a 64-bit word vouches for them, else
+// from the leading digits (in 64-bit words where they vouch for them, or
+// from the exact expansion), kept and rounded; then the field laid out.
 
 #include "number_text/number_text.h"
 
@@ -8,9 +9,10 @@
 #include "number_text/powers_of_ten.h"
 #include "real/uint128.h"
 
-#include <charconv>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace number_text {
 
@@ -69,12 +71,34 @@ struct Written {
   int zeros = 0;
 };
 
+// The digits written with d decimals, at once, where |value| * 10^d is below
+// 10^11: then the digits kept (see WrittenDigits) are all those down to the
+// d-th decimal, and rounding half up on the first one dropped comes to
+// floor(|value| * 10^d + 1/2), since that digit, of floor(|value| *
+// 10^(d + 1)), is 5 or more exactly when the fraction of |value| * 10^d is
+// 1/2 or more. With |value| = M * 2^e, M * 10^d is exact in 64 bits for
+// d <= 7, and the floor and the half are its bits. Such values have e < 0
+// (M * 2^e >= 2^39 > 10^11 otherwise); those below 2^-24 (e < -63) and the
+// others are not vouched for: false, nothing written.
+bool FewDecimalsDigits(Real value, int d, Written& written) {
+  const int shift = real::kUnitExponent - value.exponent; // -e
+  if (d > 7 || shift <= 0 || shift > 63) return false;
+  const std::uint64_t scaled = value.significand * kPowersOfTen[d]; // below 2^64
+  const std::uint64_t whole = scaled >> shift;
+  if (whole >= kPowersOfTen[11]) return false;
+  written.run = whole + ((scaled >> (shift - 1)) & 1);
+  written.zeros = 0;
+  return true;
+}
+
 // The twelve leading significant digits of the exact decimal expansion,
 // truncated; then the digits kept up to the d-th decimal and at most eleven
 // significant ones, rounded half up on the first digit dropped; integer
 // positions beyond the kept digits are zeros.
 Written WrittenDigits(Real value, int d) {
   if (value.exponent == 0) return {};
+  Written written;
+  if (FewDecimalsDigits(value, d, written)) return written;
   std::uint64_t leading = 0; // the twelve leading significant digits, truncated
   int p = 0;                 // the value is leading * 10^(p - 11), truncated
   if (!FastLeadingDigits(value, leading, p)) leading = ExactLeadingDigits(value, p);
@@ -82,48 +106,73 @@ Written WrittenDigits(Real value, int d) {
   const int kept = p + 1 + d < 11 ? p + 1 + d : 11;
   if (kept < 0) return {};
   const std::uint64_t with_next = leading / kPowersOfTen[11 - kept]; // and the first dropped
-  Written w;
-  w.run = with_next / 10;
-  if (with_next % 10 >= 5) ++w.run; // a carry may add a digit in front
-  if (w.run != 0) w.zeros = (p - kept + 1) + d;
-  return w;
+  written.run = with_next / 10;
+  if (with_next % 10 >= 5) ++written.run; // a carry may add a digit in front
+  if (written.run != 0) written.zeros = (p - kept + 1) + d;
+  return written;
 }
 
-// The field of `written`: blanks in front up to `width`, the sign, the
-// integer part (at least "0"), the point and d decimals.
-FixedText LaidOut(const Written& written, bool negative, int width, int d) {
-  char number[24];
-  const std::to_chars_result nr = std::to_chars(number, number + sizeof number, written.run);
-  const int n_len = written.run == 0 ? 0 : static_cast<int>(nr.ptr - number);
-  const int zeros = written.zeros;
-  const int all = n_len + zeros;             // digits of value * 10^d
-  const int int_len = all > d ? all - d : 1; // integer part, at least "0"
-  const int len = (negative ? 1 : 0) + int_len + (d > 0 ? 1 + d : 0);
-
-  FixedText out; // only the first `length` characters are ever read
-  std::size_t at = 0;
-  for (int k = len; k < width; ++k) out.chars[at++] = ' ';
-  if (negative) out.chars[at++] = '-';
-  // Digit j of the (int_len + d)-digit field, counting from the front; the
-  // field is the digit run right-aligned and padded with zeros in front.
-  const int field = int_len + d;
-  for (int j = 0; j < field; ++j) {
-    if (j == int_len) out.chars[at++] = '.';
-    const int from_end = field - 1 - j; // 0 = last digit
-    char c = '0';
-    if (from_end >= zeros && from_end < all) c = number[n_len - 1 - (from_end - zeros)];
-    out.chars[at++] = c;
+// "00" to "99", for writing digits two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
   }
-  out.length = at;
-  return out;
+  return pairs;
+}();
+
+// The field of `written` into `out`: blanks in front up to `width`, the sign,
+// the integer part (at least "0"), the point and d decimals; its length.
+std::size_t LaidOut(const Written& written, bool negative, int width, int d, char* out) {
+  // The digits of value * 10^d, from the back: the zeros, the run, and zeros
+  // in front up to d + 1 digits. At most 39 integer digits and 11 decimals.
+  char digits[64];
+  char* const end = digits + sizeof digits;
+  char* first = end - written.zeros;
+  std::memset(first, '0', static_cast<std::size_t>(written.zeros));
+  for (std::uint64_t n = written.run; n != 0;) {
+    if (n < 10) {
+      *--first = static_cast<char>('0' + n);
+      break;
+    }
+    first -= 2;
+    std::memcpy(first, &kDigitPairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  while (end - first < d + 1) *--first = '0';
+  const std::size_t field = static_cast<std::size_t>(end - first);
+  const std::size_t int_len = field - static_cast<std::size_t>(d);
+  const std::size_t len = (negative ? 1 : 0) + field + (d > 0 ? 1 : 0);
+
+  std::size_t at = 0;
+  if (len < static_cast<std::size_t>(width)) {
+    at = static_cast<std::size_t>(width) - len;
+    std::memset(out, ' ', at);
+  }
+  if (negative) out[at++] = '-';
+  std::memcpy(out + at, first, int_len);
+  at += int_len;
+  if (d > 0) {
+    out[at++] = '.';
+    std::memcpy(out + at, first + int_len, static_cast<std::size_t>(d));
+    at += static_cast<std::size_t>(d);
+  }
+  return at;
 }
 
 } // namespace
 
-FixedText FormatReal(Real value, int width, int decimals) {
+std::size_t FormatRealInto(char* out, Real value, int width, int decimals) {
   const int d = decimals < 0 ? 0 : (decimals > 11 ? 11 : decimals);
   const int w = width < 0 ? 0 : (width > 64 ? 64 : width);
-  return LaidOut(WrittenDigits(value, d), value.negative && value.exponent != 0, w, d);
+  return LaidOut(WrittenDigits(value, d), value.negative && value.exponent != 0, w, d, out);
+}
+
+FixedText FormatReal(Real value, int width, int decimals) {
+  FixedText text; // only the first `length` characters are ever read
+  text.length = FormatRealInto(text.chars, value, width, decimals);
+  return text;
 }
 
 } // namespace number_text

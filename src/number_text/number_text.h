@@ -39,5 +39,8 @@ struct FixedText {
 // The fixed-point text of `value` with `decimals` decimals (0..11), blanks in
 // front up to `width` (at most 64); never exponent notation.
 FixedText FormatReal(real::Real value, int width, int decimals);
+// The same text written straight into `out`, which has room for
+// FixedText::kCapacity characters; its length.
+std::size_t FormatRealInto(char* out, real::Real value, int width, int decimals);
 
 } // namespace number_text

@@ -9,6 +9,7 @@
 #include "real/uint128.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,41 @@ Real NearestReal(const BigInteger& a, const BigInteger& b, bool negative) {
   // v ~ field * 2^-u, and a field at exponent e stands for field * 2^(e - 176).
   return real::RoundWideField(field, kFieldExponentOffset - u, negative).value;
 }
+
+// ceil(2^power / d) for 1 <= d <= 2^power, where it is below 2^64: the long
+// division of 2^power, bit by bit.
+constexpr std::uint64_t PowerOfTwoOverCeiling(int power, std::uint64_t d) {
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 0;
+  for (int bit = power; bit >= 0; --bit) {
+    remainder = 2 * remainder + (bit == power ? 1 : 0);
+    quotient = 2 * quotient + (remainder >= d ? 1 : 0);
+    if (remainder >= d) remainder -= d;
+  }
+  return quotient + (remainder != 0 ? 1 : 0);
+}
+
+// Division by 5^k, k <= 6, of x < 2^62, as a product: with 2^l > 5^k >=
+// 2^(l - 1) and m = ceil(2^(62 + l) / 5^k) <= 2^63, floor(x / 5^k) =
+// floor(x * m / 2^(62 + l)), since m * 5^k exceeds 2^(62 + l) by less than
+// 5^k, which adds less than x / 2^(62 + l) < 2^-l < 1 / 5^k to the quotient,
+// while its fraction is at most 1 - 1 / 5^k: never enough to pass the next
+// whole number.
+struct FiveDivisor {
+  std::uint64_t multiplier;
+  int shift; // 62 + l
+};
+constexpr int kMostShortDecimals = 6;
+constexpr std::array<FiveDivisor, kMostShortDecimals + 1> kFiveDivisors = [] {
+  std::array<FiveDivisor, kMostShortDecimals + 1> divisors{};
+  std::uint64_t five = 1;
+  for (FiveDivisor& divisor : divisors) {
+    const int shift = 62 + static_cast<int>(std::bit_width(five));
+    divisor = {PowerOfTwoOverCeiling(shift, five), shift};
+    five *= 5;
+  }
+  return divisors;
+}();
 
 } // namespace
 
@@ -226,6 +262,50 @@ bool FastReal(const RealText& t, Real& value) {
   return true;
 }
 
+// A short decimal: an optional sign, then at most 19 digits, at least one,
+// with at most six of them after an optional point, and nothing else (the
+// texts of a file of problems and most typed ones), read at once. Its value
+// is n / 10^k = n / (5^k * 2^k), n < 10^19 and k <= 6, read as FastReal
+// reads a scale below 0, the division by 2^k left to the exponent: with
+// 2^(l - 1) <= 5^k < 2^l, n * 2^j / 5^k lies in (2^47, 2^49) and n * 2^j
+// below 2^(48 + l) <= 2^62 (5^6 < 2^14), so the division by 5^k is
+// kFiveDivisors' product, and the floor of the quotient is the working
+// field as there. False for any other text (value untouched), which the
+// full scan then reads.
+bool ShortDecimal(std::string_view text, Real& value) {
+  std::size_t i = 0;
+  const bool negative = TakeSign(text, i);
+  std::uint64_t n = 0;
+  int digits = 0;
+  int decimals = -1; // none until the point
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit < 10) {
+      n = n * 10 + digit; // wraps past 19 digits, which are refused below
+      ++digits;
+      decimals += decimals >= 0 ? 1 : 0;
+    } else if (text[i] == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > kLargestPowerOfTen || decimals > kMostShortDecimals) return false;
+  if (n == 0) {
+    value = Real{};
+    return true;
+  }
+  const int k = decimals < 0 ? 0 : decimals;
+  const FiveDivisor five = kFiveDivisors[k];
+  // bit_width(5^k) = shift - 62.
+  const int j = real::kFieldBits - static_cast<int>(std::bit_width(n)) + five.shift - 62;
+  const std::uint64_t x = j >= 0 ? n << j : n >> -j;
+  const std::uint64_t field =
+      uint128::Low(uint128::ShiftRight(uint128::Multiply(x, five.multiplier), five.shift));
+  value = real::RoundWideField(field, kFieldExponentOffset - j - k, negative).value;
+  return true;
+}
+
 } // namespace
 
 // A Real: optional sign, digits, optionally "." and digits, optionally "E" or
@@ -244,6 +324,8 @@ bool FastReal(const RealText& t, Real& value) {
 // Otherwise v is rounded once to the nearest Real, ties away from zero; an
 // exact v below 2^-128 reads as 0, and so does every zero, a negative one too.
 std::optional<Real> ParseReal(std::string_view text) {
+  Real value;
+  if (ShortDecimal(text, value)) return value;
   const std::optional<RealText> t = ScanReal(text);
   if (!t) return std::nullopt;
   if (t->significant == 0) return Real{};

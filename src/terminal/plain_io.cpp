@@ -12,15 +12,21 @@ std::size_t PlainLine::Take(const char* from, const char* end) {
       ++from;
     }
   }
-  const char* stop =
-      static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
-  const char* text_end = stop != nullptr ? stop : end;
-  std::size_t take = static_cast<std::size_t>(text_end - from);
-  take = take < capacity - length ? take : capacity - length;
-  std::memcpy(buf + length, from, take);
-  length += take;
-  complete = stop != nullptr;
-  return static_cast<std::size_t>((stop != nullptr ? stop + 1 : end) - start);
+  // Byte by byte: the lines are mostly a few bytes long, shorter than a
+  // search and a copy take to set out.
+  const std::size_t room = capacity - length;
+  const char* const kept_end = from + (static_cast<std::size_t>(end - from) < room
+                                           ? static_cast<std::size_t>(end - from)
+                                           : room);
+  char* into = buf + length;
+  while (from < kept_end && *from != '\n') *into++ = *from++;
+  length = static_cast<std::size_t>(into - buf);
+  if (from < end && *from != '\n') { // beyond the capacity: dropped up to LF
+    const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+    from = lf != nullptr ? static_cast<const char*>(lf) : end;
+  }
+  complete = from < end;
+  return static_cast<std::size_t>((complete ? from + 1 : end) - start);
 }
 
 void InputRing::Next(std::size_t length) {

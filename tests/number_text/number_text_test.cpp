@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -527,6 +528,102 @@ TEST(WriteReal, AgreesWithModelAroundTheFastRange) {
     for (const int decimals : {0, 2, 11}) {
       ASSERT_EQ(FormatReal(r, 10, decimals).view(), ModelFormatReal(r, 10, decimals))
           << "value " << Show(r) << " decimals " << decimals;
+    }
+  }
+}
+
+// The short decimals, read at once: up to 19 digits with up to six after a
+// point, and no exponent. Digit counts and decimals run one beyond both
+// limits; the ties between two Reals that such a text can write (a midpoint
+// whose expansion ends within six decimals) come with the texts one unit of
+// their last digit beside them, and the smallest and largest values a short
+// decimal holds with the powers of two and of ten around them.
+TEST(ReadReal, AgreesWithModelOnShortDecimals) {
+  Gen g(1907);
+  std::vector<std::string> texts = {"0.000001", "-0.000001", "9999999999999999999",
+                                    "999999999999999999.9", "1.000000", "1099511627775.5",
+                                    "549755813887.75", "0.0000005", "1.0000000"};
+  for (int i = 0; i < 100000; ++i) {
+    std::string digits;
+    int decimals = 0;
+    if (g.Chance(50)) {
+      digits = g.Digits(g.Int(1, 20));
+      decimals = g.Chance(20) ? -1 : g.Int(0, std::min(7, static_cast<int>(digits.size())));
+    } else {
+      // A Real or a midpoint m * 2^q, q >= -7, written out exactly.
+      const std::uint64_t m = real::kSignificandTop | (g.U64() & (real::kSignificandTop - 1));
+      const std::uint64_t odd = g.Chance(70) ? 2 * m + 1 : m;
+      const std::string d = text_model::ExactDecimal(odd >> g.Int(0, 40), g.Int(-7, 24));
+      const std::size_t point = d.find('.');
+      digits = d;
+      decimals = -1;
+      if (point != std::string::npos) {
+        digits.erase(point, 1);
+        decimals = static_cast<int>(d.size() - point - 1);
+      }
+      if (g.Chance(30)) {
+        char& last = digits.back();
+        last = last == '9'
+                   ? '8'
+                   : (last == '0' ? '1' : static_cast<char>(last + (g.Chance(50) ? 1 : -1)));
+      }
+      if (digits.size() > 21) continue;
+    }
+    // decimals < 0: no point; else the point before the last `decimals`
+    // digits, a zero or two in front at times.
+    std::string body = digits;
+    if (decimals >= 0) body.insert(body.size() - static_cast<std::size_t>(decimals), ".");
+    if (g.Chance(10)) body.insert(0, static_cast<std::size_t>(g.Int(1, 2)), '0');
+    texts.push_back(g.Sign() + body);
+  }
+  for (const std::string& text : texts)
+    ASSERT_EQ(Show(ParseReal(text)), Show(ModelParseReal(text))) << "text \"" << text << '"';
+}
+
+// The values written with few decimals at once, where |value| * 10^d is below
+// 10^11 and d at most 7: every decimals count from 0 to 11; the Reals beside
+// 10^(11 - d) and beside the value whose rounding reaches it, where the
+// eleven significant digits take over; the ties of the last decimal
+// (an odd multiple of 2^-(d + 1)) and the Reals beside them; the exponents
+// where the fast reckoning stops for tiny values; and random Reals of the
+// dialogue's range.
+TEST(WriteReal, AgreesWithModelWithFewDecimals) {
+  Gen g(2718);
+  std::vector<Real> values;
+  const auto add_beside = [&values](Real r) {
+    for (int step = -2; step <= 2; ++step) {
+      Real s = r;
+      s.significand = static_cast<std::uint64_t>(static_cast<long long>(s.significand) + step);
+      if (s.significand >> 39 == 1 && s.significand >> 40 == 0) values.push_back(s);
+    }
+  };
+  for (int d = 0; d <= 11; ++d) {
+    const std::string at = "1E" + std::to_string(11 - d);
+    add_beside(*ModelParseReal(at));
+    add_beside(*ModelParseReal("99999999999.5E" + std::to_string(-d)));
+    for (int i = 0; i < 200; ++i) {
+      // An odd multiple of 2^-(d + 1), from below one to the limit (the odd
+      // factor of at most 40 bits, so that a Real holds it).
+      const std::uint64_t odd = (g.U64() >> g.Int(24, 63)) | 1;
+      Real tie = real::RealFromDouble(std::ldexp(static_cast<double>(odd), -(d + 1)));
+      tie.negative = g.Chance(50);
+      add_beside(tie);
+    }
+  }
+  for (int e = 168 - 70; e <= 168 - 55; ++e)
+    for (int i = 0; i < 50; ++i)
+      values.push_back(Real{real::kSignificandTop | (g.U64() & (real::kSignificandTop - 1)),
+                            static_cast<std::uint8_t>(e), g.Chance(50)});
+  for (int i = 0; i < 50000; ++i) {
+    Real r = g.AnyReal();
+    r.exponent = static_cast<std::uint8_t>(g.Int(168 - 64, 168 + 2));
+    values.push_back(r);
+  }
+  for (const Real r : values) {
+    for (int decimals = 0; decimals <= 11; ++decimals) {
+      const int width = decimals == 2 ? 10 : g.Int(0, 64);
+      ASSERT_EQ(FormatReal(r, width, decimals).view(), ModelFormatReal(r, width, decimals))
+          << "value " << Show(r) << " width " << width << " decimals " << decimals;
     }
   }
 }
