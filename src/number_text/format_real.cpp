@@ -124,13 +124,18 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 // The field of `written` into `out`: blanks in front up to `width`, the sign,
 // the integer part (at least "0"), the point and d decimals; its length.
+// `out` has room for FixedText::kCapacity characters, which it uses beyond
+// the field too: the blanks and the digits are copied in pieces of a fixed
+// length, each later piece over the end of the one before.
 std::size_t LaidOut(const Written& written, bool negative, int width, int d, char* out) {
+  constexpr std::size_t kPiece = 16;
   // The digits of value * 10^d, from the back: the zeros, the run, and zeros
-  // in front up to d + 1 digits. At most 39 integer digits and 11 decimals.
-  char digits[64];
-  char* const end = digits + sizeof digits;
+  // in front up to d + 1 digits; at most 39 integer digits and 11 decimals,
+  // and a piece's room behind them.
+  char digits[64 + kPiece];
+  char* const end = digits + 64;
   char* first = end - written.zeros;
-  std::memset(first, '0', static_cast<std::size_t>(written.zeros));
+  if (written.zeros > 0) std::memset(first, '0', static_cast<std::size_t>(written.zeros));
   for (std::uint64_t n = written.run; n != 0;) {
     if (n < 10) {
       *--first = static_cast<char>('0' + n);
@@ -141,24 +146,30 @@ std::size_t LaidOut(const Written& written, bool negative, int width, int d, cha
     n /= 100;
   }
   while (end - first < d + 1) *--first = '0';
-  const std::size_t field = static_cast<std::size_t>(end - first);
-  const std::size_t int_len = field - static_cast<std::size_t>(d);
-  const std::size_t len = (negative ? 1 : 0) + field + (d > 0 ? 1 : 0);
+  const std::size_t decimals = static_cast<std::size_t>(d);
+  const std::size_t int_len = static_cast<std::size_t>(end - first) - decimals;
+  const std::size_t len = (negative ? 1 : 0) + int_len + decimals + (d > 0 ? 1 : 0);
+  const std::size_t total = len > static_cast<std::size_t>(width) ? len : static_cast<std::size_t>(width);
 
-  std::size_t at = 0;
-  if (len < static_cast<std::size_t>(width)) {
-    at = static_cast<std::size_t>(width) - len;
-    std::memset(out, ' ', at);
-  }
+  // The field is at most 64 characters (a width of 64, or 52: a sign, 39
+  // digits, the point and 11 decimals), so every piece below ends within
+  // the room: the integer part starts before character 64, the decimals
+  // end at the field's end.
+  static_assert(FixedText::kCapacity >= 64 + kPiece);
+  std::memset(out, ' ', 64);
+  std::size_t at = total - len;
   if (negative) out[at++] = '-';
-  std::memcpy(out + at, first, int_len);
+  if (int_len <= kPiece) {
+    std::memcpy(out + at, first, kPiece);
+  } else {
+    std::memcpy(out + at, first, int_len);
+  }
   at += int_len;
   if (d > 0) {
     out[at++] = '.';
-    std::memcpy(out + at, first + int_len, static_cast<std::size_t>(d));
-    at += static_cast<std::size_t>(d);
+    std::memcpy(out + at, first + int_len, kPiece); // d <= 11
   }
-  return at;
+  return total;
 }
 
 } // namespace

@@ -40,7 +40,7 @@ struct FixedText {
 // front up to `width` (at most 64); never exponent notation.
 FixedText FormatReal(real::Real value, int width, int decimals);
 // The same text written straight into `out`, which has room for
-// FixedText::kCapacity characters; its length.
+// FixedText::kCapacity characters (all of which it may use); its length.
 std::size_t FormatRealInto(char* out, real::Real value, int width, int decimals);
 
 } // namespace number_text

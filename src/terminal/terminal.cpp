@@ -167,15 +167,20 @@ bool Terminal::WriteAll(const char* data, std::size_t length) {
   if (state_->handles.interactive) state_->session.Shown(data, length);
   if (!state_->handles.output_collected)
     return WriteOut(platform::Stream::kOutput, data, length, true);
-  const ByteWriter then_act_on_break{[](void* terminal, const char* bytes, std::size_t count) {
-                                       auto* self = static_cast<Terminal*>(terminal);
-                                       const bool written = self->WriteOut(
-                                           platform::Stream::kOutput, bytes, count, false);
-                                       self->ActOnBreak(); // also when it came with the failure
-                                       return written;
-                                     },
-                                     this};
-  return CollectOutput(state_->block, data, length, then_act_on_break);
+  // A block that fills up is written whole, acting on no break unless the
+  // write failed (a break that came with the failure wins): the break is
+  // acted on at the next statement or read, so that what went out before
+  // its note ends where a statement ends.
+  const ByteWriter act_on_break_if_failed{[](void* terminal, const char* bytes,
+                                             std::size_t count) {
+                                            auto* self = static_cast<Terminal*>(terminal);
+                                            const bool written = self->WriteOut(
+                                                platform::Stream::kOutput, bytes, count, false);
+                                            if (!written) self->ActOnBreak();
+                                            return written;
+                                          },
+                                          this};
+  return CollectOutput(state_->block, data, length, act_on_break_if_failed);
 }
 
 bool Terminal::WritePending() { return WriteBlock(true); }

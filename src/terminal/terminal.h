@@ -53,8 +53,10 @@ inline constexpr std::size_t kOutputBlock = 65536;
 // kRingChunks reads of at most kInputChunk bytes, each taken by the line
 // reader as that read would have given it (the block written first), so
 // that reading ahead changes nothing in what the program writes or when.
-inline constexpr std::size_t kInputChunk = 4096;
-inline constexpr std::size_t kRingChunks = 16;
+// A read takes as much as a pipe holds (64 KiB on Linux), so that a file of
+// problems takes few reads.
+inline constexpr std::size_t kInputChunk = 65536;
+inline constexpr std::size_t kRingChunks = 4;
 
 // Where a byte of input stands: the read that gave it and its place in it.
 struct InputPosition {

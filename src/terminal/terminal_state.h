@@ -21,8 +21,9 @@ namespace terminal {
 // Start begins afresh with a new one.
 struct Terminal::State {
   platform::Handles handles{};
-  // Bytes read from standard input: lines of a pipe, or keys.
-  InputRing ring{};
+  // Bytes read from standard input: lines of a pipe, or keys. (Its bytes and
+  // the block's are left as they are until used: a start touches neither.)
+  InputRing ring;
   bool input_ended = false;
   // Why input ended, when it did not truly end.
   Fault fault = Fault::kNone;
@@ -43,7 +44,7 @@ struct Terminal::State {
   EscapeSequences echo{};
   ByteScreen* drawn_as_bytes = nullptr;
   // Output that is not a terminal is collected in one block.
-  OutputBlock block{};
+  OutputBlock block;
 };
 
 } // namespace terminal

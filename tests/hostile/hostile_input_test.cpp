@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(LongNumbers, HostileInput, testing::ValuesIn(kLongNumbe
 // Lines of any length from a pipe: the typed line's 126 characters are the
 // line editor's limit alone. The number after any number of blanks is read,
 // and the later lines fill the prompts they belong to.
-// Several lines of the input buffer (4096 bytes) and of the line editor's
+// Several lines of a read (kProgramRead bytes) and of the line editor's
 // limit (126), so that blanks and numbers straddle both.
 const Case kLongPipedLines[] = {
     {"number_after_130_blanks", Repeat(' ', 130) + "2\n3\n1\n", 0,
@@ -126,7 +126,7 @@ const Case kLongPipedLines[] = {
     {"number_across_character_126", Repeat(' ', 121) + "1.5e12\n-1\n0\n", 0,
      "\r\n" + kLeft + kRight + "\a Swap value \r\n Left Point =      -1.00\r\n" +
          " Right Point = 1500000000000.00\r\n" + kCount},
-    {"number_across_a_refill", Repeat(' ', 4094) + "2.5\n3\n1\n", 0,
+    {"number_across_a_refill", Repeat(' ', kProgramRead - 2) + "2.5\n3\n1\n", 0,
      kProblem + Area("      4.31") + kEndOfInput},
     // Any code of 32 or less before the number is passed over, and a line of
     // nothing else is passed over whole.

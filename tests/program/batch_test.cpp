@@ -186,12 +186,12 @@ TEST_P(FailingOutputs, AreError101AtTheStatementThatWroteTheBlock) {
 }
 
 // The first block, the opening of the first problem, is 22 bytes. From a
-// file, the input is read 4096 bytes at a time, so the second block of the
-// fourth case fills up in the right prompt of its 586th problem (each
-// problem after the first prompt is 112 bytes; 585 of them are 65520).
-// Blanks fill the first 4096 bytes up to the end of the left point's line,
-// or of the right point's: then the right point's read, or the count's,
-// needs more input and writes out the block behind the first one.
+// file, the input is read kProgramRead bytes at a time, so the second block
+// of the case where it fills up does so in the right prompt of its 586th
+// problem (each problem after the first prompt is 112 bytes; 585 of them
+// are 65520). Blanks fill the first read up to the end of the left point's
+// line, or of the right point's: then the right point's read, or the
+// count's, needs more input and writes out the block behind the first one.
 INSTANTIATE_TEST_SUITE_P(
     Redirected, FailingOutputs,
     testing::Values(FailingOutput{"BeforeAWaitForInput", "0\n1\n1\n", 22, kOneOne + kEndOfInput,
@@ -201,16 +201,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FailingOutput{"AtACountOfZero", "0\n1\n1\n0\n1\n0\n", 134, kOneOne + kProblem,
                                   "101 at 0001:0060"},
                     FailingOutput{"BeforeTheRightPointWaits",
-                                  "0" + std::string(4094, ' ') + "\n1\n1\n", 22,
+                                  "0" + std::string(kProgramRead - 2, ' ') + "\n1\n1\n", 22,
                                   kOneOne + kEndOfInput, "101 at 0001:0038"},
-                    FailingOutput{"BeforeTheCountWaits", "0\n1" + std::string(4092, ' ') + "\n1\n",
-                                  22, kOneOne + kEndOfInput, "101 at 0001:0060"},
+                    FailingOutput{"BeforeTheCountWaits",
+                                  "0\n1" + std::string(kProgramRead - 4, ' ') + "\n1\n", 22,
+                                  kOneOne + kEndOfInput, "101 at 0001:0060"},
                     FailingOutput{"WhenTheBlockFills", Repeat("0\n1\n1\n", 600), 1000,
                                   Repeat(kOneOne, 600), "101 at 0001:0030"},
                     // Areas computed ahead: the reads ahead are taken as
                     // the program reads, the second block written at the
-                    // same read (the 456th left point straddles 4096 bytes).
-                    FailingOutput{"AtAReadWithAreasAhead", Repeat("0\n1\n2000\n", 600), 1000,
+                    // same read. Each problem's input (119 bytes, blanks
+                    // behind the left point) is longer than its output
+                    // (113), so the first read is used up before the block
+                    // fills: the 551st left point's line straddles it.
+                    FailingOutput{"AtAReadWithAreasAhead",
+                                  Repeat("0" + std::string(110, ' ') + "\n1\n2000\n", 600), 1000,
                                   Repeat(kProblem + Area("      1.33"), 600), "101 at 0001:0028"}),
     [](const testing::TestParamInfo<FailingOutput>& info) { return std::string(info.param.name); });
 
@@ -550,8 +555,8 @@ TEST(Jobs, EndingSignalsLeaveASharedFileWhereOneJobLeavesIt) {
                   "tell that it waits";
 #endif
   const CrashHandlersOff crash_handlers_off;
-  // Ten blocks of output, in a file of eight reads.
-  const std::string input = Repeat("0\n1\n2000\n", 3000);
+  // A hundred blocks of output, in a file of eight reads.
+  const std::string input = Repeat("0\n1\n2000\n", 8 * kProgramRead / 9);
   // SIGXFSZ is ignored where the program is started here.
   std::vector<int> signals = EndingSignals();
   std::erase(signals, SIGXFSZ);
@@ -559,7 +564,7 @@ TEST(Jobs, EndingSignalsLeaveASharedFileWhereOneJobLeavesIt) {
   for (const int signal_number : signals) {
     const off_t one = OffsetAfterTheProgram(input, "1", signal_number);
     EXPECT_GT(one, 0) << strsignal(signal_number);
-    EXPECT_LT(one, static_cast<off_t>(input.size()) - 8192) << strsignal(signal_number);
+    EXPECT_LT(one, static_cast<off_t>(input.size() - 2 * kProgramRead)) << strsignal(signal_number);
     EXPECT_EQ(OffsetAfterTheProgram(input, "8", signal_number), one) << strsignal(signal_number);
   }
 }

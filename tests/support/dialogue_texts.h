@@ -12,6 +12,10 @@ inline const std::string kRight = " Input Reft Point : ";
 inline const std::string kCount = " How many sections do you want : ";
 inline const std::string kArea = " The approximate area is ";
 
+// The most the program reads of a pipe or a file at once: what a read
+// takes, and so when the output collected before it is written.
+inline constexpr std::size_t kProgramRead = 65536;
+
 // One problem asked for, nothing echoed (input from a pipe).
 inline const std::string kProblem = "\r\n" + kLeft + kRight + kCount;
 // Input that ends at the first prompt of a problem closes its line: exit 0.
