@@ -239,8 +239,7 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
     handles.interactive = ::tcgetattr(0, &gSaved) == 0;
   }
   handles.output_collected = ::isatty(1) != 1;
-  TakeBreak();
-  TakeOverEndingSignals();
+  const TakenSignals taken = TakeSignals(handles.interactive);
   if (!handles.interactive) {
     return handles;
   }
@@ -254,9 +253,8 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
   gRaw = gQuiet;
   gRaw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   gRaw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-  quit_ignored_ = IgnoredAtStart(SIGQUIT);
-  suspend_ignored_ = IgnoredAtStart(SIGTSTP);
-  TakeStops(suspend_ignored_);
+  quit_ignored_ = taken.quit_ignored;
+  suspend_ignored_ = taken.suspend_ignored;
   UseSettings(kQuietSettings);
   return handles;
 }

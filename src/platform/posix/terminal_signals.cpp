@@ -51,12 +51,35 @@ void ApplySettings(const termios& settings) {
   }
 }
 
-void Install(int signal_number, void (*handler)(int, siginfo_t*, void*)) {
+using Handler = void (*)(int, siginfo_t*, void*);
+
+struct sigaction HandledBy(Handler handler) {
   struct sigaction action {};
   action.sa_sigaction = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_SIGINFO; // no SA_RESTART: a blocked read or write returns EINTR
+  return action;
+}
+
+void Install(int signal_number, Handler handler) {
+  const struct sigaction action = HandledBy(handler);
   ::sigaction(signal_number, &action, nullptr);
+}
+
+// Installs `handler` and learns the action it replaces, `before`, in one
+// call; a signal that was ignored is set back to be ignored. Called with
+// every signal held, so that one that comes meanwhile waits, and is
+// dropped as ignored. False where it was ignored, or could not be taken.
+bool TakeUnlessIgnored(int signal_number, Handler handler, struct sigaction& before) {
+  const struct sigaction action = HandledBy(handler);
+  if (::sigaction(signal_number, &action, &before) != 0) {
+    return false;
+  }
+  if (before.sa_handler == SIG_IGN) {
+    ::sigaction(signal_number, &before, nullptr);
+    return false;
+  }
+  return true;
 }
 
 // Takes back the default action of signal_number and lets it act now (the
@@ -201,43 +224,41 @@ bool IgnoredAtStart(int signal_number) {
   return current.sa_handler == SIG_IGN;
 }
 
-void TakeBreak() {
-  if (!IgnoredAtStart(SIGINT)) {
-    Install(SIGINT, OnBreakSignal);
-  }
-}
-
-void TakeOverEndingSignals() {
+TakenSignals TakeSignals(bool stops) {
   const int fixed[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
                        SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
                        SIGTRAP, SIGILL,    SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV};
+  // Every signal is held meanwhile: no handler reads an action half
+  // written, and a signal ignored at the start stays ignored.
+  const SignalsHeld held;
+  TakenSignals taken{};
+  struct sigaction before {};
+  TakeUnlessIgnored(SIGINT, OnBreakSignal, before);
   // A later Start in the same process keeps the action each had before the
   // program took it over; one changed since (by a host that runs the program
-  // in its own process) is taken afresh. Every signal is held meanwhile, so
-  // that no handler reads an action half written.
-  const SignalsHeld held;
-  auto take_over = [](int signal_number) {
-    struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) != 0) {
+  // in its own process) is taken afresh.
+  auto take_over = [&taken](int signal_number) {
+    struct sigaction replaced {};
+    if (!TakeUnlessIgnored(signal_number, OnEndSignal, replaced)) {
+      if (signal_number == SIGQUIT) {
+        taken.quit_ignored = true;
+      }
       return;
     }
-    const bool ours = (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnEndSignal;
-    if (!ours) {
-      if (current.sa_handler == SIG_IGN) {
-        return;
-      }
-      struct sigaction* known = ActionAtStart(signal_number);
-      if (known == nullptr) {
-        if (gStartActionCount == kMostEndingSignals) {
-          return;
-        }
-        gStartActions[gStartActionCount] = {signal_number, current};
-        ++gStartActionCount;
-      } else {
-        *known = current;
-      }
+    const bool ours =
+        (replaced.sa_flags & SA_SIGINFO) != 0 && replaced.sa_sigaction == OnEndSignal;
+    if (ours) {
+      return;
     }
-    Install(signal_number, OnEndSignal);
+    struct sigaction* known = ActionAtStart(signal_number);
+    if (known != nullptr) {
+      *known = replaced;
+    } else if (gStartActionCount < kMostEndingSignals) {
+      gStartActions[gStartActionCount] = {signal_number, replaced};
+      ++gStartActionCount;
+    } else {
+      ::sigaction(signal_number, &replaced, nullptr); // no room to keep it: left as it was
+    }
   };
   for (int signal_number : fixed) {
     take_over(signal_number);
@@ -248,13 +269,11 @@ void TakeOverEndingSignals() {
     take_over(signal_number);
   }
 #endif
-}
-
-void TakeStops(bool suspend_ignored) {
-  if (!suspend_ignored) {
-    Install(SIGTSTP, OnSuspendSignal);
+  if (stops) {
+    taken.suspend_ignored = !TakeUnlessIgnored(SIGTSTP, OnSuspendSignal, before);
+    Install(SIGCONT, OnContinueSignal);
   }
-  Install(SIGCONT, OnContinueSignal);
+  return taken;
 }
 
 } // namespace platform::posix

@@ -49,17 +49,21 @@ void UseSettings(std::sig_atomic_t settings);
 // the signal handlers).
 void RestoreSettings();
 
-// Whether signal_number was ignored when the program started.
+// Whether signal_number is ignored, asked before the program takes it: as
+// it was when the program started.
 bool IgnoredAtStart(int signal_number);
-// SIGINT raises the break, where it is not ignored.
-void TakeBreak();
-// Takes over every signal whose default action ends the process and that
-// is not ignored, keeping the action it had: on a terminal and off it
-// alike, where what was read ahead is given back and SIGPIPE must not cut a
-// break short.
-void TakeOverEndingSignals();
-// On a terminal: a stop (SIGTSTP, where it is not ignored) and a continue
-// (SIGCONT) put the terminal's settings right.
-void TakeStops(bool suspend_ignored);
+// Takes the signals, each with one call that installs the handler and
+// learns the action it replaces (one that was ignored is set back at once,
+// and stays ignored): SIGINT raises the break; every signal whose default
+// action ends the process is taken over, keeping the action it had, on a
+// terminal and off it alike, where what was read ahead is given back and
+// SIGPIPE must not cut a break short; with `stops` (on a terminal) a stop
+// (SIGTSTP) and a continue (SIGCONT) put the terminal's settings right.
+// Tells which of those the program raises itself were ignored.
+struct TakenSignals {
+  bool quit_ignored = false;
+  bool suspend_ignored = false;
+};
+TakenSignals TakeSignals(bool stops);
 
 } // namespace platform::posix
