@@ -169,11 +169,6 @@ void Console::WriteReal(real::Real value, int width, int decimals) {
   Collect(number_text::FormatReal(value, width, decimals).view());
 }
 
-void Console::EndStatement() {
-  if (pending_error_ != 0) return;
-  ShowOutput();
-}
-
 real::Real Console::ReadReal() {
   if (pending_error_ != 0) return real::Real{};
   const std::string_view text = TakeNumberText(number_text::kRealTextLimit);
@@ -188,11 +183,6 @@ std::int32_t Console::ReadWhole() {
   return Converted(number_text::ParseWhole(text));
 }
 
-void Console::DiscardRestOfLine() {
-  if (pending_error_ != 0) return;
-  input_next_ = input_length_;
-}
-
 bool Console::InputWaits() {
   return pending_error_ == 0 && !input_ended_ && input_next_ >= input_length_ &&
          terminal_.InputWaits();
@@ -202,11 +192,6 @@ bool Console::InputEndsInBlanks() {
   if (pending_error_ != 0) return false;
   // A read that failed is no end: its error is left to the read's check.
   return !SkipBlanks() && pending_error_ == 0;
-}
-
-void Console::Check(report::Location at) {
-  last_check_ = at;
-  if (pending_error_ != 0) report::RuntimeError(pending_error_, at);
 }
 
 void Console::Close() {

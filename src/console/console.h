@@ -51,13 +51,17 @@ class Console {
   void WriteChar(char c) { WriteText({&c, 1}); }
   void WriteReal(real::Real value, int width, int decimals);
   void WriteLineEnd() { WriteText("\r\n"); }
-  void EndStatement();
+  void EndStatement() {
+    if (pending_error_ == 0) ShowOutput();
+  }
 
   // Reads; a malformed number makes error 106 pending and yields 0, input
   // that ended makes error 100 pending and yields 0.
   real::Real ReadReal();
   std::int32_t ReadWhole();
-  void DiscardRestOfLine();
+  void DiscardRestOfLine() {
+    if (pending_error_ == 0) input_next_ = input_length_;
+  }
 
   // Skips characters of code 32 or less, across lines, and tells whether
   // input ended before any other character (only where input can end).
@@ -68,7 +72,10 @@ class Console {
 
   // If an error is pending, ends the program by the runtime error (throws
   // report::End), naming `at`, the location of the statement just ended.
-  void Check(report::Location at);
+  void Check(report::Location at) {
+    last_check_ = at;
+    if (pending_error_ != 0) report::RuntimeError(pending_error_, at);
+  }
 
   // Closes the output text (shows what is still collected) and restores the
   // terminal. Used by the normal end: output that cannot be written then

@@ -4,31 +4,6 @@
 
 namespace terminal {
 
-std::size_t PlainLine::Take(const char* from, const char* end) {
-  const char* const start = from;
-  if (from < end) any = true;
-  if (length == 0) {
-    while (from < end && *from != '\n' && IsBlank(*from)) {
-      ++from;
-    }
-  }
-  // Byte by byte: the lines are mostly a few bytes long, shorter than a
-  // search and a copy take to set out.
-  const std::size_t room = capacity - length;
-  const char* const kept_end = from + (static_cast<std::size_t>(end - from) < room
-                                           ? static_cast<std::size_t>(end - from)
-                                           : room);
-  char* into = buf + length;
-  while (from < kept_end && *from != '\n') *into++ = *from++;
-  length = static_cast<std::size_t>(into - buf);
-  if (from < end && *from != '\n') { // beyond the capacity: dropped up to LF
-    const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
-    from = lf != nullptr ? static_cast<const char*>(lf) : end;
-  }
-  complete = from < end;
-  return static_cast<std::size_t>((complete ? from + 1 : end) - start);
-}
-
 void InputRing::Next(std::size_t length) {
   ++chunk;
   chunk_length[chunk % kRingChunks] = length;

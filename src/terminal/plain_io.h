@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "terminal/terminal.h"
@@ -26,7 +27,7 @@ struct PlainLine {
   bool complete = false; // its LF has been read
 
   // Takes bytes of the line from [from, end); the number used (up to and
-  // with the LF).
+  // with the LF). Inline (below): it runs for every line.
   std::size_t Take(const char* from, const char* end);
   // The line when input ended: what was read of it, or the end.
   Line AtEnd() const { return any ? Line{length, false} : Line{0, true}; }
@@ -100,5 +101,30 @@ bool WriteBlock(OutputBlock& block, ByteWriter write);
 
 // Collects bytes into the block, writing it out each time it fills up.
 bool CollectOutput(OutputBlock& block, const char* data, std::size_t length, ByteWriter write);
+
+inline std::size_t PlainLine::Take(const char* from, const char* end) {
+  const char* const start = from;
+  if (from < end) any = true;
+  if (length == 0) {
+    while (from < end && *from != '\n' && IsBlank(*from)) {
+      ++from;
+    }
+  }
+  // Byte by byte: the lines are mostly a few bytes long, shorter than a
+  // search and a copy take to set out.
+  const std::size_t room = capacity - length;
+  const char* const kept_end = from + (static_cast<std::size_t>(end - from) < room
+                                           ? static_cast<std::size_t>(end - from)
+                                           : room);
+  char* into = buf + length;
+  while (from < kept_end && *from != '\n') *into++ = *from++;
+  length = static_cast<std::size_t>(into - buf);
+  if (from < end && *from != '\n') { // beyond the capacity: dropped up to LF
+    const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+    from = lf != nullptr ? static_cast<const char*>(lf) : end;
+  }
+  complete = from < end;
+  return static_cast<std::size_t>((complete ? from + 1 : end) - start);
+}
 
 } // namespace terminal
