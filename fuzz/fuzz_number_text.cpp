@@ -4,7 +4,8 @@
 // well formed, and a sign in front must do what a sign does. The first six
 // bytes also make a Real that is written in fixed point: the text agrees with
 // the model, fits its buffer, has the asked-for form, never an exponent, and
-// reads back as the value it shows; and written as its shortest text, which
+// reads back as the value it shows (also with its exponent moved to where
+// few decimals are written at once); and written as its shortest text, which
 // reads back as the Real itself, while the value rounded to one digit fewer
 // does not.
 
@@ -176,6 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFormat(x, data[6] % 65, data[7] % 12);
     CheckFormat(x, 10, 2);
     CheckShortest(x);
+    // The same significand at the magnitudes where few decimals are written
+    // at once (below about 10^11) and where that gives way: 2^-25 to 2^47.
+    if (x.exponent != 0) {
+      Real near = x;
+      near.exponent = static_cast<std::uint8_t>(real::kUnitExponent - 64 + data[0] % 72);
+      CheckFormat(near, data[6] % 65, data[7] % 12);
+      CheckFormat(near, 10, 2);
+    }
   }
   return 0;
 }
