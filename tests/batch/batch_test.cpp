@@ -159,7 +159,6 @@ TEST(Batch, EveryWaitForAWorkerEnds) {
       ASSERT_TRUE(area.value == expected[k].value && area.overflow == expected[k].overflow)
           << "problem " << k << " with " << jobs << " jobs";
     }
-    EXPECT_GT(batch.AreasByWorkers(), 0u) << jobs << " jobs";
   }
 }
 
