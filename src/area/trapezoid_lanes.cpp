@@ -7,14 +7,20 @@
 #include "area/trapezoid_lanes_wide.h"
 #include "area/trapezoid_steps.h"
 
-// The lanes in four doubles need a fused multiply-add in hardware: on x86 the
-// AVX2 and FMA instructions, chosen at run time; elsewhere what the compiler
-// targets. The proof that they give the Real operations' bits stands in the
-// kernel (trapezoid_lanes_kernel.h), shared by every width.
+// The lanes in four doubles round toward zero by the processor's rounding
+// mode: on x86 with the AVX2 and FMA instructions, chosen at run time;
+// elsewhere where the compiler targets a fused multiply-add (aarch64,
+// s390x), by the C library's rounding mode. In WebAssembly, with SIMD128,
+// the lanes are two and round to nearest, the only rounding there. The proof
+// that they give the Real operations' bits stands in the kernel
+// (trapezoid_lanes_kernel.h), shared by every width.
 #if defined(__x86_64__) || defined(__i386__)
 #define AREA_LANES_BUILT 1
 #define AREA_LANES_TARGET __attribute__((target("avx2,fma")))
 #elif defined(__FP_FAST_FMA) || defined(__ARM_FEATURE_FMA)
+#define AREA_LANES_BUILT 1
+#define AREA_LANES_TARGET
+#elif defined(__wasm_simd128__)
 #define AREA_LANES_BUILT 1
 #define AREA_LANES_TARGET
 #else
@@ -22,8 +28,21 @@
 #endif
 
 #if AREA_LANES_BUILT
-#define AREA_LANE_COUNT 4
+#if defined(__wasm_simd128__)
+#define AREA_LANE_COUNT 2
+#define AREA_LANES_ROUNDING 3 // AREA_TO_NEAREST
+// Eight blocks of two: the most that V8's sixteen vector registers hold
+// (6.2 ns a section in node against 6.5 with sixteen, 7.9 with four).
 #define AREA_BLOCKS_AT_ONCE 8
+#else
+#define AREA_LANE_COUNT 4
+#define AREA_LANES_ROUNDING 1 // AREA_BY_MODE
+// Sixteen blocks of four (the 64 steps item 7 allows at once): a group's
+// chain of dependent operations is long beside its work, and fewer, larger
+// groups keep more of it in flight (BM_TrapezoidRealFourLanes: 0.38 of the
+// double loop's time against 0.43 with eight blocks, on Zen 5).
+#define AREA_BLOCKS_AT_ONCE 16
+#endif
 #include "area/trapezoid_lanes_kernel.h"
 #endif
 
@@ -62,14 +81,21 @@ bool AbscissaeStayInside(real::Real left, real::Real last_step) {
   return left.exponent < kBoundExponent && last_step.exponent < kBoundExponent;
 }
 
-bool FourLanesRun() {
+// The narrow lanes: four, or two in WebAssembly.
+constexpr LaneKernel kNarrow =
+#if defined(__wasm_simd128__)
+    LaneKernel::kTwo;
+#else
+    LaneKernel::kFour;
+#endif
+
+bool NarrowLanesRun() {
 #if !AREA_LANES_BUILT
   return false;
 #elif defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-         KernelFusedMultiplyAdd();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && KernelRoundingWorks();
 #else
-  return KernelFusedMultiplyAdd();
+  return KernelRoundingWorks();
 #endif
 }
 
@@ -85,6 +111,8 @@ bool EightLanesRun() {
 
 int LaneCount(LaneKernel kernel) {
   switch (kernel) {
+  case LaneKernel::kTwo:
+    return 2;
   case LaneKernel::kFour:
     return 4;
   case LaneKernel::kEight:
@@ -97,11 +125,12 @@ int LaneCount(LaneKernel kernel) {
 
 bool LaneKernelRuns(LaneKernel kernel) {
   // Each asked once: the processor's instructions, then the multiply-add.
-  static const bool four = FourLanesRun();
+  static const bool narrow = NarrowLanesRun();
   static const bool eight = EightLanesRun();
   switch (kernel) {
+  case LaneKernel::kTwo:
   case LaneKernel::kFour:
-    return four;
+    return kernel == kNarrow && narrow;
   case LaneKernel::kEight:
     return eight;
   case LaneKernel::kPlain:
@@ -111,10 +140,10 @@ bool LaneKernelRuns(LaneKernel kernel) {
 }
 
 LaneKernel ChosenLaneKernel() {
-  // The eight lanes, where they run, take half the four's time
+  // The eight lanes, where they run, take about half the four's time
   // (BM_TrapezoidRealEightLanes against BM_TrapezoidRealFourLanes).
   if (LaneKernelRuns(LaneKernel::kEight)) return LaneKernel::kEight;
-  if (LaneKernelRuns(LaneKernel::kFour)) return LaneKernel::kFour;
+  if (LaneKernelRuns(kNarrow)) return kNarrow;
   return LaneKernel::kPlain;
 }
 
@@ -126,7 +155,7 @@ bool LanesBlockTerms(LaneKernel kernel, [[maybe_unused]] real::Real left,
       first > 65535 - (lanes - 1) || !LastStep(h, static_cast<std::uint16_t>(first + lanes - 1)))
     return false;
 #if AREA_LANES_BUILT
-  if (kernel == LaneKernel::kFour) return KernelBlockTerms(left, h, first, terms);
+  if (kernel == kNarrow) return KernelBlockTerms(left, h, first, terms);
 #endif
 #if defined(__x86_64__)
   if (kernel == LaneKernel::kEight) return wide_lanes::BlockTerms(left, h, first, terms);
@@ -147,7 +176,7 @@ real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n, LaneK
   if (last_step) {
     [[maybe_unused]] const bool may_leave = !AbscissaeStayInside(left, *last_step);
 #if AREA_LANES_BUILT
-    if (kernel == LaneKernel::kFour) return KernelSectionSum(left, h, n, may_leave);
+    if (kernel == kNarrow) return KernelSectionSum(left, h, n, may_leave);
 #endif
 #if defined(__x86_64__)
     if (kernel == LaneKernel::kEight) return wide_lanes::SectionSum(left, h, n, may_leave);
@@ -162,3 +191,4 @@ real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n, LaneK
 #undef AREA_LANES_TARGET
 #undef AREA_LANE_COUNT
 #undef AREA_BLOCKS_AT_ONCE
+#undef AREA_LANES_ROUNDING

@@ -9,8 +9,8 @@
 namespace area {
 
 // The ways the loop is evaluated: the plain loop of Real operations, and
-// the lanes in vectors of four or eight doubles.
-enum class LaneKernel : std::uint8_t { kPlain, kFour, kEight };
+// the lanes in vectors of two (WebAssembly), four or eight doubles.
+enum class LaneKernel : std::uint8_t { kPlain, kTwo, kFour, kEight };
 
 // The sum over sections 1..n (n >= 1) of their mean heights, exactly as
 // SectionSum in trapezoid_steps.h forms it, bit for bit and stopped by the
@@ -30,9 +30,10 @@ int LaneCount(LaneKernel kernel);
 bool LanesBlockTerms(LaneKernel kernel, real::Real left, real::Real h, std::uint16_t first,
                      double terms[]);
 
-// Whether this build and processor run the kernel: the lanes need a fused
-// multiply-add in hardware, the eight lanes the 512-bit instructions of
-// x86-64. The plain loop runs everywhere.
+// Whether this build and processor run the kernel: the four lanes need a
+// fused multiply-add in hardware and a rounding mode toward zero that takes
+// effect, the eight lanes the 512-bit instructions of x86-64, the two lanes
+// a WebAssembly build with SIMD128. The plain loop runs everywhere.
 bool LaneKernelRuns(LaneKernel kernel);
 
 // The kernel LanesSectionSum takes on this processor: the fastest that runs.

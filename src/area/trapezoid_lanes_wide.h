@@ -11,7 +11,8 @@ namespace area::wide_lanes {
 
 inline constexpr int kLanes = 8;
 
-// Whether the processor has the instructions and its multiply-add is fused.
+// Whether the processor has the instructions and their rounding toward zero
+// takes effect.
 bool Runs();
 
 // The sum of sections 1..n (n >= 8, every i * h below 2^62), with

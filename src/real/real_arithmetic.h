@@ -110,13 +110,40 @@ REAL_INLINE Rounded RoundedSub(Real a, Real b) {
   return RoundedAdd(a, b);
 }
 
+// The bits of a product of two significands that a field takes: the exact
+// product truncated by 31 bits (2 * 40 - 1 - 48).
+inline constexpr int kProductCut = 2 * kSignificandBits - 1 - kFieldBits;
+
+// floor(a * b / 2^31) for a and b below 2^40, by two 64-bit products: with b
+// = b1 * 2^20 + b0 (b1, b0 below 2^20) each of a * b1 and a * b0 is below
+// 2^60, and floor(a * b / 2^20) = a * b1 + floor(a * b0 / 2^20) exactly. For
+// the processors without a 64-bit product's high half (32-bit ones,
+// WebAssembly), where a 128-bit product is a library call. Wider operands
+// give some value.
+inline constexpr int kProductHalf = kSignificandBits / 2;
+REAL_INLINE std::uint64_t ProductFieldByHalves(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kHalfMask = (std::uint64_t{1} << kProductHalf) - 1;
+  // Each half of b as the 32-bit value it is, so that a 32-bit processor
+  // takes a * half as two 32-bit products.
+  const auto b1 = static_cast<std::uint32_t>(b >> kProductHalf);
+  const auto b0 = static_cast<std::uint32_t>(b & kHalfMask);
+  return (a * b1 + ((a * b0) >> kProductHalf)) >> (kProductCut - kProductHalf);
+}
+
+// The same by the 128-bit product, where the processor has it.
+REAL_INLINE std::uint64_t ProductField(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__) && __SIZEOF_POINTER__ == 8 && !defined(REAL_PORTABLE_UINT128)
+  return uint128::Low(uint128::ShiftRight(uint128::Multiply(a, b), kProductCut));
+#else
+  return ProductFieldByHalves(a, b);
+#endif
+}
+
 REAL_INLINE Rounded RoundedMul(Real a, Real b) {
   if (a.exponent == 0 || b.exponent == 0) return {Real{}, false};
   // The exact product of two significands lies in [2^78, 2^80); truncated to
   // the field by 31 bits, and by one more for an 80-bit product.
-  const uint128::Uint128 product = uint128::Multiply(a.significand, b.significand);
-  const std::uint64_t top =
-      uint128::Low(uint128::ShiftRight(product, 2 * kSignificandBits - 1 - kFieldBits));
+  const std::uint64_t top = ProductField(a.significand, b.significand);
   const int exponent = a.exponent + b.exponent - kExponentBias;
   const bool negative = a.negative != b.negative;
   return RoundWideField(top, exponent, negative);

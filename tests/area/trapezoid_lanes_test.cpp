@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "area/trapezoid.h"
 #include "area/trapezoid_lanes.h"
@@ -27,6 +34,7 @@ namespace area {
 void PrintTo(LaneKernel kernel, std::ostream* out) {
   *out << (kernel == LaneKernel::kEight  ? "eight lanes"
            : kernel == LaneKernel::kFour ? "four lanes"
+           : kernel == LaneKernel::kTwo  ? "two lanes"
                                          : "the plain loop");
 }
 
@@ -163,6 +171,8 @@ class Problems {
   std::mt19937_64 random_;
 };
 
+bool Negative(Real x) { return x.exponent != 0 && x.negative; }
+
 Real Magnitude(Real x) {
   x.negative = false;
   return x;
@@ -185,8 +195,9 @@ class TrapezoidLanes : public testing::TestWithParam<LaneKernel> {
       GTEST_SKIP() << "these lanes do not run on this processor";
   }
   static AreaFunction Area() {
-    return GetParam() == LaneKernel::kEight ? AreaBy<LaneKernel::kEight>
-                                            : AreaBy<LaneKernel::kFour>;
+    return GetParam() == LaneKernel::kEight  ? AreaBy<LaneKernel::kEight>
+           : GetParam() == LaneKernel::kFour ? AreaBy<LaneKernel::kFour>
+                                             : AreaBy<LaneKernel::kTwo>;
   }
   static int Lanes() { return area::LaneCount(GetParam()); }
   static bool BlockTerms(Real left, Real h, std::uint16_t first, double terms[]) {
@@ -224,9 +235,11 @@ class TrapezoidLanes : public testing::TestWithParam<LaneKernel> {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryWidth, TrapezoidLanes,
-                         testing::Values(LaneKernel::kFour, LaneKernel::kEight),
+                         testing::Values(LaneKernel::kTwo, LaneKernel::kFour, LaneKernel::kEight),
                          [](const testing::TestParamInfo<LaneKernel>& info) {
-                           return info.param == LaneKernel::kEight ? "Eight" : "Four";
+                           return info.param == LaneKernel::kEight  ? "Eight"
+                                  : info.param == LaneKernel::kFour ? "Four"
+                                                                    : "Two";
                          });
 
 // The choice made at run time is one of the kernels that run, and the area
@@ -516,5 +529,182 @@ TEST_P(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {
     EXPECT_EQ(Outcome(Area()(left, right, c.sections)), c.outcome);
   }
 }
+
+// Every kernel that runs here (the plain loop among them) against the plain
+// loop's definition, over a large random sweep of every regime: everyday,
+// tiny (abscissae and squares that underflow), huge (squares, sums and the
+// area that overflow, each at its operation), intervals across zero and
+// far from it, counts from 1 to 65535 (most of them small: a count drawn
+// from a logarithmic scale, and 65535 now and then). Rounding toward zero
+// changes about six problems in ten where it is not in force, so a kernel
+// computing without it fails here at once. TRAPEZOID_LANE_SWEEP sets the
+// number of problems (by default fewer under the sanitizers, whose plain
+// loop is slow).
+int SweepProblems() {
+  if (const char* size = std::getenv("TRAPEZOID_LANE_SWEEP"))
+    return static_cast<int>(std::strtol(size, nullptr, 10));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return 400;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return 400;
+#endif
+#endif
+  return 4000;
+}
+
+TEST(TrapezoidLaneSweep, EveryKernelGivesThePlainLoopsBitsInEveryRegime) {
+  std::vector<LaneKernel> kernels;
+  for (const LaneKernel k :
+       {LaneKernel::kPlain, LaneKernel::kTwo, LaneKernel::kFour, LaneKernel::kEight})
+    if (area::LaneKernelRuns(k)) kernels.push_back(k);
+  Problems problems(20260601);
+  std::mt19937_64 random(77);
+  const int count = SweepProblems();
+  int failures = 0, overflows = 0, large = 0, tiny = 0, across = 0;
+  for (int k = 0; k < count && failures < 10; ++k) {
+    Problems::Problem p = problems.Next();
+    // Counts on a logarithmic scale: 1..65535, mostly small.
+    const double scale = std::ldexp(1.0, static_cast<int>(random() % 17));
+    p.sections = static_cast<std::uint16_t>(std::clamp(
+        scale + static_cast<double>(random() % static_cast<std::uint64_t>(scale)), 1.0, 65535.0));
+    if (random() % 20 == 0) p.sections = 65535;
+    const area::Area expected = area::TrapezoidAreaReference(p.left, p.right, p.sections);
+    overflows += expected.overflow ? 1 : 0;
+    large += p.sections >= 4096 ? 1 : 0;
+    tiny += p.left.exponent < real::kExponentBias - 50 ? 1 : 0;
+    across += Negative(p.left) && !Negative(p.right) ? 1 : 0;
+    for (const LaneKernel kernel : kernels) {
+      const area::Area got = area::TrapezoidAreaBy(kernel, p.left, p.right, p.sections);
+      if (Outcome(got) == Outcome(expected) &&
+          (got.overflow || Identical(got.value, expected.value)))
+        continue;
+      ++failures;
+      ADD_FAILURE() << testing::PrintToString(kernel) << ": " << Text(p.left) << " .. "
+                    << Text(p.right) << ", " << p.sections << " sections: got " << Outcome(got)
+                    << ", plain loop " << Outcome(expected);
+    }
+  }
+  // Every regime is met, so that the sweep keeps its reach.
+  EXPECT_GE(overflows, count / 40);
+  EXPECT_GE(large, count / 10);
+  EXPECT_GE(tiny, count / 40);
+  EXPECT_GE(across, count / 40);
+}
+
+#if !defined(__EMSCRIPTEN__)
+// The rounding mode a thread had before an area is the one it has after it,
+// whatever the kernel and also where the area overflowed (the kernel is
+// left by an exception then); and the area's bits do not depend on it.
+// On x86 the whole SSE control register is compared (its flags apart).
+struct ModeSeen {
+  int rounding;
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned control;
+#endif
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// (A 32-bit build may run where there is no SSE register: then 0.)
+__attribute__((target("sse"))) unsigned SseControl() {
+  return __builtin_cpu_supports("sse") ? _mm_getcsr() & ~0x3Fu : 0;
+}
+#endif
+
+ModeSeen CurrentModes() {
+#if defined(__x86_64__) || defined(__i386__)
+  return {std::fegetround(), SseControl()};
+#else
+  return {std::fegetround()};
+#endif
+}
+
+bool operator==(const ModeSeen& a, const ModeSeen& b) {
+#if defined(__x86_64__) || defined(__i386__)
+  return a.rounding == b.rounding && a.control == b.control;
+#else
+  return a.rounding == b.rounding;
+#endif
+}
+
+// Problems of every kind, overflows among them, and their areas by the
+// plain loop under rounding to nearest.
+struct Expected {
+  Problems::Problem problem;
+  area::Area area;
+};
+
+std::vector<Expected> ProblemsWithAreas(int count) {
+  Problems problems(4242);
+  std::vector<Expected> all;
+  for (int k = 0; k < count; ++k) {
+    Problems::Problem p = problems.Next();
+    p.sections = static_cast<std::uint16_t>(1 + problems.Below(k % 8 == 0 ? 65535 : 3000));
+    all.push_back({p, area::TrapezoidAreaReference(p.left, p.right, p.sections)});
+  }
+  return all;
+}
+
+// The areas of `all` by each kernel that runs, in the caller's rounding
+// mode `mode`: the number of wrong areas and of changed modes.
+struct Faults {
+  int areas = 0;
+  int modes = 0;
+  int overflows = 0;
+};
+
+Faults AreasInMode(const std::vector<Expected>& all, int mode) {
+  Faults faults;
+  const int previous = std::fegetround();
+  if (std::fesetround(mode) != 0) return faults; // a mode this system lacks
+  const ModeSeen before = CurrentModes();
+  for (const Expected& e : all) {
+    for (const LaneKernel kernel :
+         {LaneKernel::kPlain, LaneKernel::kTwo, LaneKernel::kFour, LaneKernel::kEight}) {
+      if (!area::LaneKernelRuns(kernel)) continue;
+      const Problems::Problem& p = e.problem;
+      const area::Area got = area::TrapezoidAreaBy(kernel, p.left, p.right, p.sections);
+      if (Outcome(got) != Outcome(e.area) || (!got.overflow && !Identical(got.value, e.area.value)))
+        ++faults.areas;
+      if (!(CurrentModes() == before)) ++faults.modes;
+      faults.overflows += got.overflow ? 1 : 0;
+    }
+    const area::Area chosen =
+        area::TrapezoidArea(e.problem.left, e.problem.right, e.problem.sections);
+    if (Outcome(chosen) != Outcome(e.area)) ++faults.areas;
+    if (!(CurrentModes() == before)) ++faults.modes;
+  }
+  std::fesetround(previous);
+  return faults;
+}
+
+TEST(TrapezoidLaneModes, TheCallersRoundingModeIsKeptAndChangesNoArea) {
+  const std::vector<Expected> all = ProblemsWithAreas(150);
+  for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    const Faults faults = AreasInMode(all, mode);
+    EXPECT_EQ(faults.areas, 0) << "mode " << mode;
+    EXPECT_EQ(faults.modes, 0) << "mode " << mode;
+  }
+  EXPECT_GT(AreasInMode(all, FE_TONEAREST).overflows, 0);
+}
+
+// The batch's workers compute areas side by side, each thread with its own
+// mode register: the same areas on every thread, each thread's mode kept.
+TEST(TrapezoidLaneModes, SideBySideOnSeveralThreads) {
+  const std::vector<Expected> all = ProblemsWithAreas(60);
+  const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+  Faults faults[8];
+  std::vector<std::thread> threads;
+  threads.reserve(8);
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back(
+        [&all, &faults, &modes, t] { faults[t] = AreasInMode(all, modes[t % 4]); });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 8; ++t) {
+    EXPECT_EQ(faults[t].areas, 0) << "thread " << t;
+    EXPECT_EQ(faults[t].modes, 0) << "thread " << t;
+  }
+}
+#endif
 
 } // namespace

@@ -23,7 +23,7 @@ namespace {
 
 using area::Problem;
 using dialogue::ProblemsAhead;
-using dialogue_test::MemoryTerminal;
+using fakes::MemoryTerminal;
 using Next = batch::Source::Next;
 
 Problem Whole(std::uint16_t left, std::uint16_t right, std::uint16_t sections) {

@@ -535,7 +535,7 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
   }
 }
 
-// The README's promise: below 22 KB for every count, over the counts of a
+// doc/picture.md's promise: below 22 KB for every count, over the counts of a
 // short interval and of one whose points and area are long to write.
 TEST(Size, BelowTheStatedBoundForEveryCount) {
   std::size_t most = 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "real/real.h"
+
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -114,6 +116,31 @@ TEST(Uint128Halves, OperationsUndoEachOther) {
   EXPECT_TRUE(Equal(halves::Add(halves::From(kAll), halves::From(1)), Pair(1, 0)));
   EXPECT_TRUE(Equal(halves::Add(Pair(kAll, kAll), halves::From(1)), Pair(0, 0)));
   EXPECT_TRUE(Equal(halves::Multiply(kAll, kAll), Pair(kAll - 1, 1)));
+}
+
+// The field of a product of two significands (2^39 .. 2^40 - 1) by two
+// 64-bit products, the way of processors without a 64-bit product's high
+// half, as the whole 128-bit product gives it: at the edges of the 20-bit
+// halves and at random.
+TEST(Uint128Halves, ProductFieldOfTwoSignificandsByTwoProducts) {
+  constexpr std::uint64_t kTop = real::kSignificandTop;
+  std::vector<std::uint64_t> v = {kTop,
+                                  kTop + 1,
+                                  2 * kTop - 1,
+                                  kTop | 0xFFFFF,
+                                  kTop | 0x100000,
+                                  (2 * kTop - 1) & ~std::uint64_t{0xFFFFF},
+                                  kTop | 0x5555555555};
+  std::mt19937_64 random(80);
+  for (int k = 0; k < 200; ++k) v.push_back(kTop | (random() & (kTop - 1)));
+  for (const std::uint64_t a : v) {
+    for (const std::uint64_t b : v) {
+      const std::uint64_t want =
+          halves::Low(halves::ShiftRight(halves::Multiply(a, b), real::kProductCut));
+      ASSERT_EQ(real::ProductFieldByHalves(a, b), want) << std::hex << a << " * " << b;
+      ASSERT_EQ(real::ProductField(a, b), want) << std::hex << a << " * " << b;
+    }
+  }
 }
 
 } // namespace
