@@ -4,10 +4,33 @@
 
 #include "platform/signals.h"
 
-// One mutex over the queue and the slots' `done`, one condition variable on
-// which idle workers wait for work, one on which the dialogue waits for the
-// area it needs: every hand-over under the mutex, no waits that spin.
-// FIGURES
+// The batch is plain: one mutex over the queue (the numbers of the problems
+// to compute, in their order) and every slot's `done`; a worker with nothing
+// to do sleeps on `work_`, the dialogue on `done_` for the area it needs.
+// Nothing spins and nothing is atomic: each hand-over and each wake-up is
+// made under the mutex, so none is lost.
+//
+// It took the place of a lock-free ring claimed by compare-and-swap (eight
+// atomics, three condition variables, waits that spun 50 us before they
+// slept) because it costs no more. bench/batch-bench's files, each program
+// a whole process, in pairs, plain / ring, the median of 60 pairs in each
+// of several rounds, AuthenticAMD family 26 model 2, 15 processors that
+// other work shared:
+//   20,000 problems of 1 to 65535 sections, 15 jobs     0.975 0.986 1.000 0.988
+//                                  pinned, 8 jobs       1.008 1.011
+//   200,000 problems of 1 to 8 sections (none handed    1.029 1.032 1.036 1.029
+//   to a worker; as with --jobs 1: 1.033, the same instructions, the code
+//   after the dialogue's half a cache line further on; padded back, 1.00)
+//   100,000 problems of 1 to 4096 sections, 15 jobs     0.869 (8 jobs 0.816 1.077)
+// Of the first tries, three rules brought it there:
+// - problems handed over in runs of kHandOver, one lock for the run, and
+//   the areas seen done taken without another lock (problem by problem,
+//   each hand-over waking a sleeping worker: 1.42 on the large file);
+// - sleeping workers woken when the queue holds half the slots, or when the
+//   dialogue would compute a queued area itself (woken at every run: 1.6 on
+//   the file of counts to 4096, where the dialogue is the slower side);
+// - the workers left to end on their own, not joined (joining 14 took
+//   1.6 to 1.9 ms, 4% of the large file).
 
 namespace batch {
 namespace {
