@@ -13,15 +13,19 @@
 // It took the place of a lock-free ring claimed by compare-and-swap (eight
 // atomics, three condition variables, waits that spun 50 us before they
 // slept) because it costs no more. bench/batch-bench's files, each program
-// a whole process, in pairs, plain / ring, the median of 60 pairs in each
-// of several rounds, AuthenticAMD family 26 model 2, 15 processors that
-// other work shared:
-//   20,000 problems of 1 to 65535 sections, 15 jobs     0.975 0.986 1.000 0.988
-//                                  pinned, 8 jobs       1.008 1.011
-//   200,000 problems of 1 to 8 sections (none handed    1.029 1.032 1.036 1.029
-//   to a worker; as with --jobs 1: 1.033, the same instructions, the code
-//   after the dialogue's half a cache line further on; padded back, 1.00)
-//   100,000 problems of 1 to 4096 sections, 15 jobs     0.869 (8 jobs 0.816 1.077)
+// a whole process, in pairs, plain / ring: the median of 60 pairs in each
+// round, AuthenticAMD family 26 model 2, 15 processors other work shared:
+//                                           15 jobs            pinned, 8 jobs
+//   20,000 problems, 1 to 65535 sections    0.975-1.000 (4)    1.008 1.011
+//                   on the new number texts 0.946 0.981        0.906 0.941
+//   200,000 problems, 1 to 8 sections       1.029-1.036 (4)    1.034 1.037
+//                   on the new number texts 0.990 0.991        0.990 0.990
+//   100,000 problems, 1 to 4096 sections    0.869              0.816 1.077
+//                   on the new number texts 0.857 0.951        0.889 0.906
+// On the small file no problem goes to a worker: the ratio is the same at
+// --jobs 1 (1.033, then 0.991), with the same instructions; what moved it
+// is where the code lies (the first build padded back to the ring's
+// alignment of the console's code: 1.00).
 // Of the first tries, three rules brought it there:
 // - problems handed over in runs of kHandOver, one lock for the run, and
 //   the areas seen done taken without another lock (problem by problem,
