@@ -72,7 +72,7 @@ EditStep Terminal::Edit(const Key& key) {
   const EditStep step = session.Feed(key, modes_.Width());
   // Where there is no suspending, Ctrl-Z on an empty line marks the end of
   // input.
-  if (step == EditStep::Suspend && !breaks_.Suspend()) session.MarkEnd();
+  if (step == EditStep::Suspend && !breaks_.Suspend()) session.MarkEnd(modes_.Width());
   ShowEcho();
   if (step == EditStep::Break) EndByBreak();
   if (step == EditStep::Quit) breaks_.Quit();

@@ -44,7 +44,7 @@ Fed Feed(EditSession& session, const std::string& keys) {
     i += key.again ? 0 : 1;
     fed.last = session.Feed(key, 80);
     if (fed.last == EditStep::Suspend) {
-      session.MarkEnd();
+      session.MarkEnd(80);
       fed.last = EditStep::Editing;
     }
     fed.echo += screen.Bytes();
