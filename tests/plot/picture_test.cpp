@@ -427,9 +427,10 @@ TEST(Points, FixedOrExponentFormBySameRuleAtEachBoundary) {
   for (const Boundary& b : boundaries) {
     SCOPED_TRACE(b.right);
     const Drawn d({"", "0", b.right, b.sections});
-    const std::string count = std::to_string(b.sections) + (b.sections == 1 ? " section" : " sections");
-    EXPECT_EQ(Element(d.svg(), "title").find("y = x\u00B7x + 1 from 0 to " + b.point + ", " + count),
-              0u)
+    const std::string count =
+        std::to_string(b.sections) + (b.sections == 1 ? " section" : " sections");
+    EXPECT_EQ(
+        Element(d.svg(), "title").find("y = x\u00B7x + 1 from 0 to " + b.point + ", " + count), 0u)
         << Element(d.svg(), "title");
     EXPECT_NE(d.svg().find(">left l = 0, right r = " + b.point + ", n = " + count + "<"),
               std::string::npos);

@@ -550,8 +550,8 @@ TEST(WindowsConsoleScreen, WidthChangeDrawsTheLineAgain) {
 TEST(WindowsConsoleScreen, EndMarkAtTheRowsEndTakenBackWhole) {
   for (const bool waits : {false, true}) {
     for (const std::string prompt : {" Left Point : 1234", " Left Point : 12345"}) {
-      SCOPED_TRACE(std::string(waits ? "wrap waits, " : "wraps at once, ") + "the mark from column " +
-                   std::to_string(prompt.size()));
+      SCOPED_TRACE(std::string(waits ? "wrap waits, " : "wraps at once, ") +
+                   "the mark from column " + std::to_string(prompt.size()));
       FakeConsole fake;
       fake.width = 20;
       fake.keeps_escapes = waits;
