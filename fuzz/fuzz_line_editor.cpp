@@ -238,8 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         key = FeedKey(decoder, data[i]);
       }
       CheckKey(key);
-      const EditStep step =
-          marked ? EditStep::Editing : ApplyKey(line, key, width, shown.Ops());
+      const EditStep step = marked ? EditStep::Editing : ApplyKey(line, key, width, shown.Ops());
       Require(line.length <= kLineLimit, "the line is longer than its limit");
       if (step == EditStep::LineDone || (marked && key.kind == KeyKind::Enter)) {
         if (!marked) shown.ShowEnter();
