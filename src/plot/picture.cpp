@@ -174,16 +174,18 @@ void AppendPoint(std::string& out, double x, double y) {
   out += ' ';
 }
 
-// `value` to `digits` significant digits: fixed where that reads well (its
-// decimal exponent from -4 up to below `fixed_below`), exponent form for the
-// very large and the very small.
-void AppendDigits(std::string& out, double value, int digits, int fixed_below = 6) {
+// `value` to `digits` significant digits: fixed where that reads well and is
+// no longer than the exponent form (its decimal exponent from -4 up to below
+// the larger of `digits` and 6: 0.0005, 100000, 1234567), exponent form for
+// the very large and the very small (5e−5, 1e6). The one rule of every
+// number in the caption and the title.
+void AppendDigits(std::string& out, double value, int digits) {
   if (value == 0) {
     out += '0';
     return;
   }
   const int exponent = DecimalExponent(value, digits);
-  if (exponent >= -4 && exponent < fixed_below) {
+  if (exponent >= -4 && exponent < std::max(digits, 6)) {
     AppendFormatted(out, value, std::chars_format::fixed, std::max(0, digits - 1 - exponent));
   } else {
     AppendFormatted(out, value, std::chars_format::scientific, digits - 1);
@@ -215,7 +217,7 @@ void AppendShortestReal(std::string& out, real::Real value) {
     if (read && *read == value) break;
   }
   // Fixed where that is no longer than the exponent form: 1000, 1e16.
-  AppendDigits(out, exact, digits, std::max(digits, 6));
+  AppendDigits(out, exact, digits);
 }
 
 namespace {

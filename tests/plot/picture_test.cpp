@@ -566,6 +566,8 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
       {{"", "0", "1e-38", 65535},
        {"as computed 0<", "rule\u2019s error = \u22121.00000e\u221238<"}},
       {{"", "-1e12", "1e12", 100}, {"= 6.66666666667e35<", "= +1.33333e32<"}},
+      // The integral in the form of the computed area it stands beside.
+      {{"", "0", "150", 1000}, {">area as computed 1125150.562502<", "= 1125150.000000<"}},
   };
   for (const Row& r : rows) {
     const Drawn d(r.problem);
