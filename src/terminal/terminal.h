@@ -56,7 +56,7 @@ inline constexpr std::size_t kOutputBlock = 65536;
 // A read takes as much as a pipe holds (64 KiB on Linux), so that a file of
 // problems takes few reads.
 inline constexpr std::size_t kInputChunk = 65536;
-inline constexpr std::size_t kRingChunks = 4;
+inline constexpr std::size_t kRingChunks = 16;
 
 // Where a byte of input stands: the read that gave it and its place in it.
 struct InputPosition {
