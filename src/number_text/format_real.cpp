@@ -115,9 +115,9 @@ Written WrittenDigits(Real value, int d) {
 // "00" to "99", for writing digits two at a time.
 constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
   return pairs;
 }();
@@ -149,7 +149,8 @@ std::size_t LaidOut(const Written& written, bool negative, int width, int d, cha
   const std::size_t decimals = static_cast<std::size_t>(d);
   const std::size_t int_len = static_cast<std::size_t>(end - first) - decimals;
   const std::size_t len = (negative ? 1 : 0) + int_len + decimals + (d > 0 ? 1 : 0);
-  const std::size_t total = len > static_cast<std::size_t>(width) ? len : static_cast<std::size_t>(width);
+  const std::size_t total =
+      len > static_cast<std::size_t>(width) ? len : static_cast<std::size_t>(width);
 
   // The field is at most 64 characters (a width of 64, or 52: a sign, 39
   // digits, the point and 11 decimals), so every piece below ends within

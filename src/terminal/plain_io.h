@@ -113,9 +113,9 @@ inline std::size_t PlainLine::Take(const char* from, const char* end) {
   // Byte by byte: the lines are mostly a few bytes long, shorter than a
   // search and a copy take to set out.
   const std::size_t room = capacity - length;
-  const char* const kept_end = from + (static_cast<std::size_t>(end - from) < room
-                                           ? static_cast<std::size_t>(end - from)
-                                           : room);
+  const char* const kept_end =
+      from +
+      (static_cast<std::size_t>(end - from) < room ? static_cast<std::size_t>(end - from) : room);
   char* into = buf + length;
   while (from < kept_end && *from != '\n') *into++ = *from++;
   length = static_cast<std::size_t>(into - buf);

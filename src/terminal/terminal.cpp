@@ -171,8 +171,7 @@ bool Terminal::WriteAll(const char* data, std::size_t length) {
   // write failed (a break that came with the failure wins): the break is
   // acted on at the next statement or read, so that what went out before
   // its note ends where a statement ends.
-  const ByteWriter act_on_break_if_failed{[](void* terminal, const char* bytes,
-                                             std::size_t count) {
+  const ByteWriter act_on_break_if_failed{[](void* terminal, const char* bytes, std::size_t count) {
                                             auto* self = static_cast<Terminal*>(terminal);
                                             const bool written = self->WriteOut(
                                                 platform::Stream::kOutput, bytes, count, false);

@@ -54,9 +54,10 @@ inline constexpr std::size_t kOutputBlock = 65536;
 // reader as that read would have given it (the block written first), so
 // that reading ahead changes nothing in what the program writes or when.
 // A read takes as much as a pipe holds (64 KiB on Linux), so that a file of
-// problems takes few reads.
+// problems takes few reads; four of them, three ahead of the line reader,
+// keep the ring small (the line reader goes round all of it).
 inline constexpr std::size_t kInputChunk = 65536;
-inline constexpr std::size_t kRingChunks = 16;
+inline constexpr std::size_t kRingChunks = 4;
 
 // Where a byte of input stands: the read that gave it and its place in it.
 struct InputPosition {

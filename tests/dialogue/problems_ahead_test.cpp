@@ -31,9 +31,12 @@ Problem Whole(std::uint16_t left, std::uint16_t right, std::uint16_t sections) {
 }
 
 // The problems read ahead from the start of `input` until the reading
-// ahead gives something other than a problem, which is `last`.
+// ahead gives something other than a problem, which is `last`. Read in
+// pieces as small as the terminal's ring of reads ahead can hold all of
+// the input in, with room for the read that finds its end, so that
+// numbers straddle its reads.
 std::vector<Problem> ReadAhead(const std::string& input, Next& last) {
-  MemoryTerminal io(input, 5);
+  MemoryTerminal io(input, input.size() / (terminal::kRingChunks - 2) + 1);
   terminal::Terminal terminal(io);
   console::Console console(terminal);
   console.Start();

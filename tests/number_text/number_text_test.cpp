@@ -540,9 +540,10 @@ TEST(WriteReal, AgreesWithModelAroundTheFastRange) {
 // decimal holds with the powers of two and of ten around them.
 TEST(ReadReal, AgreesWithModelOnShortDecimals) {
   Gen g(1907);
-  std::vector<std::string> texts = {"0.000001", "-0.000001", "9999999999999999999",
-                                    "999999999999999999.9", "1.000000", "1099511627775.5",
-                                    "549755813887.75", "0.0000005", "1.0000000"};
+  std::vector<std::string> texts = {
+      "0.000001", "-0.000001",       "9999999999999999999", "999999999999999999.9",
+      "1.000000", "1099511627775.5", "549755813887.75",     "0.0000005",
+      "1.0000000"};
   for (int i = 0; i < 100000; ++i) {
     std::string digits;
     int decimals = 0;

@@ -245,8 +245,7 @@ TakenSignals TakeSignals(bool stops) {
       }
       return;
     }
-    const bool ours =
-        (replaced.sa_flags & SA_SIGINFO) != 0 && replaced.sa_sigaction == OnEndSignal;
+    const bool ours = (replaced.sa_flags & SA_SIGINFO) != 0 && replaced.sa_sigaction == OnEndSignal;
     if (ours) {
       return;
     }
