@@ -142,7 +142,7 @@ std::size_t LaidOut(const Written& written, bool negative, int width, int d, cha
       break;
     }
     first -= 2;
-    std::memcpy(first, &kDigitPairs[2 * (n % 100)], 2);
+    std::memcpy(first, &kDigitPairs[2 * static_cast<std::size_t>(n % 100)], 2);
     n /= 100;
   }
   while (end - first < d + 1) *--first = '0';

@@ -296,7 +296,7 @@ bool ShortDecimal(std::string_view text, Real& value) {
     return true;
   }
   const int k = decimals < 0 ? 0 : decimals;
-  const FiveDivisor five = kFiveDivisors[k];
+  const FiveDivisor five = kFiveDivisors[static_cast<std::size_t>(k)];
   // bit_width(5^k) = shift - 62.
   const int j = real::kFieldBits - static_cast<int>(std::bit_width(n)) + five.shift - 62;
   const std::uint64_t x = j >= 0 ? n << j : n >> -j;

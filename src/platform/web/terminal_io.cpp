@@ -70,7 +70,7 @@ class PageTerminal final : public TerminalIo,
   // Keys typed into the widget, or the chosen file; output to the widget or
   // to the file to save.
   ReadResult Read(char* into, std::size_t most, int timeout_ms) override {
-    if (!keys_) return Got(trapezoid_page_read(into, most));
+    if (!keys_) return ReadFile(into, most);
     const int n = trapezoid_page_await_keys(into, most, timeout_ms);
     if (n < 0) return {ReadStatus::kInterrupted}; // the line is drawn again at the new width
     if (n == 0) return {ReadStatus::kTimedOut};
@@ -79,7 +79,7 @@ class PageTerminal final : public TerminalIo,
   // The chosen file is all in the page: a read of it never waits.
   ReadResult ReadIfReady(char* into, std::size_t most) override {
     if (keys_) return {ReadStatus::kTimedOut};
-    return Got(trapezoid_page_read(into, most));
+    return ReadFile(into, most);
   }
   // A chosen file is all there; keys are waited for.
   bool InputReady() override { return !keys_; }
@@ -114,6 +114,13 @@ class PageTerminal final : public TerminalIo,
   void Quit() override {}
 
  private:
+  // The chosen file in reads of at most 4 KiB, whatever the terminal asks
+  // for: the page shows how much has been read after each, so its progress
+  // moves in small steps.
+  static ReadResult ReadFile(char* into, std::size_t most) {
+    constexpr std::size_t kFileRead = 4096;
+    return Got(trapezoid_page_read(into, most < kFileRead ? most : kFileRead));
+  }
   static ReadResult Got(std::size_t n) {
     return n == 0 ? ReadResult{ReadStatus::kEnded} : ReadResult{ReadStatus::kGot, n};
   }
