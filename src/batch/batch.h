@@ -58,9 +58,12 @@ class Batch {
   // The area of the dialogue's next problem (just read).
   numerics::Area AreaOf(const numerics::Problem& problem);
 
-  // For tests: the workers started, and the areas they have computed (the
-  // rest were computed by the dialogue's thread).
+  // For tests: the workers started, those asleep waiting for work (each
+  // counted once it waits, under the lock that a hand-over of work takes,
+  // so that work queued after the count is seen by it), and the areas the
+  // workers have computed (the rest were computed by the dialogue's thread).
   std::size_t Workers() const { return workers_.size(); }
+  unsigned WorkersAsleep() const { return sleepers_.load(); }
   std::uint64_t AreasByWorkers() const { return areas_by_workers_.load(); }
 
  private:

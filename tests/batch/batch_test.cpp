@@ -92,23 +92,44 @@ void TakeAll(batch::Batch& batch, Problems& source, const std::vector<Problem>& 
   }
 }
 
+// Whether `holds()` comes true within a deadline generous for a sanitized
+// build on a busy machine: it fails only where the condition never comes.
+template <typename Holds> bool Eventually(Holds holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Workers that have gone to sleep, with nothing queued, take the work queued
-// afterwards: some of the areas are theirs, not all the dialogue's.
+// afterwards. The dialogue's thread queues it and then asks for no area, so
+// it takes none of it itself: only a woken worker can compute it, and a
+// wake-up lost leaves it undone until the deadline fails the test.
 TEST(Batch, SleepingWorkersAreWokenForWorkQueuedLater) {
   std::vector<Problem> problems;
   for (std::uint16_t k = 0; k < 600; ++k) problems.push_back(Make(k % 50, 3, 4096));
+  const std::vector<numerics::Area> expected = AreasOf(problems);
   Problems source(problems);
   batch::Batch batch(4, source);
   // The first problem read ahead starts the workers; nothing comes after it
-  // for long enough that they go to sleep.
+  // until every worker sleeps (one of them has computed it).
   source.read = 3;
   source.there = 6;
   (void)batch.AreaOf(problems[0]);
   ASSERT_EQ(batch.Workers(), 3u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Eventually([&] { return batch.WorkersAsleep() == 3; }))
+      << batch.WorkersAsleep() << " of the workers asleep";
   const std::uint64_t before = batch.AreasByWorkers();
-  TakeAll(batch, source, problems, 3 * problems.size(), 1);
-  EXPECT_GT(batch.AreasByWorkers(), before);
+  // The dialogue takes the area done, and the rest is read ahead and queued.
+  source.read = 6;
+  source.there = 3 * problems.size();
+  const numerics::Area area = batch.AreaOf(problems[1]);
+  ASSERT_TRUE(area.value == expected[1].value && area.overflow == expected[1].overflow);
+  EXPECT_TRUE(Eventually([&] { return batch.AreasByWorkers() > before; }))
+      << "no sleeping worker took the work queued";
+  TakeAll(batch, source, problems, 3 * problems.size(), 2);
 }
 
 // More distinct problems than there are slots in flight, each slot used
