@@ -485,14 +485,25 @@ bool Session::PutSettingsBack() const {
   return OnTerminal() && ::tcsetattr(master_, TCSANOW, &before_) == 0;
 }
 
-void Session::HangUp() {
-  if (!OnTerminal()) return;
+bool Session::HangUp() {
+  if (!OnTerminal()) return false;
   job_ = ::tcgetpgrp(master_);
+  // The terminal hung up in one step first (TIOCVHANGUP, where the test may:
+  // it takes CAP_SYS_ADMIN), as closing its master side ends in. Closing it
+  // alone marks the program's side closed and wakes the program before it
+  // hangs that side up: in between, a read fails with EIO and a write goes
+  // unseen to the closed side, so that the program's end would hang on
+  // which of the two ran first.
+  const char* name = ::ptsname(master_);
+  const int slave = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const bool at_once = slave >= 0 && ::ioctl(slave, TIOCVHANGUP) == 0;
+  if (slave >= 0) ::close(slave);
   for (int* fd : {&input_, &output_}) {
     if (*fd == master_) *fd = -1;
   }
   ::close(master_);
   master_ = -1;
+  return at_once;
 }
 
 void Session::HangUpOutput() {

@@ -117,8 +117,11 @@ class Session {
   // as a shell or `stty` does while the program is stopped.
   bool PutSettingsBack() const;
   // On a terminal: the terminal hangs up (its master side is closed); the
-  // program's end is still awaited and reaped by End.
-  void HangUp();
+  // program's end is still awaited and reaped by End. True where it hung up
+  // in one step before (as root, TIOCVHANGUP): closing the master side alone
+  // leaves a moment in which the program's read fails and its write goes
+  // unseen, before its side has hung up.
+  bool HangUp();
   // Terminal::output_apart: the terminal of standard output hangs up, so
   // that every write to it fails from here on.
   void HangUpOutput();
