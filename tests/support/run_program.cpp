@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#if defined(__linux__)
+#include <sys/syscall.h> // the calls' numbers of the process table
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +141,10 @@ bool SameSettings(const termios& a, const termios& b) {
 // sleeps in (wchan) tells a write to a pipe or a terminal, and a poll, from
 // a wait for input or for a worker.
 bool WaitsForRoom(long pid) {
+#if !defined(__linux__)
+  (void)pid;
+  return false; // no such process table (HaveProcessTable)
+#else
   const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/";
   std::ifstream call(task + "syscall");
   long number = -1;
@@ -155,6 +161,7 @@ bool WaitsForRoom(long pid) {
   const bool writing = where.find("pipe_write") != std::string::npos ||
                        where.find("tty_write") != std::string::npos || where == "wait_woken";
   return (writing && first == "0x1") || where.find("do_sys_poll") != std::string::npos;
+#endif
 }
 
 std::string Joined(const std::vector<int>& numbers) {
@@ -496,7 +503,11 @@ bool Session::HangUp() {
   // which of the two ran first.
   const char* name = ::ptsname(master_);
   const int slave = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+#if defined(TIOCVHANGUP)
   const bool at_once = slave >= 0 && ::ioctl(slave, TIOCVHANGUP) == 0;
+#else
+  const bool at_once = false;
+#endif
   if (slave >= 0) ::close(slave);
   for (int* fd : {&input_, &output_}) {
     if (*fd == master_) *fd = -1;
@@ -636,6 +647,9 @@ bool WaitForRoom(pid_t pid, int reader) {
 }
 
 bool HaveProcessTable() {
+#if !defined(__linux__)
+  return false;
+#endif
   // This process's own main thread, which runs now; the kernel's function a
   // thread sleeps in is needed under an emulator only.
   const std::string self = std::to_string(::getpid());

@@ -77,7 +77,52 @@ function tmux(socket, ...words) {
   const env = { ...process.env, LC_ALL: 'C.UTF-8' };
   return childProcess.execFileSync('tmux', ['-u', '-S', socket, '-f', '/dev/null', ...words], { encoding: 'utf8', env });
 }
-async function onLinux(keys) {
+
+// Waits until `holds()` does; fails once `progress()` (what the wait looks
+// at) has not changed for a minute, so that a slow machine that moves on
+// never fails by its speed.
+async function waitUntil(holds, progress, what) {
+  let before = progress();
+  let still = Date.now();
+  while (!(await holds())) {
+    const now = progress();
+    if (now !== before) {
+      before = now;
+      still = Date.now();
+    } else if (Date.now() - still > 60000) {
+      throw new Error(`${what}: not in a minute without progress`);
+    }
+    await sleep(2);
+  }
+}
+
+// What the process table tells of the program `pid` (its main thread): the
+// bytes it has read, and whether it waits for a key with nothing pending
+// (blocked in pselect without a time-out: a lone Esc already taken as Esc,
+// which the wait after it decides). The number of pselect6 by processor.
+const pselect6 = { x64: '270', arm64: '72', ia32: '308' }[process.arch];
+function readSoFar(pid) {
+  try {
+    return Number(/rchar:\s*(\d+)/.exec(fs.readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
+  } catch {
+    return -1; // ended
+  }
+}
+function waitsForAKey(pid) {
+  let call;
+  try {
+    call = fs.readFileSync(`/proc/${pid}/task/${pid}/syscall`, 'utf8').trim().split(' ');
+  } catch {
+    return false;
+  }
+  return call.length > 5 && (pselect6 === undefined || call[0] === pselect6) && call[5] === '0x0';
+}
+
+// Keys one at a time: each once the program has read the one before and
+// waits for the next (or has ended), not after a fixed pause; done once it
+// has ended or waits for a key, and its screen shows `expected` (the
+// page's), or has stopped changing without it.
+async function onLinux(keys, expected) {
   const name = `linux-${Math.random().toString(36).slice(2)}`;
   const socket = path.join(scratch, name); // the emulator's server, in the scratch folder
   tmux(socket, 'new-session', '-d', '-x', '80', '-y', '24', '-s', 'run', 'sleep 1000');
@@ -88,27 +133,36 @@ async function onLinux(keys) {
     const statusFile = `${socket}.status`;
     tmux(socket, 'respawn-pane', '-k', '-t', 'run', '-e', 'LC_ALL=C.UTF-8',
       `'${program}'; echo $? >'${statusFile}'`);
-    await sleep(200);
-    for (const key of keys) {
-      tmux(socket, 'send-keys', '-t', 'run', '-H', ...[...Buffer.from(key)].map((b) => b.toString(16)));
-      await sleep(key === '\x1b' ? 200 : 20);
-    }
-    // Done once the program has ended, or once its screen has stayed the
-    // same for half a second (it waits for a key).
     const capture = () => tmux(socket, 'capture-pane', '-p', '-S', '-', '-E', '-', '-t', 'run')
       .split('\n').filter((row) => !row.startsWith('Pane is dead')).join('\n');
-    let screen = capture();
-    for (let same = 0, tries = 0; same < 10 && tries < 400; tries += 1) {
-      await sleep(50);
-      if (fs.existsSync(statusFile)) break;
-      const now = capture();
-      same = now === screen ? same + 1 : 0;
-      screen = now;
+    const ended = () => fs.existsSync(statusFile);
+    // The program, the one child of the pane's shell.
+    const shell = tmux(socket, 'display-message', '-p', '-t', 'run', '#{pane_pid}').trim();
+    const children = () => {
+      try {
+        return fs.readFileSync(`/proc/${shell}/task/${shell}/children`, 'utf8').trim();
+      } catch {
+        return '';
+      }
+    };
+    await waitUntil(() => ended() || children() !== '', capture, 'the program never started');
+    const pid = children().split(' ')[0];
+    await waitUntil(() => ended() || waitsForAKey(pid), capture, 'the first prompt never waited for a key');
+    for (const key of keys) {
+      const before = readSoFar(pid);
+      tmux(socket, 'send-keys', '-t', 'run', '-H', ...[...Buffer.from(key)].map((b) => b.toString(16)));
+      const taken = () => ended() || readSoFar(pid) < 0 ||
+        (readSoFar(pid) >= before + Buffer.byteLength(key) && waitsForAKey(pid));
+      await waitUntil(taken, capture, `the key ${JSON.stringify(key)} never taken`);
     }
-    await sleep(50); // the status file is written just before the pane dies
-    screen = capture();
-    const status = fs.existsSync(statusFile) ? fs.readFileSync(statusFile, 'utf8').trim() : '';
-    return { screen: rowsOf(screen), exitCode: status === '' ? null : Number(status) };
+    // The screen as the emulator shows it once it has caught up with the
+    // program's last output, and the status once the program has ended and
+    // its status file is written; a screen that differs is told by the
+    // comparison after a minute without change.
+    const done = () => rowsOf(capture()) === expected && (ended() || waitsForAKey(pid));
+    await waitUntil(done, capture, 'the expected screen').catch(() => {});
+    const status = ended() ? fs.readFileSync(statusFile, 'utf8').trim() : '';
+    return { screen: rowsOf(capture()), exitCode: status === '' ? null : Number(status) };
   } finally {
     tmux(socket, 'kill-server');
   }
@@ -152,8 +206,8 @@ const transcripts = {
 
 for (const [name, transcript] of Object.entries(transcripts)) {
   test(`the same screen as the Linux program: ${name}`, async () => {
-    const linux = await onLinux(transcript.keys);
     const page = await inPage(transcript.keys);
+    const linux = await onLinux(transcript.keys, page.screen);
     assert.equal(page.screen, linux.screen);
     assert.match(page.screen, transcript.shows || /^\n Input Left Point : /);
     assert.equal(linux.exitCode, transcript.exitCode);
@@ -198,11 +252,14 @@ test('the picture after each area is the one --plot writes', async () => {
   assert.equal(await page.evaluate(() => window.trapezoid.picture), null);
   for (const [left, right, sections] of [[0, 1, 2], [1e-3, 2e-3, 1], [-2.5, 10, 65535], [4, -1, 7]]) {
     for (const key of keysOf(`${left}\r${right}\r${sections}\r`)) await press(page, key);
-    const picture = await page.evaluate(() => window.trapezoid.picture);
-    assert.equal(picture, plotOnLinux(left, right, sections));
+    // The picture is replaced at most ten times a second, as --plot does: one
+    // held back comes once its time has come.
+    const expected = plotOnLinux(left, right, sections);
+    await page.waitForFunction((svg) => window.trapezoid.picture === svg, expected, { timeout: 300000 })
+      .catch(() => {});
+    assert.equal(await page.evaluate(() => window.trapezoid.picture), expected);
     const shown = await page.evaluate(() => document.getElementById('picture').src);
     assert.match(shown, /^blob:/);
-    await sleep(120); // the picture is replaced at most ten times a second, as --plot does
   }
   if (process.env.TRAPEZOID_SCREENSHOT) {
     await page.screenshot({ path: process.env.TRAPEZOID_SCREENSHOT });
@@ -216,7 +273,7 @@ async function runFile(contents) {
   const file = path.join(scratch, 'problems.txt');
   fs.writeFileSync(file, contents);
   await page.setInputFiles('#problems', file);
-  await page.waitForFunction(() => window.trapezoid.exitCode !== null);
+  await page.waitForFunction(() => window.trapezoid.exitCode !== null, null, { timeout: 300000 });
   const download = page.waitForEvent('download');
   await page.click('#save');
   const saved = path.join(scratch, 'saved.txt');
