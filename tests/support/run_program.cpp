@@ -70,8 +70,7 @@ class Deadline {
   }
   int MillisecondsLeft() {
     Look();
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until_ - Clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until_ - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
   }
 
@@ -548,8 +547,8 @@ Outcome Session::End() {
   if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
   // The program's process id, then how it ended.
-  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%*d %d %d %ld %d", &o.exit_code,
-                                  &o.signal, &o.peak_rss_kb, &o.typed_left) != 4) {
+  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%*d %d %d %ld %d", &o.exit_code, &o.signal,
+                                  &o.peak_rss_kb, &o.typed_left) != 4) {
     o.exit_code = -1;
   }
   if (kEmulated && o.signal != 0) DropEmulatorNote(o.err);

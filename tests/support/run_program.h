@@ -158,8 +158,8 @@ class Session {
   bool reaped_ = false;
   std::uint64_t moved_ = 0; // bytes sent and read so far: the progress
   pid_t program_ = -1;      // once ProgramPid has read it
-  int master_ = -1; // on a terminal: its master side
-  pid_t job_ = -1;  // after a hang-up: the foreground job it had
+  int master_ = -1;         // on a terminal: its master side
+  pid_t job_ = -1;          // after a hang-up: the foreground job it had
   int input_ = -1;
   int shared_input_ = -1;
   int output_ = -1; // on a terminal: the master side, also the input
