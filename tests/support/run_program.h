@@ -118,7 +118,8 @@ class Session {
   bool PutSettingsBack() const;
   // On a terminal: the terminal hangs up (its master side is closed); the
   // program's end is still awaited and reaped by End. True where it hung up
-  // in one step before (as root, TIOCVHANGUP): closing the master side alone
+  // in one step before (TIOCVHANGUP: as root, and natively, as the user-mode
+  // emulator passes no such call on): closing the master side alone
   // leaves a moment in which the program's read fails and its write goes
   // unseen, before its side has hung up.
   bool HangUp();

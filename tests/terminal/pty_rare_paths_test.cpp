@@ -308,7 +308,10 @@ TEST(HangUp, WhileEditingEndsTheInput) {
     }
     ASSERT_TRUE(s.WaitFor(prompts[c.lines.size()]) && s.WaitRaw() && s.Type("12") &&
                 s.WaitFor("12"));
-    if (!s.HangUp()) GTEST_SKIP() << "the terminal cannot be hung up in one step here (as root)";
+    if (!s.HangUp()) {
+      GTEST_SKIP() << "the terminal cannot be hung up in one step here (it takes root, and an "
+                      "emulator that passes the call on)";
+    }
     const Outcome o = s.End();
     EXPECT_EQ(Ending(o), c.ending) << Describe(o);
     EXPECT_EQ(o.err, c.err);
