@@ -16,11 +16,11 @@
 
 #include "checked_run.h"
 #include "number_text/number_text.h"
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace {
 
-using numerics::Real;
+using real::Real;
 
 using bench::Check;
 using bench::Opaque;
@@ -106,7 +106,7 @@ Values MakeValues(bool areas) {
       if (i % 2 == 1) v.value[i].exponent = static_cast<std::uint8_t>(v.value[i].exponent + 12);
     } else {
       const int e = 129 - 40 + static_cast<int>(random() % 90);
-      v.value[i] = Real{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
+      v.value[i] = Real{real::kSignificandTop | (random() & (real::kSignificandTop - 1)),
                         static_cast<std::uint8_t>(e), random() % 2 == 0};
     }
   }

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+#include "area/trapezoid.h"
 #include "checked_run.h"
 #include "number_text/number_text.h"
-#include "numerics/trapezoid.h"
 #include "platform/replace_file.h"
 #include "plot/plot.h"
 
@@ -24,7 +24,7 @@ struct Problem {
     problem.left = *number_text::ParseReal("-1.5");
     problem.right = *number_text::ParseReal("2.25");
     problem.sections = sections;
-    problem.area = numerics::TrapezoidArea(problem.left, problem.right, sections).value;
+    problem.area = area::TrapezoidArea(problem.left, problem.right, sections).value;
     text = number_text::FormatReal(problem.area, 10, 2);
     problem.area_text = text.view();
   }

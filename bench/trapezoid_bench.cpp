@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <random>
 
+#include "area/area_operations.h"
+#include "area/trapezoid.h"
+#include "area/trapezoid_lanes.h"
 #include "checked_run.h"
-#include "numerics/area_operations.h"
-#include "numerics/real.h"
-#include "numerics/trapezoid.h"
-#include "numerics/trapezoid_lanes.h"
+#include "real/real.h"
 
 namespace {
 
-using numerics::Real;
+using real::Real;
 
 using bench::Check;
 using bench::Opaque;
@@ -33,11 +33,11 @@ template <typename T> struct Problem {
 // and a narrow one far from zero, where every abscissa's sum drops bits of
 // the smaller operand.
 Problem<double> g_double_problem{0.0, 1.0};
-Problem<Real> g_real_problem{numerics::RealFromWhole(0), numerics::RealFromWhole(1)};
+Problem<Real> g_real_problem{real::RealFromWhole(0), real::RealFromWhole(1)};
 Problem<double> g_double_across_zero{-1.0, 1.0};
-Problem<Real> g_real_across_zero{numerics::RealFromDouble(-1.0), numerics::RealFromWhole(1)};
+Problem<Real> g_real_across_zero{real::RealFromDouble(-1.0), real::RealFromWhole(1)};
 Problem<double> g_double_far{1000.0, 1001.0};
-Problem<Real> g_real_far{numerics::RealFromWhole(1000), numerics::RealFromWhole(1001)};
+Problem<Real> g_real_far{real::RealFromWhole(1000), real::RealFromWhole(1001)};
 double g_double_result;
 Real g_real_result;
 
@@ -73,10 +73,10 @@ template <Problem<double>* kProblem> void BM_Double(benchmark::State& state) {
 // the result is checked against the plain loop's, computed outside the
 // timing.
 template <Problem<Real>* kProblem,
-          numerics::Area (*kArea)(Real, Real, std::uint16_t) = numerics::TrapezoidArea>
+          area::Area (*kArea)(Real, Real, std::uint16_t) = area::TrapezoidArea>
 void BM_Real(benchmark::State& state) {
   const auto n = static_cast<std::uint16_t>(state.range(0));
-  const Real expected = numerics::TrapezoidAreaReference(kProblem->left, kProblem->right, n).value;
+  const Real expected = area::TrapezoidAreaReference(kProblem->left, kProblem->right, n).value;
   for (auto _ : state) {
     const Problem<Real>* problem = Opaque(kProblem);
     *Opaque(&g_real_result) = kArea(problem->left, problem->right, n).value;
@@ -89,22 +89,21 @@ void BM_Real(benchmark::State& state) {
 // The area with its sections summed by the given kernel of the lanes,
 // whether or not the processor would choose it (the plain loop where that
 // kernel does not run here), to compare the widths on one machine.
-template <numerics::LaneKernel kKernel>
-numerics::Area AreaBy(Real left, Real right, std::uint16_t n) {
-  const numerics::LaneKernel kernel =
-      numerics::LaneKernelRuns(kKernel) ? kKernel : numerics::LaneKernel::kPlain;
-  return numerics::TrapezoidAreaBy(kernel, left, right, n);
+template <area::LaneKernel kKernel> area::Area AreaBy(Real left, Real right, std::uint16_t n) {
+  const area::LaneKernel kernel =
+      area::LaneKernelRuns(kKernel) ? kKernel : area::LaneKernel::kPlain;
+  return area::TrapezoidAreaBy(kernel, left, right, n);
 }
 
 BENCHMARK(BM_Double<&g_double_problem>)->Name("BM_TrapezoidDouble")->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem>)->Name("BM_TrapezoidReal")->Arg(65535);
-BENCHMARK(BM_Real<&g_real_problem, numerics::TrapezoidAreaReference>)
+BENCHMARK(BM_Real<&g_real_problem, area::TrapezoidAreaReference>)
     ->Name("BM_TrapezoidRealPlainLoop")
     ->Arg(65535);
-BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kFour>>)
+BENCHMARK(BM_Real<&g_real_problem, AreaBy<area::LaneKernel::kFour>>)
     ->Name("BM_TrapezoidRealFourLanes")
     ->Arg(65535);
-BENCHMARK(BM_Real<&g_real_problem, AreaBy<numerics::LaneKernel::kEight>>)
+BENCHMARK(BM_Real<&g_real_problem, AreaBy<area::LaneKernel::kEight>>)
     ->Name("BM_TrapezoidRealEightLanes")
     ->Arg(65535);
 BENCHMARK(BM_Double<&g_double_across_zero>)->Name("BM_TrapezoidDoubleAcrossZero")->Arg(65535);
@@ -129,12 +128,12 @@ Operands MakeOperands(bool halves) {
   std::mt19937_64 random(7);
   Operands o;
   auto real = [&](int exponent) {
-    return Real{numerics::kSignificandTop | (random() & (numerics::kSignificandTop - 1)),
+    return Real{real::kSignificandTop | (random() & (real::kSignificandTop - 1)),
                 static_cast<std::uint8_t>(exponent), false};
   };
   for (std::size_t i = 0; i < kPairs; ++i) {
     o.a[i] = real(120 + static_cast<int>(random() % 20));
-    o.b[i] = halves ? numerics::RealFromWhole(2) : real(120 + static_cast<int>(random() % 20));
+    o.b[i] = halves ? real::RealFromWhole(2) : real(120 + static_cast<int>(random() % 20));
   }
   return o;
 }
@@ -158,11 +157,11 @@ void BM_Operation(benchmark::State& state) {
   Check(state, same);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPairs));
 }
-BENCHMARK(BM_Operation<numerics::Add>)->Name("BM_RealAdd");
-BENCHMARK(BM_Operation<numerics::Sub>)->Name("BM_RealSub");
-BENCHMARK(BM_Operation<numerics::Mul>)->Name("BM_RealMul");
-BENCHMARK(BM_Operation<numerics::Div>)->Name("BM_RealDiv");
-BENCHMARK(BM_Operation<numerics::Div, true>)->Name("BM_RealDivByTwo");
+BENCHMARK(BM_Operation<area::Add>)->Name("BM_RealAdd");
+BENCHMARK(BM_Operation<area::Sub>)->Name("BM_RealSub");
+BENCHMARK(BM_Operation<area::Mul>)->Name("BM_RealMul");
+BENCHMARK(BM_Operation<area::Div>)->Name("BM_RealDiv");
+BENCHMARK(BM_Operation<area::Div, true>)->Name("BM_RealDivByTwo");
 
 } // namespace
 

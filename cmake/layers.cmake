@@ -1,7 +1,7 @@
-# The layers of the program as libraries, one for each layer that
-# tools/check-layers names, each linked with the layers it may call and no
-# others. Their sources are added by the folders (target_sources on
-# trapezoid_<layer>).
+# The layers of the program as libraries, one for each layer of the list in
+# src/CMakeLists.txt (which tools/check-layers reads too), each linked with
+# the layers it may call and no others. Their sources are added by the
+# folders of their names (target_sources on trapezoid_<layer>).
 #
 #   trapezoid_layer(<layer> [INTERFACE] [BELOW <layer>...])
 #

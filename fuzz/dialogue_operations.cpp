@@ -8,16 +8,16 @@
 
 namespace fuzz {
 
-numerics::Rounded ProgramOperation(model::Op op, numerics::Real a, numerics::Real b) {
+real::Rounded ProgramOperation(model::Op op, real::Real a, real::Real b) {
   switch (op) {
   case model::Op::kAdd:
-    return numerics::RoundedAdd(a, b);
+    return real::RoundedAdd(a, b);
   case model::Op::kSub:
-    return numerics::RoundedSub(a, b);
+    return real::RoundedSub(a, b);
   case model::Op::kMul:
-    return numerics::RoundedMul(a, b);
+    return real::RoundedMul(a, b);
   case model::Op::kDiv:
-    return numerics::RoundedDiv(a, b);
+    return real::RoundedDiv(a, b);
   }
   return {};
 }

@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line/command_line.h"
 #include "platform/processors.h"
 #include "platform/terminal_io.h"
+#include "program/command_line.h"
 
 namespace {
 
@@ -103,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
 
   // What the rules give.
-  command_line::Action expected = command_line::Action::kDialogue;
+  program::Action expected = program::Action::kDialogue;
   std::string_view refused;
   unsigned jobs = platform::ProcessorsAvailable();
   std::string plot;
   bool plotted = false;
   const auto refuse = [&](std::string_view w) {
-    expected = command_line::Action::kUnexpected;
+    expected = program::Action::kUnexpected;
     refused = w;
   };
   for (std::size_t k = 0; k < words.size(); ++k) {
@@ -141,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       refuse(w);
       break;
     }
-    if (expected == command_line::Action::kDialogue)
-      expected = w == "--version" ? command_line::Action::kVersion : command_line::Action::kHelp;
+    if (expected == program::Action::kDialogue)
+      expected = w == "--version" ? program::Action::kVersion : program::Action::kHelp;
   }
 
   const Stream out = OpenStream();
@@ -157,11 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     ::dup2(err.write_end, 2);
   }
-  const command_line::Request request =
-      command_line::Parse(static_cast<int>(argv.size() - 1), argv.data());
-  const int code = request.action == command_line::Action::kDialogue
+  const program::Request request =
+      program::ParseArguments(static_cast<int>(argv.size() - 1), argv.data());
+  const int code = request.action == program::Action::kDialogue
                        ? 0
-                       : command_line::Answer(request, platform::StandardTerminal());
+                       : program::Answer(request, platform::StandardTerminal());
   ::dup2(saved_out, 1);
   ::dup2(saved_err, 2);
   const std::string shown = Drain(out);
@@ -170,17 +170,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (code != 0 && code != 2 && code != 101)
     Fail("an exit code other than 0, 2 or 101", shown, errors);
   if (request.action != expected) Fail("the arguments were read as another request", shown, errors);
-  if (expected != command_line::Action::kUnexpected) {
+  if (expected != program::Action::kUnexpected) {
     if (request.settings.jobs != jobs) Fail("another count of jobs", shown, errors);
     if ((request.settings.plot_file != nullptr) != plotted ||
         (plotted && plot != request.settings.plot_file))
       Fail("another picture file", shown, errors);
   }
   switch (expected) {
-  case command_line::Action::kDialogue:
+  case program::Action::kDialogue:
     if (!shown.empty() || !errors.empty()) Fail("the dialogue's arguments wrote", shown, errors);
     break;
-  case command_line::Action::kUnexpected: {
+  case program::Action::kUnexpected: {
     const std::string message =
         "trapezoid: unexpected argument '" + std::string(refused) + "'\n" + std::string(kUsage);
     if (code != 2) Fail("a refused argument did not exit with 2", shown, errors);
@@ -191,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("another argument refused", shown, errors);
     break;
   }
-  case command_line::Action::kHelp:
-  case command_line::Action::kVersion: {
+  case program::Action::kHelp:
+  case program::Action::kVersion: {
     if (!errors.empty()) Fail("an answer wrote on standard error", shown, errors);
     if (out_closed) {
       if (code != 101)
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     if (code != 0) Fail("an answer written did not exit with 0", shown, errors);
-    const bool help = expected == command_line::Action::kHelp;
+    const bool help = expected == program::Action::kHelp;
     const std::string version = "trapezoid " TRAPEZOID_VERSION "\n"
                                 "Copyright (C) 2026 the trapezoid developers\n"
                                 "License MIT: <https://opensource.org/licenses/MIT>\n";

@@ -24,7 +24,7 @@
 
 #include "dialogue_texts.h"
 #include "screen_model.h"
-#include "terminal/escape_echo.h"
+#include "terminal/escape_sequences.h"
 #include "terminal/key_decoder.h"
 #include "terminal/line_editor.h"
 #include "terminal/terminal.h"
@@ -129,16 +129,16 @@ void CheckScreen(Screen& screen, std::string_view prompt, const EditLine& line) 
 }
 
 // The screen one run of the editor is shown on, and how its echo gets there:
-// as the bytes of an Echo played on the model, or as the operations
+// as the bytes of EscapeSequences played on the model, or as the operations
 // themselves applied to it.
 struct Shown {
   Shown(std::size_t width, bool deferred, screen_model::Columns widths, bool as_operations)
       : screen(width, deferred, widths), direct(as_operations) {}
 
-  ScreenOps& Ops() {
+  platform::ScreenOps& Ops() {
     echo.Clear();
     ops.ClearCounts();
-    return direct ? static_cast<ScreenOps&>(ops) : echo;
+    return direct ? static_cast<platform::ScreenOps&>(ops) : echo;
   }
 
   // What a key other than Enter showed: never a new row of its own accord,
@@ -147,7 +147,7 @@ struct Shown {
     if (direct) {
       Require(ops.line_ends == 0, "the echo starts a new line in the middle of a line");
     } else {
-      Require(echo.length < Echo::kCapacity, "an echo cut short");
+      Require(echo.length < EscapeSequences::kCapacity, "an echo cut short");
       Play({echo.bytes, echo.length});
     }
     if (screen.fault != nullptr) Fail(screen.fault);
@@ -167,7 +167,7 @@ struct Shown {
     if (direct) {
       Require(ops.line_ends == 1 && ops.line_end_at == 1, "a redraw not on a fresh line");
     } else {
-      Require(echo.length < Echo::kCapacity, "a redraw echo cut short");
+      Require(echo.length < EscapeSequences::kCapacity, "a redraw echo cut short");
       Require(std::string_view(echo.bytes, echo.length).substr(0, 2) == "\r\n",
               "a redraw not on a fresh line");
       screen.NewLine();
@@ -184,7 +184,7 @@ struct Shown {
 
   Screen screen;
   bool direct;
-  Echo echo;
+  EscapeSequences echo;
   screen_model::OpsScreen ops{screen};
 };
 

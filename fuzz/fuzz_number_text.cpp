@@ -16,14 +16,14 @@
 
 #include "fuzz_support.h"
 #include "number_text/number_text.h"
-#include "numerics/real.h"
+#include "real/real.h"
 
 #include "text_model.h"
 
 namespace {
 
 using number_text::FixedText;
-using numerics::Real;
+using real::Real;
 
 [[noreturn]] void Fail(const char* what, std::string_view text) {
   std::fprintf(stderr, "fuzz_number_text: %s for \"%.*s\"\n", what, static_cast<int>(text.size()),
@@ -124,12 +124,12 @@ void CheckFormat(Real x, int width, int decimals) {
 
   // Read back, the text is the value to within half a unit of its last
   // decimal and the rounding of twelve significant digits.
-  const double v = numerics::ToDouble(x);
+  const double v = real::ToDouble(x);
   if (decimals == 2 && std::fabs(v) < 1e30) {
     const std::string_view number = s.substr(s.find_first_not_of(' '));
     const std::optional<Real> back = number_text::ParseReal(number);
     Require(back.has_value(), "a written Real does not read back", s);
-    const double err = std::fabs(numerics::ToDouble(*back) - v);
+    const double err = std::fabs(real::ToDouble(*back) - v);
     Require(err <= 0.0051 + std::fabs(v) * 1e-10, "a written Real reads back as another value", s);
   }
 }

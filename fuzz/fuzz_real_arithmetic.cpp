@@ -8,18 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "area/area_operations.h"
 #include "exact_model.h"
 #include "fuzz_support.h"
-#include "numerics/area_operations.h"
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace {
 
-using numerics::Real;
+using real::Real;
 
 [[noreturn]] void Fail(const char* what, model::Op op, Real a, Real b) {
   std::fprintf(stderr, "fuzz_real_arithmetic: %s for op %d, %a and %a\n", what,
-               static_cast<int>(op), numerics::ToDouble(a), numerics::ToDouble(b));
+               static_cast<int>(op), real::ToDouble(a), real::ToDouble(b));
   std::abort();
 }
 
@@ -28,13 +28,13 @@ constexpr report::Location kAt{0x0002, 0x00FF};
 Real Program(model::Op op, Real a, Real b) {
   switch (op) {
   case model::Op::kAdd:
-    return numerics::Add(a, b, kAt);
+    return area::Add(a, b, kAt);
   case model::Op::kSub:
-    return numerics::Sub(a, b, kAt);
+    return area::Sub(a, b, kAt);
   case model::Op::kMul:
-    return numerics::Mul(a, b, kAt);
+    return area::Mul(a, b, kAt);
   case model::Op::kDiv:
-    return numerics::Div(a, b, kAt);
+    return area::Div(a, b, kAt);
   }
   std::abort();
 }
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Real got{};
   try {
     got = Program(op, a, b);
-  } catch (const numerics::AreaOverflow& stop) {
+  } catch (const area::AreaOverflow& stop) {
     overflow = true;
     if (stop.at.segment != kAt.segment || stop.at.offset != kAt.offset)
       Fail("an overflow at another location", op, a, b);

@@ -6,22 +6,22 @@
 #include <cstdint>
 
 #include "exact_model.h"
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace fuzz {
 
 // Six bytes as a well-formed Real: exponent byte, sign bit, 39 fraction bits.
-inline numerics::Real RealFromBytes(const std::uint8_t* b) {
+inline real::Real RealFromBytes(const std::uint8_t* b) {
   std::uint64_t fraction = 0;
   for (int i = 1; i < 6; ++i) fraction = (fraction << 8) | b[i];
   const bool negative = (fraction >> 39) != 0;
   fraction &= (std::uint64_t{1} << 39) - 1;
-  if (b[0] == 0) return numerics::Real{};
-  return numerics::Real{numerics::kSignificandTop | fraction, b[0], negative};
+  if (b[0] == 0) return real::Real{};
+  return real::Real{real::kSignificandTop | fraction, b[0], negative};
 }
 
 // One of the program's Real operations, by the exact model's name for it
 // (dialogue_operations.cpp).
-numerics::Rounded ProgramOperation(model::Op op, numerics::Real a, numerics::Real b);
+real::Rounded ProgramOperation(model::Op op, real::Real a, real::Real b);
 
 } // namespace fuzz

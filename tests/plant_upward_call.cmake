@@ -16,7 +16,7 @@ namespace console {
 void PlantedCallee() {}
 } // namespace console
 ]])
-file(APPEND ${copy}/src/numerics/real.cpp [[
+file(APPEND ${copy}/src/real/real.cpp [[
 namespace console {
 void PlantedCallee();
 } // namespace console

@@ -168,9 +168,20 @@
     };
   }
 
+  // The program is built with WebAssembly's 128-bit vectors (SIMD): a
+  // function returning one, which a browser without them does not take.
+  const hasVectors = WebAssembly.validate(new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11,
+  ]));
+
   // A run of the program: the dialogue on the keys (input null), or a
   // chosen file's bytes as standard input.
   function start(input) {
+    if (!hasVectors) {
+      statusLine.textContent = 'This browser cannot run the program: it lacks the 128-bit vectors '
+        + 'of WebAssembly (SIMD), which every current browser has. Please update it.';
+      return;
+    }
     term.reset();
     endedLine.hidden = true;
     saveLink.hidden = true;

@@ -9,10 +9,33 @@ set_target_properties(trapezoid PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${page_dir})
 # unwound and resumed, so the page is never blocked and needs no threads
 # (and so no special headers from the server). The module is made by the
 # page (createTrapezoid), once for each run; its end is the program's exit.
-target_link_options(trapezoid PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+# The area and the number type never wait, but Asyncify would instrument
+# the area all the same (its overflow's exception goes through JavaScript),
+# and an instrumented loop runs slower: their functions, by name as the
+# program's names section gives them, are left out (one pattern a line, '*'
+# any text). tests/web/asyncify_check.js holds every function of the area's
+# and the number type's libraries against the instrumented ones, and each
+# pattern against the functions it must match.
+set(asyncify_remove "area::*" "real::*")
+set(asyncify_remove_file ${PROJECT_BINARY_DIR}/asyncify-remove.txt)
+list(JOIN asyncify_remove "\n" asyncify_remove_lines)
+file(GENERATE OUTPUT ${asyncify_remove_file} CONTENT "${asyncify_remove_lines}\n")
+set(page_link_options
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${asyncify_remove_file}
   -sMODULARIZE -sEXPORT_NAME=createTrapezoid
   -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web)
+target_link_options(trapezoid PRIVATE ${page_link_options})
+set_property(TARGET trapezoid APPEND PROPERTY LINK_DEPENDS ${asyncify_remove_file})
+
+# The same program with its functions' names kept, apart from the page, for
+# that check.
+get_target_property(program_sources trapezoid SOURCES)
+get_target_property(program_libraries trapezoid LINK_LIBRARIES)
+add_executable(trapezoid_names ${program_sources})
+target_link_libraries(trapezoid_names PRIVATE ${program_libraries})
+target_link_options(trapezoid_names PRIVATE ${page_link_options} --profiling-funcs)
+set_target_properties(trapezoid_names PROPERTIES LINK_DEPENDS ${asyncify_remove_file}
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/names)
 
 # The widget from the npm registry, installed from the lock file into the
 # build folder.

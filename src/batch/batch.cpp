@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/signals.h"
+
 namespace batch {
 namespace {
 
@@ -15,21 +17,23 @@ constexpr std::size_t kSlotsPerJob = 64;
 // computation is cheaper than the hand-over.
 constexpr std::uint16_t kWorthAWorker = 1024;
 
-// The numbers of a problem as the dialogue's reads will take them, read
-// ahead from `at`; `got` tells why the reads stopped.
-struct ReadsAhead {
+// The reads of a problem's numbers (area::TakeProblem) on the lookahead:
+// the numbers as the dialogue's reads will take them, read ahead from `at`;
+// `got` tells why the reads stopped.
+struct LookaheadReads {
   Source& source;
   console::Lookahead at;
-  console::Ahead got = console::Ahead::kNumber;
+  console::NumberAheadResult got = console::NumberAheadResult::kNumber;
 
-  bool Point(bool /*left*/, numerics::Real& value) {
-    got = source.RealAhead(at, value);
-    return got == console::Ahead::kNumber;
-  }
-  void Swapped(numerics::Real /*left*/, numerics::Real /*right*/) {}
-  bool Count(std::int32_t& value) {
-    got = source.WholeAhead(at, value);
-    return got == console::Ahead::kNumber;
+  bool Left(real::Real& value) { return Took(source.ReadRealAhead(at, value)); }
+  bool Right(real::Real& value) { return Took(source.ReadRealAhead(at, value)); }
+  void Swapped(real::Real /*left*/, real::Real /*right*/) {}
+  bool Count(std::int32_t& value) { return Took(source.ReadWholeAhead(at, value)); }
+
+  // Keeps how the read went: true for a number.
+  bool Took(console::NumberAheadResult result) {
+    got = result;
+    return got == console::NumberAheadResult::kNumber;
   }
 };
 
@@ -37,13 +41,13 @@ struct ReadsAhead {
 // kNumber with the problem; kNotYet when not all of it is there yet; kStop
 // where the dialogue will end or stop with an error (a count of 0, the end of
 // input, a number of the wrong form).
-console::Ahead NextProblem(Source& source, console::Lookahead& ahead, numerics::Problem& problem) {
-  ReadsAhead reads{source, ahead};
-  if (!numerics::TakeProblem(reads, problem.left, problem.right, problem.sections))
-    return reads.got;
-  if (problem.sections == 0) return console::Ahead::kStop;
+console::NumberAheadResult NextProblem(Source& source, console::Lookahead& ahead,
+                                       area::Problem& problem) {
+  LookaheadReads reads{source, ahead};
+  if (!area::TakeProblem(reads, problem.left, problem.right, problem.sections)) return reads.got;
+  if (problem.sections == 0) return console::NumberAheadResult::kStop;
   ahead = reads.at;
-  return console::Ahead::kNumber;
+  return console::NumberAheadResult::kNumber;
 }
 
 // Waits that spin before they sleep: a spin costs a processor that would
@@ -81,34 +85,34 @@ Batch::~Batch() {
   for (std::thread& worker : workers_) worker.detach();
 }
 
-numerics::Area Batch::AreaOf(const numerics::Problem& problem) {
+area::Area Batch::AreaOf(const area::Problem& problem) {
   if (head_ < tail_) {
     Slot& slot = At(head_);
     WaitFor(head_++);
     if (slot.problem == problem) {
-      const numerics::Area area = slot.area;
-      ReadAhead();
+      const area::Area area = slot.area;
+      ReadProblemsAhead();
       return area;
     }
-    DropAhead();
+    DropProblemsAhead();
   }
   // Nothing read ahead reaches this problem: reading ahead starts afresh
   // behind it, once a problem is worth a worker.
-  if (jobs_ > 1 && (ahead_ || problem.sections >= kWorthAWorker)) {
-    ahead_ = source_.FromHere();
+  if (jobs_ > 1 && (lookahead_ || problem.sections >= kWorthAWorker)) {
+    lookahead_ = source_.FromHere();
     small_run_ = 0;
-    ReadAhead();
+    ReadProblemsAhead();
   }
-  return numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
+  return area::TrapezoidArea(problem.left, problem.right, problem.sections);
 }
 
-void Batch::ReadAhead() {
-  while (ahead_ && tail_ - head_ < slot_count_) {
-    numerics::Problem problem{};
-    const console::Ahead got = NextProblem(source_, *ahead_, problem);
-    if (got == console::Ahead::kNotYet) break;
-    if (got == console::Ahead::kStop) {
-      ahead_.reset();
+void Batch::ReadProblemsAhead() {
+  while (lookahead_ && tail_ - head_ < slot_count_) {
+    area::Problem problem{};
+    const console::NumberAheadResult got = NextProblem(source_, *lookahead_, problem);
+    if (got == console::NumberAheadResult::kNotYet) break;
+    if (got == console::NumberAheadResult::kStop) {
+      lookahead_.reset();
       break;
     }
     Slot& slot = At(tail_);
@@ -116,9 +120,9 @@ void Batch::ReadAhead() {
     if (problem.sections < kWorthAWorker) {
       // Cheaper here than on a worker; a long run of such problems ends the
       // reading ahead until the next large one.
-      slot.area = numerics::TrapezoidArea(problem.left, problem.right, problem.sections);
+      slot.area = area::TrapezoidArea(problem.left, problem.right, problem.sections);
       slot.done.store(true, std::memory_order_relaxed);
-      if (++small_run_ >= slot_count_) ahead_.reset();
+      if (++small_run_ >= slot_count_) lookahead_.reset();
     } else {
       small_run_ = 0;
       Queue();
@@ -161,7 +165,7 @@ bool Batch::Claim(std::uint64_t& number) {
 
 void Batch::Compute(std::uint64_t number) {
   Slot& slot = At(number);
-  slot.area = numerics::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
+  slot.area = area::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
   // The slot is the dialogue's again from here on.
   slot.done.store(true);
   if (waiting_for_.load() == number + 1) {
@@ -186,21 +190,21 @@ void Batch::WaitFor(std::uint64_t problem) {
   }
 }
 
-void Batch::DropAhead() {
+void Batch::DropProblemsAhead() {
   // The queued problems not yet taken are taken here and not computed.
   const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
   for (std::uint64_t next = queue_next_.exchange(end); next < end; ++next) {
     At(queue_[Place(next, slot_count_)]).done.store(true, std::memory_order_relaxed);
   }
   for (; head_ < tail_; ++head_) WaitFor(head_);
-  ahead_.reset();
+  lookahead_.reset();
 }
 
 void Batch::StartWorkers() {
   workers_started_ = true;
   workers_.reserve(jobs_ - 1);
   // Workers start with every signal blocked: they inherit this mask.
-  const console::SignalsHeld held;
+  const platform::SignalsHeld held;
   for (unsigned i = 1; i < jobs_; ++i) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "area/problem.h"
+#include "area/trapezoid.h"
 #include "console/console.h"
-#include "numerics/problem.h"
-#include "numerics/real.h"
-#include "numerics/trapezoid.h"
+#include "real/real.h"
 
 namespace batch {
 
@@ -36,8 +36,9 @@ class Source {
   virtual std::optional<console::Lookahead> FromHere() = 0;
   // The next number as the dialogue's read will take it, `at` moved past it
   // and the rest of its line.
-  virtual console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) = 0;
-  virtual console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) = 0;
+  virtual console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) = 0;
+  virtual console::NumberAheadResult ReadWholeAhead(console::Lookahead& at,
+                                                    std::int32_t& value) = 0;
 
  protected:
   ~Source() = default;
@@ -56,7 +57,7 @@ class Batch {
   Batch& operator=(const Batch&) = delete;
 
   // The area of the dialogue's next problem (just read).
-  numerics::Area AreaOf(const numerics::Problem& problem);
+  area::Area AreaOf(const area::Problem& problem);
 
   // For tests: the workers started, those asleep waiting for work (each
   // counted once it waits, under the lock that a hand-over of work takes,
@@ -68,8 +69,8 @@ class Batch {
 
  private:
   struct Slot {
-    numerics::Problem problem;
-    numerics::Area area;
+    area::Problem problem;
+    area::Area area;
     // Set by whoever computed the area, once the area is in place.
     std::atomic<bool> done{false};
   };
@@ -80,13 +81,13 @@ class Batch {
     return static_cast<std::size_t>(number % size);
   }
   // Reads problems ahead into free slots, as far as input is there now.
-  void ReadAhead();
+  void ReadProblemsAhead();
   // Hands the problem just read ahead into slot `tail_` to the workers.
   void Queue();
   // Waits until the problem's area is done, computing queued areas meanwhile.
   void WaitFor(std::uint64_t problem);
   // The problems read ahead forgotten, once the workers are done with them.
-  void DropAhead();
+  void DropProblemsAhead();
   // Wakes a sleeping worker, if there is one.
   void WakeAWorker();
   // Starts the workers, as many as the system gives.
@@ -105,8 +106,8 @@ class Batch {
   // the dialogue takes, tail_ the next one to read ahead.
   std::uint64_t head_ = 0;
   std::uint64_t tail_ = 0;
-  std::optional<console::Lookahead> ahead_; // while reading ahead
-  std::size_t small_run_ = 0;               // problems too small for a worker, in a row
+  std::optional<console::Lookahead> lookahead_; // while reading ahead
+  std::size_t small_run_ = 0;                   // problems too small for a worker, in a row
 
   // The problems queued for the workers, by number, in a ring of
   // slot_count_: the dialogue writes an entry, then moves queue_end_ past

@@ -80,21 +80,22 @@ namespace {
 // The text of the next number ahead, cut to `limit` characters into `text`,
 // and the rest of its line passed over, as TakeNumberText and
 // DiscardRestOfLine take them from the lines.
-Ahead TakeTextAhead(Lookahead& ahead, std::size_t limit, char* text, std::size_t& length) {
+NumberAheadResult TakeNumberTextAhead(Lookahead& ahead, std::size_t limit, char* text,
+                                      std::size_t& length) {
   terminal::InputPosition at = ahead.at;
   enum class Part { kBlanks, kText, kRestOfLine } part = Part::kBlanks;
   length = 0;
   for (;;) {
-    const std::string_view bytes = ahead.terminal->BytesAhead(at);
+    const std::string_view bytes = ahead.terminal->BytesReadFrom(at);
     if (bytes.empty()) {
-      if (ahead.terminal->Behind(at)) return Ahead::kNotYet;
-      const terminal::Ahead read = ahead.terminal->ReadAhead();
-      if (read == terminal::Ahead::kRead) continue;
-      if (read == terminal::Ahead::kNotNow) return Ahead::kNotYet;
+      if (ahead.terminal->Behind(at)) return NumberAheadResult::kNotYet;
+      const terminal::ReadAheadResult read = ahead.terminal->ReadAhead();
+      if (read == terminal::ReadAheadResult::kRead) continue;
+      if (read == terminal::ReadAheadResult::kNotNow) return NumberAheadResult::kNotYet;
       // Input ends: after a number's text, the number stands.
-      if (part == Part::kBlanks) return Ahead::kStop;
+      if (part == Part::kBlanks) return NumberAheadResult::kStop;
       ahead.at = at;
-      return Ahead::kNumber;
+      return NumberAheadResult::kNumber;
     }
     std::size_t i = 0;
     for (; i < bytes.size(); ++i) {
@@ -112,24 +113,24 @@ Ahead TakeTextAhead(Lookahead& ahead, std::size_t limit, char* text, std::size_t
     if (i < bytes.size()) {
       at.offset += i + 1;
       ahead.at = at;
-      return Ahead::kNumber;
+      return NumberAheadResult::kNumber;
     }
     at.offset += bytes.size();
   }
 }
 
 template <typename Value>
-Ahead NumberAhead(Lookahead& ahead, std::size_t limit,
-                  std::optional<Value> (*parse)(std::string_view), Value& value) {
+NumberAheadResult ReadNumberAhead(Lookahead& ahead, std::size_t limit,
+                                  std::optional<Value> (*parse)(std::string_view), Value& value) {
   char text[number_text::kRealTextLimit];
   static_assert(number_text::kRealTextLimit >= number_text::kWholeTextLimit);
   std::size_t length = 0;
-  const Ahead got = TakeTextAhead(ahead, limit, text, length);
-  if (got != Ahead::kNumber) return got;
+  const NumberAheadResult got = TakeNumberTextAhead(ahead, limit, text, length);
+  if (got != NumberAheadResult::kNumber) return got;
   const std::optional<Value> parsed = parse(std::string_view(text, length));
-  if (!parsed) return Ahead::kStop;
+  if (!parsed) return NumberAheadResult::kStop;
   value = *parsed;
-  return Ahead::kNumber;
+  return NumberAheadResult::kNumber;
 }
 
 } // namespace
@@ -150,7 +151,7 @@ void Console::WriteText(std::string_view text) {
 
 void Console::WriteChar(char c) { Collect(c); }
 
-void Console::WriteReal(numerics::Real value, int width, int decimals) {
+void Console::WriteReal(real::Real value, int width, int decimals) {
   if (pending_error_ != 0) return;
   WriteText(number_text::FormatReal(value, width, decimals).view());
 }
@@ -165,10 +166,10 @@ void Console::EndStatement() {
   ShowOutput();
 }
 
-numerics::Real Console::ReadReal() {
-  if (pending_error_ != 0) return numerics::Real{};
+real::Real Console::ReadReal() {
+  if (pending_error_ != 0) return real::Real{};
   const std::string_view text = TakeNumberText(number_text::kRealTextLimit);
-  if (pending_error_ != 0) return numerics::Real{};
+  if (pending_error_ != 0) return real::Real{};
   return Converted(number_text::ParseReal(text));
 }
 
@@ -189,7 +190,7 @@ bool Console::InputWaits() {
          terminal_.InputWaits();
 }
 
-bool Console::InputEndsAhead() {
+bool Console::InputEndsInBlanks() {
   if (pending_error_ != 0) return false;
   // A read that failed is no end: its error is left to the read's check.
   return !SkipBlanks() && pending_error_ == 0;
@@ -208,16 +209,16 @@ void Console::Close() {
 }
 
 std::optional<Lookahead> Console::LookaheadFromHere() {
-  if (input_next_ < input_length_ || input_ended_ || !terminal_.ReadsAhead()) return std::nullopt;
+  if (input_next_ < input_length_ || input_ended_ || !terminal_.MayReadAhead()) return std::nullopt;
   return Lookahead{terminal_.Position(), &terminal_};
 }
 
-Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value) {
-  return NumberAhead(ahead, number_text::kRealTextLimit, number_text::ParseReal, value);
+NumberAheadResult ReadRealAhead(Lookahead& ahead, real::Real& value) {
+  return ReadNumberAhead(ahead, number_text::kRealTextLimit, number_text::ParseReal, value);
 }
 
-Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value) {
-  return NumberAhead(ahead, number_text::kWholeTextLimit, number_text::ParseWhole, value);
+NumberAheadResult ReadWholeAhead(Lookahead& ahead, std::int32_t& value) {
+  return ReadNumberAhead(ahead, number_text::kWholeTextLimit, number_text::ParseWhole, value);
 }
 
 void Console::CloseForReport() {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "numerics/real.h"
-#include "platform/signals.h"
+#include "real/real.h"
+#include "report/end.h"
 #include "report/runtime_error.h"
 #include "terminal/terminal.h"
 
@@ -39,19 +39,19 @@ class Console {
   // Output statement: collect, then EndStatement shows the collected text.
   void WriteText(std::string_view text);
   void WriteChar(char c);
-  void WriteReal(numerics::Real value, int width, int decimals);
+  void WriteReal(real::Real value, int width, int decimals);
   void WriteLineEnd();
   void EndStatement();
 
   // Reads; a malformed number makes error 106 pending and yields 0, input
   // that ended makes error 100 pending and yields 0.
-  numerics::Real ReadReal();
+  real::Real ReadReal();
   std::int32_t ReadWhole();
   void DiscardRestOfLine();
 
   // Skips characters of code 32 or less, across lines, and tells whether
   // input ended before any other character (only where input can end).
-  bool InputEndsAhead();
+  bool InputEndsInBlanks();
 
   // Whether the next read would wait for input (the current line used up).
   bool InputWaits();
@@ -115,12 +115,8 @@ class Console {
 // passed over, `ahead` moved past them: kNumber; kNotYet when the bytes are
 // not there yet (`ahead` unchanged); kStop when input ends or fails first,
 // or the text is no number of its kind.
-enum class Ahead { kNumber, kNotYet, kStop };
-Ahead ReadRealAhead(Lookahead& ahead, numerics::Real& value);
-Ahead ReadWholeAhead(Lookahead& ahead, std::int32_t& value);
-
-// Held while worker threads are started, so that none starts with a signal
-// it could take.
-using SignalsHeld = platform::SignalsHeld;
+enum class NumberAheadResult { kNumber, kNotYet, kStop };
+NumberAheadResult ReadRealAhead(Lookahead& ahead, real::Real& value);
+NumberAheadResult ReadWholeAhead(Lookahead& ahead, std::int32_t& value);
 
 } // namespace console

@@ -4,13 +4,15 @@
 #include <optional>
 #include <string_view>
 
+#include "area/problem.h"
+#include "area/trapezoid.h"
 #include "batch/batch.h"
 #include "console/console.h"
 #include "dialogue/program_values.h"
 #include "number_text/number_text.h"
-#include "numerics/problem.h"
-#include "numerics/trapezoid.h"
 #include "plot/plot.h"
+#include "report/end.h"
+#include "report/runtime_error.h"
 
 namespace dialogue {
 namespace {
@@ -55,7 +57,7 @@ void Statement(console::Console& console, std::string_view text, report::Locatio
   console.Check(at);
 }
 
-void EchoLine(console::Console& console, std::string_view label, numerics::Real value,
+void EchoLine(console::Console& console, std::string_view label, real::Real value,
               report::Location at) {
   console.WriteText(label);
   console.WriteReal(value, kWidth, kDecimals);
@@ -64,8 +66,8 @@ void EchoLine(console::Console& console, std::string_view label, numerics::Real 
   console.Check(at);
 }
 
-numerics::Real ReadPoint(console::Console& console, report::Location at) {
-  const numerics::Real value = console.ReadReal();
+real::Real ReadPoint(console::Console& console, report::Location at) {
+  const real::Real value = console.ReadReal();
   console.DiscardRestOfLine();
   console.Check(at);
   return value;
@@ -77,16 +79,11 @@ class Asked {
  public:
   explicit Asked(console::Console& console) : console_(console) {}
 
-  bool Point(bool left, numerics::Real& value) {
-    if (!left) {
-      Statement(console_, " Input Reft Point : ", kRightPrompt);
-      value = ReadPoint(console_, kReadRight);
-      return true;
-    }
+  bool Left(real::Real& value) {
     Statement(console_, " Input Left Point : ", kLeftPrompt);
     // Input that ends before anything of a problem was typed ends the run
     // like a count of 0, after closing the prompt's line.
-    if (first_prompt_ && console_.InputEndsAhead()) {
+    if (first_prompt_ && console_.InputEndsInBlanks()) {
       console_.WriteLineEnd();
       console_.EndStatement();
       console_.Check(kInputEndLine);
@@ -97,7 +94,15 @@ class Asked {
     return true;
   }
 
-  void Swapped(numerics::Real left, numerics::Real right) {
+  bool Right(real::Real& value) {
+    // "Reft" is the program's own spelling, on purpose: the prompt is part
+    // of the dialogue's bytes, which every transcript holds. No typo to fix.
+    Statement(console_, " Input Reft Point : ", kRightPrompt);
+    value = ReadPoint(console_, kReadRight);
+    return true;
+  }
+
+  void Swapped(real::Real left, real::Real right) {
     console_.WriteChar(kBell);
     console_.WriteText(" Swap value ");
     console_.WriteLineEnd();
@@ -121,15 +126,15 @@ class Asked {
 };
 
 // The console's reads ahead, where the batch reads the problems to come.
-class ConsoleAhead final : public batch::Source {
+class ConsoleSource final : public batch::Source {
  public:
-  explicit ConsoleAhead(console::Console& console) : console_(console) {}
+  explicit ConsoleSource(console::Console& console) : console_(console) {}
 
   std::optional<console::Lookahead> FromHere() override { return console_.LookaheadFromHere(); }
-  console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
+  console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) override {
     return console::ReadRealAhead(at, value);
   }
-  console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
+  console::NumberAheadResult ReadWholeAhead(console::Lookahead& at, std::int32_t& value) override {
     return console::ReadWholeAhead(at, value);
   }
 
@@ -144,19 +149,19 @@ void ReadProblem(console::Console& console) {
   console.EndStatement();
   console.Check(kEmptyLine);
   Asked asked(console);
-  if (!numerics::TakeProblem(asked, LeftPoint, RightPoint, Sections)) Sections = 0;
+  if (!area::TakeProblem(asked, LeftPoint, RightPoint, Sections)) Sections = 0;
 }
 
 void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
   // The areas of the problems ahead, computed while the dialogue goes on.
-  ConsoleAhead ahead(console);
-  batch::Batch batch(jobs, ahead);
+  ConsoleSource source(console);
+  batch::Batch batch(jobs, source);
   ReadProblem(console);
   while (Sections != 0) {
     // The label is collected before the area is asked for, so that an
     // overflow report stands behind it on the same line.
     console.WriteText(" The approximate area is ");
-    const numerics::Area area = batch.AreaOf({LeftPoint, RightPoint, Sections});
+    const area::Area area = batch.AreaOf({LeftPoint, RightPoint, Sections});
     if (area.overflow) report::RuntimeError(report::kErrorRealOverflow, area.at);
     const number_text::FixedText area_text = number_text::FormatReal(area.value, kWidth, kDecimals);
     console.WriteText(area_text.view());
@@ -166,7 +171,7 @@ void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
     // Here the problem is done, its area line written, in the problems'
     // order.
     if (picture != nullptr) {
-      picture->Drawn({{LeftPoint, RightPoint, Sections}, area.value, area_text.view()});
+      picture->DrawOrKeep({{LeftPoint, RightPoint, Sections}, area.value, area_text.view()});
       // A picture held back is not left stale while the dialogue waits.
       if (console.InputWaits()) picture->DrawKept();
     }

@@ -2,8 +2,8 @@
 
 namespace dialogue {
 
-numerics::Real LeftPoint;
-numerics::Real RightPoint;
+real::Real LeftPoint;
+real::Real RightPoint;
 std::uint16_t Sections = 0;
 
 } // namespace dialogue

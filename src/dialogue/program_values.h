@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace dialogue {
 
 // The program-wide problem, written by ReadProblem and read by the area.
-extern numerics::Real LeftPoint;
-extern numerics::Real RightPoint;
+extern real::Real LeftPoint;
+extern real::Real RightPoint;
 extern std::uint16_t Sections;
 
 } // namespace dialogue

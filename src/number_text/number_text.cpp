@@ -1,7 +1,7 @@
 #include "number_text/number_text.h"
 
-#include "numerics/real_chars.h"
-#include "numerics/uint128.h"
+#include "number_text/double_chars.h"
+#include "real/uint128.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,7 +14,7 @@
 namespace number_text {
 namespace {
 
-using numerics::Real;
+using real::Real;
 
 // ---------------------------------------------------------------------------
 // A fixed-size unsigned integer for exact conversion, on the stack.
@@ -107,10 +107,10 @@ std::uint64_t Quotient(Uint384 x, const Uint384& y, int bits) {
 }
 
 // The largest Real, (2^40 - 1) * 2^87 = 2^127 - 2^87.
-Uint384 LargestReal() { return ShiftLeft(Uint384From(numerics::kSignificandLimit - 1), 87); }
+Uint384 LargestReal() { return ShiftLeft(Uint384From(real::kSignificandLimit - 1), 87); }
 
 // A working field W at exponent e stands for W * 2^(e - 176).
-constexpr int kFieldExponentOffset = numerics::kUnitExponent + numerics::kGuardBits;
+constexpr int kFieldExponentOffset = real::kUnitExponent + real::kGuardBits;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -154,19 +154,19 @@ constexpr std::uint64_t kPowersOfTen[20] = {1,
                                             10000000000000000000u};
 constexpr int kLargestPowerOfTen = 19;
 
-namespace uint128 = numerics::uint128;
+namespace uint128 = real::uint128;
 
 // The rounded Real nearest to a / b (a > 0, b > 0, largest Real >= a / b >=
 // 2^-128), ties away from zero: the working field floor(a / b * 2^u), 48
 // bits, handed to RoundField like every other result.
 Real NearestReal(const Uint384& a, const Uint384& b, bool negative) {
   // Choose u so that a * 2^u / b lies in (2^47, 2^49).
-  const int u = numerics::kFieldBits - (BitLength(a) - BitLength(b));
+  const int u = real::kFieldBits - (BitLength(a) - BitLength(b));
   const Uint384 x = u >= 0 ? ShiftLeft(a, u) : a;
   const Uint384 y = u >= 0 ? b : ShiftLeft(b, -u);
-  const std::uint64_t field = Quotient(x, y, numerics::kFieldBits + 1);
+  const std::uint64_t field = Quotient(x, y, real::kFieldBits + 1);
   // v ~ field * 2^-u, and a field at exponent e stands for field * 2^(e - 176).
-  return numerics::RoundWideField(field, kFieldExponentOffset - u, negative).value;
+  return real::RoundWideField(field, kFieldExponentOffset - u, negative).value;
 }
 
 } // namespace
@@ -308,23 +308,22 @@ std::optional<Real> FastReal(const RealText& t) {
     const uint128::Uint128 v = uint128::Multiply(n, kPowersOfTen[t.scale]);
     const int length = uint128::BitWidth(v);
     const std::uint64_t field =
-        length <= numerics::kFieldBits
-            ? uint128::Low(v) << (numerics::kFieldBits - length)
-            : uint128::Low(uint128::ShiftRight(v, length - numerics::kFieldBits));
-    return numerics::RoundField(field, kFieldExponentOffset + length - numerics::kFieldBits,
-                                t.negative)
+        length <= real::kFieldBits
+            ? uint128::Low(v) << (real::kFieldBits - length)
+            : uint128::Low(uint128::ShiftRight(v, length - real::kFieldBits));
+    return real::RoundField(field, kFieldExponentOffset + length - real::kFieldBits, t.negative)
         .value;
   }
   // v = n / d; k is chosen so that n * 2^k / d lies in (2^47, 2^49), and
   // n * 2^k (n / 2^-k, truncated, for k < 0: the floor of the quotient is
   // the same) is below d * 2^49, so its high word is below d.
   const std::uint64_t d = kPowersOfTen[-t.scale];
-  const int k = numerics::kFieldBits - static_cast<int>(std::bit_width(n)) +
-                static_cast<int>(std::bit_width(d));
+  const int k =
+      real::kFieldBits - static_cast<int>(std::bit_width(n)) + static_cast<int>(std::bit_width(d));
   const uint128::Uint128 x =
       k >= 0 ? uint128::ShiftLeft(uint128::From(n), k) : uint128::From(n >> -k);
   const std::uint64_t field = uint128::Low(uint128::Divide(x, d));
-  return numerics::RoundWideField(field, kFieldExponentOffset - k, t.negative).value;
+  return real::RoundWideField(field, kFieldExponentOffset - k, t.negative).value;
 }
 
 } // namespace
@@ -360,9 +359,9 @@ namespace {
 // pairs of them. False, and nothing written, for the others, a significand
 // without its top bit too.
 bool FastLeadingDigits(Real value, std::uint64_t& digits, int& p) {
-  if ((value.significand >> (numerics::kSignificandBits - 1)) != 1) return false;
-  const int e = value.exponent - numerics::kUnitExponent; // |value| = M * 2^e
-  const int top = e + numerics::kSignificandBits - 1;     // 2^top <= |value| < 2^(top + 1)
+  if ((value.significand >> (real::kSignificandBits - 1)) != 1) return false;
+  const int e = value.exponent - real::kUnitExponent; // |value| = M * 2^e
+  const int top = e + real::kSignificandBits - 1;     // 2^top <= |value| < 2^(top + 1)
   const int low = (top * 78913) >> 18; // floor(top * log10 2), exact for |top| < 1651
   // 10^low <= |value| < 2 * 10^(low + 1), so |value| * 10^(11 - low) lies in
   // [10^11, 2 * 10^12): twelve or thirteen digits, their floor exact.
@@ -372,7 +371,7 @@ bool FastLeadingDigits(Real value, std::uint64_t& digits, int& p) {
     digits = uint128::Low(
         uint128::ShiftRight(uint128::Multiply(value.significand, kPowersOfTen[j]), -e));
   } else { // then j < 0 and, for e <= 24, M * 2^e < 2^64 and -j <= 7
-    if (e > 64 - numerics::kSignificandBits) return false;
+    if (e > 64 - real::kSignificandBits) return false;
     digits = (value.significand << e) / kPowersOfTen[-j];
   }
   p = low;
@@ -388,11 +387,11 @@ bool FastLeadingDigits(Real value, std::uint64_t& digits, int& p) {
 // smallest ones (about 130 significant digits), so these digits are exact
 // and nothing is rounded.
 std::uint64_t ExactLeadingDigits(Real value, int& p) {
-  double magnitude = numerics::ToDouble(value);
+  double magnitude = real::ToDouble(value);
   if (magnitude < 0) magnitude = -magnitude;
   char buffer[200];
-  const std::to_chars_result r = numerics::DoubleChars(buffer, buffer + sizeof buffer, magnitude,
-                                                       std::chars_format::scientific, 160);
+  const std::to_chars_result r = number_text::DoubleChars(buffer, buffer + sizeof buffer, magnitude,
+                                                          std::chars_format::scientific, 160);
   // Form: digit "." 160 digits "e" sign exponent digits.
   std::uint64_t digits = static_cast<std::uint64_t>(buffer[0] - '0');
   for (int k = 1; k < 12; ++k)

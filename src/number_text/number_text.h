@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace number_text {
 
@@ -19,7 +19,7 @@ inline constexpr std::size_t kWholeTextLimit = 32;
 
 // Reads `text` (the already-cut run, at most kRealTextLimit characters) as a
 // Real; nullopt when it is not a valid Real text (runtime error 106).
-std::optional<numerics::Real> ParseReal(std::string_view text);
+std::optional<real::Real> ParseReal(std::string_view text);
 
 // Reads `text` (at most kWholeTextLimit characters) as a 32-bit signed whole
 // number; nullopt when it is not valid.
@@ -35,6 +35,6 @@ struct FixedText {
 
 // The fixed-point text of `value` with `decimals` decimals (0..11), blanks in
 // front up to `width` (at most 64); never exponent notation.
-FixedText FormatReal(numerics::Real value, int width, int decimals);
+FixedText FormatReal(real::Real value, int width, int decimals);
 
 } // namespace number_text

@@ -22,8 +22,9 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // which not every SDK names).
 constexpr DWORD kNoSuchDevice = 433;
 
-// A name as Windows takes it: the program's arguments reach it in UTF-8.
-std::wstring Wide(std::string_view name) {
+// UTF-8 text in UTF-16, as Windows takes a name (the program's arguments
+// reach it in UTF-8) or a message for the console.
+std::wstring Utf16(std::string_view name) {
   if (name.empty()) return {};
   const int size =
       ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
@@ -104,7 +105,7 @@ bool IsDeviceName(std::wstring_view path) {
 // (INVALID_FILE_ATTRIBUTES when missing). False with `reason` set when it
 // is a device, a pipe, a folder or cannot be looked at.
 bool Look(const std::string& path, std::wstring& target, DWORD& attributes, std::string& reason) {
-  target = Wide(path);
+  target = Utf16(path);
   attributes = INVALID_FILE_ATTRIBUTES;
   if (IsDeviceName(target)) return NotRegular(reason);
   // No access asked for: this opens what a viewer holds, and a pipe or a
@@ -227,7 +228,7 @@ void TellError(std::string_view message) {
   // A console shows UTF-16 whatever its code page; elsewhere the bytes go
   // as they are.
   if (::GetConsoleMode(error, &mode)) {
-    const std::wstring wide = Wide(message);
+    const std::wstring wide = Utf16(message);
     DWORD written = 0;
     ::WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;

@@ -35,7 +35,7 @@ struct Handles {
   // Standard output is no terminal: it is written in blocks.
   bool output_collected = false;
   // Standard input is a file or a pipe: it may be read ahead of the lines.
-  bool reads_ahead = false;
+  bool may_read_ahead = false;
   // In the line editor, keys come as key events (NextKeyEvent) and the line
   // is drawn through ConsoleScreen(); otherwise keys come as bytes (Read) and the
   // line is drawn with escape sequences written to standard output.
@@ -59,9 +59,12 @@ struct ReadResult {
 // a combining mark, 2 for a wide one, -1 for a control character.
 using CharColumns = int (*)(const char* bytes, std::size_t length);
 
-// A console's screen where it takes no escape sequences: what the line
-// editor asks of it. Columns count from the start of the cursor's row, rows
-// from the cursor's row upwards.
+// What the line editor asks of the screen: text at the cursor, a few cursor
+// moves and erasing. Columns count from the start of the cursor's row, rows
+// from the cursor's row upwards. A terminal that takes escape sequences is
+// sent them as bytes (terminal/escape_sequences.h); a console that takes
+// none draws them through its own calls (ConsoleScreen, in the platform's
+// file); a model of the screen renders them for the tests.
 class ScreenOps {
  public:
   // Shows text at the cursor (typed characters in UTF-8, blanks, a prompt);
@@ -168,9 +171,9 @@ class TerminalIo {
   // Ctrl-\ typed in the line editor: the program ends by the quit signal,
   // where there is one and the user's settings let it.
   virtual void Quit() = 0;
-  // A break is ending the program: keys typed ahead are discarded, and an
+  // Begins the end by a break: keys typed ahead are discarded, and an
   // output whose reader has gone fails from here on like any other.
-  virtual void BreakEnds() = 0;
+  virtual void BeginBreakEnd() = 0;
   // The terminal on `stream` has already shown the typed Ctrl-C as "^C".
   virtual bool EchoedBreak(Stream stream) = 0;
 

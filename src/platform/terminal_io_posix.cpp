@@ -13,7 +13,7 @@
 // Every way out puts the terminal's own settings back, and so does a stop.
 //
 // Keys come as bytes, decoded by the terminal above; it draws the line with
-// the escape sequences of terminal/escape_echo.h. Nothing here asks the
+// the escape sequences of terminal/escape_sequences.h. Nothing here asks the
 // terminal anything (no cursor-position request), so nothing but the
 // dialogue's own bytes reaches redirected output.
 
@@ -79,10 +79,10 @@ StartAction gStartActions[kMostEndingSignals]{};
 std::size_t gStartActionCount = 0;
 // The bytes read ahead of the line reader's read, which an ending signal's
 // handler gives back to a file (the ring itself is no object for a handler
-// to read): at most kAheadChunks - 1 reads, which fits.
-volatile std::sig_atomic_t gBytesAhead = 0;
+// to read): at most kRingChunks - 1 reads, which fits.
+volatile std::sig_atomic_t gBytesReadAhead = 0;
 // Standard input can be set back (a file): reads ahead are counted in
-// gBytesAhead with every signal held, so that a handler never finds a read
+// gBytesReadAhead with every signal held, so that a handler never finds a read
 // done and not yet counted. Set at Start, before the handlers.
 bool gInputSeekable = false;
 
@@ -187,7 +187,7 @@ void OnEndSignal(int signal_number, siginfo_t* info, void* context) {
   }
   int saved = errno;
   const std::sig_atomic_t settings = gSettings;
-  const std::sig_atomic_t ahead = gBytesAhead;
+  const std::sig_atomic_t ahead = gBytesReadAhead;
   SeekBack(ahead);
   RestoreSettings();
   const struct sigaction* start = ActionAtStart(signal_number);
@@ -408,12 +408,12 @@ class PosixTerminal final : public TerminalIo {
   long Write(Stream stream, const char* data, std::size_t length) override;
   void SeekInputBack(std::uint64_t bytes) override {
     const SignalsHeld held; // an ending signal must not give them back twice
-    gBytesAhead = 0;
+    gBytesReadAhead = 0;
     // Only a file can take it back (a pipe cannot seek: nothing is done).
     ::lseek(0, -static_cast<off_t>(bytes), SEEK_CUR);
   }
   void ReadAheadTaken(std::size_t bytes) override {
-    gBytesAhead = gBytesAhead - static_cast<std::sig_atomic_t>(bytes);
+    gBytesReadAhead = gBytesReadAhead - static_cast<std::sig_atomic_t>(bytes);
   }
   std::size_t Width() override { return ScreenWidth(); }
   CharColumns Columns() override { return LocaleColumns; }
@@ -436,7 +436,7 @@ class PosixTerminal final : public TerminalIo {
       ::raise(SIGQUIT);
     }
   }
-  void BreakEnds() override;
+  void BeginBreakEnd() override;
   bool EchoedBreak(Stream stream) override { return BreakEchoed(static_cast<int>(stream)); }
   void Restore() override { RestoreSettings(); }
 
@@ -449,9 +449,9 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
   gBreakRequested = 0;
   Handles handles;
   const bool input_is_terminal = ::isatty(0) == 1;
-  handles.reads_ahead = !input_is_terminal;
+  handles.may_read_ahead = !input_is_terminal;
   gInputSeekable = !input_is_terminal && ::lseek(0, 0, SEEK_CUR) >= 0;
-  gBytesAhead = 0;
+  gBytesReadAhead = 0;
   handles.interactive = input_is_terminal && ::isatty(1) == 1;
   if (handles.interactive) {
     AwaitForeground();
@@ -500,7 +500,7 @@ ReadResult PosixTerminal::ReadIfReady(char* into, std::size_t most) {
   if (gInputSeekable) held.emplace();
   const ReadResult got = ReadOutcome(::read(0, into, most));
   if (got.status == ReadStatus::kGot)
-    gBytesAhead = gBytesAhead + static_cast<std::sig_atomic_t>(got.length);
+    gBytesReadAhead = gBytesReadAhead + static_cast<std::sig_atomic_t>(got.length);
   return got.status == ReadStatus::kInterrupted ? ReadResult{ReadStatus::kTimedOut} : got;
 }
 
@@ -521,7 +521,7 @@ long PosixTerminal::Write(Stream stream, const char* data, std::size_t length) {
 // Pending keys discarded; SIGPIPE ignored from here on, so that the break's
 // note may go to standard error when the pipe's reader has gone with the
 // same Ctrl-C, and the end is the break's whatever the write does.
-void PosixTerminal::BreakEnds() {
+void PosixTerminal::BeginBreakEnd() {
   if (::isatty(0) == 1) {
     ::tcflush(0, TCIFLUSH);
   }

@@ -46,7 +46,7 @@ class PageTerminal final : public TerminalIo {
     Handles handles;
     handles.interactive = keys_;
     handles.output_collected = !keys_;
-    handles.reads_ahead = !keys_;
+    handles.may_read_ahead = !keys_;
     return handles;
   }
   void EditingOn() override {}
@@ -76,7 +76,7 @@ class PageTerminal final : public TerminalIo {
   bool TakeResumed() override { return false; }
   bool Suspend() override { return false; }
   void Quit() override {}
-  void BreakEnds() override { trapezoid_page_drop_keys(); }
+  void BeginBreakEnd() override { trapezoid_page_drop_keys(); }
   bool EchoedBreak(Stream) override { return false; } // the widget shows no key by itself
   void Restore() override {}
 

@@ -40,7 +40,7 @@
 #include <thread>
 
 #include "platform/terminal_io.h"
-#include "report/runtime_error.h"
+#include "report/end.h"
 #include "unicode/utf8.h"
 
 namespace platform {
@@ -73,7 +73,7 @@ constexpr std::size_t kLongestLine = 126;
 // and `event` are raised together by the handler; `taken` is set under
 // `lock` by the program's thread once it acts on the break, so that no
 // wake-up cuts short the writes of the break's own end.
-struct BreakLine {
+struct BreakShared {
   volatile LONG requested = 0;
   HANDLE event = nullptr; // manual reset
   HANDLE taken_event = nullptr;
@@ -91,7 +91,7 @@ struct BreakLine {
   volatile LONG in_blind_read = 0;
   BreakWhileWaiting on_break;
 };
-BreakLine gBreak;
+BreakShared gBreak;
 
 // The console's modes and code pages at Start, put back by Restore (also
 // from an unhandled exception's filter).
@@ -346,7 +346,7 @@ class WindowsTerminal final : public TerminalIo {
   }
   bool Suspend() override { return false; } // Ctrl-Z marks the end instead
   void Quit() override {}                   // no such key here
-  void BreakEnds() override;
+  void BeginBreakEnd() override;
   bool EchoedBreak(Stream) override { return false; }
   void Restore() override {
     gathered_.End();
@@ -418,7 +418,7 @@ Handles WindowsTerminal::Start(BreakWhileWaiting on_break) {
   handles.key_events = true;
   handles.output_collected = !output_console;
   input_type_ = input_console_ ? FILE_TYPE_CHAR : system.FileType(input_);
-  handles.reads_ahead = input_type_ == FILE_TYPE_DISK || input_type_ == FILE_TYPE_PIPE;
+  handles.may_read_ahead = input_type_ == FILE_TYPE_DISK || input_type_ == FILE_TYPE_PIPE;
   system.ClearIgnoredBreak();
   system.TakeBreaks(OnControl);
   if (!interactive && output_console) gathered_.Begin(system, output_);
@@ -621,7 +621,7 @@ KeyStatus WindowsTerminal::NextKeyEvent(KeyEvent& next) {
 
 // Pending keys discarded, and the break taken: from here on nothing cuts
 // short the writes of its end.
-void WindowsTerminal::BreakEnds() {
+void WindowsTerminal::BeginBreakEnd() {
   ::EnterCriticalSection(&gBreak.lock);
   gBreak.taken = true;
   ::SetEvent(gBreak.taken_event);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "area/trapezoid_steps.h"
+#include "number_text/double_chars.h"
 #include "number_text/number_text.h"
-#include "numerics/real_chars.h"
-#include "numerics/trapezoid_steps.h"
 #include "plot/plot.h"
 
 namespace plot {
@@ -115,7 +115,8 @@ void AppendTidied(std::string& out, std::string_view text) {
 
 void AppendFormatted(std::string& out, double value, std::chars_format format, int precision) {
   char chars[64];
-  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value, format, precision);
+  const auto result =
+      number_text::DoubleChars(chars, chars + sizeof chars, value, format, precision);
   AppendTidied(out, std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
 }
 
@@ -123,8 +124,8 @@ void AppendFormatted(std::string& out, double value, std::chars_format format, i
 // (after rounding: 9.9999996 to six digits has exponent 1).
 int DecimalExponent(double value, int digits) {
   char chars[64];
-  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value,
-                                            std::chars_format::scientific, digits - 1);
+  const auto result = number_text::DoubleChars(chars, chars + sizeof chars, value,
+                                               std::chars_format::scientific, digits - 1);
   const char* at = std::find(chars, result.ptr, 'e') + 1;
   if (at < result.ptr && *at == '+') ++at;
   int exponent = 0;
@@ -142,16 +143,16 @@ void AppendShortest(std::string& out, double value) {
   int digits = 1;
   std::to_chars_result result{};
   for (;; ++digits) {
-    result = numerics::DoubleChars(chars, chars + sizeof chars - 1, value,
-                                   std::chars_format::scientific, digits - 1);
+    result = number_text::DoubleChars(chars, chars + sizeof chars - 1, value,
+                                      std::chars_format::scientific, digits - 1);
     *result.ptr = '\0';
     if (digits >= 17 || std::strtod(chars, nullptr) == value) break;
   }
   const int exponent = DecimalExponent(value, digits);
   char fixed[400];
   const auto fixed_end =
-      numerics::DoubleChars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed,
-                            std::max(0, digits - 1 - exponent));
+      number_text::DoubleChars(fixed, fixed + sizeof fixed, value, std::chars_format::fixed,
+                               std::max(0, digits - 1 - exponent));
   if (fixed_end.ec == std::errc{} && fixed_end.ptr - fixed <= result.ptr - chars)
     AppendTidied(out, std::string_view(fixed, static_cast<std::size_t>(fixed_end.ptr - fixed)));
   else
@@ -161,8 +162,8 @@ void AppendShortest(std::string& out, double value) {
 // A coordinate of the picture, to a hundredth of a unit (never negative).
 void AppendCoordinate(std::string& out, double value) {
   char chars[32];
-  const auto result = numerics::DoubleChars(chars, chars + sizeof chars, value == 0 ? 0.0 : value,
-                                            std::chars_format::fixed, 2);
+  const auto result = number_text::DoubleChars(
+      chars, chars + sizeof chars, value == 0 ? 0.0 : value, std::chars_format::fixed, 2);
   out.append(chars, result.ptr);
 }
 
@@ -198,8 +199,8 @@ void AppendDigits(std::string& out, double value, int digits, int fixed_below = 
 // than a quarter of the half-spacing below a power of two. So the nearest
 // 14-digit decimal lies well inside the interval that reads back to x, and
 // never on its edge; 13 digits are not always enough (10^12 < 2^40).
-void AppendShortestReal(std::string& out, numerics::Real value) {
-  const double exact = numerics::ToDouble(value); // 40 bits fit a double
+void AppendShortestReal(std::string& out, real::Real value) {
+  const double exact = real::ToDouble(value); // 40 bits fit a double
   if (exact == 0) {
     out += '0';
     return;
@@ -207,8 +208,8 @@ void AppendShortestReal(std::string& out, numerics::Real value) {
   char chars[64];
   int digits = 1;
   for (; digits < kMostRealDigits; ++digits) {
-    const auto result = numerics::DoubleChars(chars, chars + sizeof chars, exact,
-                                              std::chars_format::scientific, digits - 1);
+    const auto result = number_text::DoubleChars(chars, chars + sizeof chars, exact,
+                                                 std::chars_format::scientific, digits - 1);
     const auto read = number_text::ParseReal(
         std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
     if (read && *read == value) break;
@@ -442,17 +443,16 @@ struct Corner {
   double y;
 };
 
-Corner CornerAt(std::uint32_t index, numerics::Real h, numerics::Real left) {
-  const numerics::Real x = numerics::steps::Abscissa(static_cast<std::uint16_t>(index), h, left);
-  return {numerics::ToDouble(x), numerics::ToDouble(numerics::steps::Integrand(x))};
+Corner CornerAt(std::uint32_t index, real::Real h, real::Real left) {
+  const real::Real x = area::steps::Abscissa(static_cast<std::uint16_t>(index), h, left);
+  return {real::ToDouble(x), real::ToDouble(area::steps::Integrand(x))};
 }
 
 // How many sections one shape of the picture stands for: 1 where each is
 // wide enough to be drawn on its own, otherwise so many that the outline of
 // their tops has about one corner for each unit of the box's width.
 std::uint32_t SectionsPerShape(const Problem& p, const Window& w) {
-  const double width =
-      PictureX(w, numerics::ToDouble(p.right)) - PictureX(w, numerics::ToDouble(p.left));
+  const double width = PictureX(w, real::ToDouble(p.right)) - PictureX(w, real::ToDouble(p.left));
   if (width / p.sections >= kNarrowestSection) return 1;
   return std::max<std::uint32_t>(2, (p.sections + kOutlineCorners - 1) / kOutlineCorners);
 }
@@ -477,11 +477,11 @@ void ClosePoints(std::string& out) {
 struct Corners {
   const Problem& p;
   const Window& w;
-  numerics::Real h;
+  real::Real h;
   double base;
 
   Corners(const Problem& problem, const Window& window)
-      : p(problem), w(window), h(numerics::steps::Step(p.left, p.right, p.sections)),
+      : p(problem), w(window), h(area::steps::Step(p.left, p.right, p.sections)),
         base(PictureY(w, 0)) {}
   Corner At(std::uint32_t i) const { return CornerAt(i, h, p.left); }
   // Appends the point where corner `c` stands.
@@ -625,10 +625,10 @@ void AppendLegend(std::string& out) {
   out += "</g>\n";
 }
 
-// Numbers carried to about 106 bits as the unevaluated sum hi + lo, for the
-// caption's differences of near values. Each step is exact to that width
-// but for the division (one more rounding of lo).
-struct Wide {
+// A double-double: a number carried to about 106 bits as the unevaluated
+// sum hi + lo, for the caption's differences of near values. Each step is
+// exact to that width but for the division (one more rounding of lo).
+struct DoubleDouble {
   double hi;
   double lo;
 };
@@ -645,30 +645,30 @@ double Stored(double x) {
 #endif
 }
 
-Wide Sum(double a, double b) {
+DoubleDouble Sum(double a, double b) {
   const double s = Stored(a + b);
   const double v = Stored(s - a);
   return {s, Stored(Stored(a - Stored(s - v)) + Stored(b - v))};
 }
-Wide Product(double a, double b) {
+DoubleDouble Product(double a, double b) {
   const double p = Stored(a * b);
   return {p, std::fma(a, b, -p)};
 }
-Wide Add(Wide a, Wide b) {
-  const Wide s = Sum(a.hi, b.hi);
+DoubleDouble Add(DoubleDouble a, DoubleDouble b) {
+  const DoubleDouble s = Sum(a.hi, b.hi);
   return Sum(s.hi, s.lo + a.lo + b.lo);
 }
-Wide Negated(Wide a) { return {-a.hi, -a.lo}; }
-Wide Times(Wide a, Wide b) {
-  const Wide p = Product(a.hi, b.hi);
+DoubleDouble Negated(DoubleDouble a) { return {-a.hi, -a.lo}; }
+DoubleDouble Times(DoubleDouble a, DoubleDouble b) {
+  const DoubleDouble p = Product(a.hi, b.hi);
   return Sum(p.hi, p.lo + a.hi * b.lo + a.lo * b.hi);
 }
-Wide Over(Wide a, double d) {
+DoubleDouble Over(DoubleDouble a, double d) {
   const double q = Stored(a.hi / d);
-  const Wide back = Product(q, d);
+  const DoubleDouble back = Product(q, d);
   return Sum(q, ((a.hi - back.hi) - back.lo + a.lo) / d);
 }
-double Value(Wide a) { return a.hi + a.lo; }
+double Value(DoubleDouble a) { return a.hi + a.lo; }
 
 // The caption's numbers: the exact integral (r³ − l³)/3 + (r − l), the
 // rule's error (r − l)·h²/6 with h = (r − l)/n (for this curve, whose second
@@ -681,16 +681,16 @@ struct Reckoning {
 };
 
 Reckoning ReckoningFor(const Problem& p) {
-  const double l = numerics::ToDouble(p.left);
-  const double r = numerics::ToDouble(p.right);
-  const double area = numerics::ToDouble(p.area);
-  const Wide w = Sum(r, -l);
+  const double l = real::ToDouble(p.left);
+  const double r = real::ToDouble(p.right);
+  const double area = real::ToDouble(p.area);
+  const DoubleDouble w = Sum(r, -l);
   // (r³ − l³)/3 = w·(r² + rl + l²)/3: no difference of near values.
-  const Wide q = Over(Add(Add(Product(r, r), Product(r, l)), Product(l, l)), 3);
-  const Wide integral = Add(w, Times(w, q));
-  const Wide h = Over(w, p.sections);
-  const Wide rule = Over(Times(w, Times(h, h)), 6);
-  const Wide added = Add(Sum(area, -integral.hi), Negated(Add({integral.lo, 0}, rule)));
+  const DoubleDouble q = Over(Add(Add(Product(r, r), Product(r, l)), Product(l, l)), 3);
+  const DoubleDouble integral = Add(w, Times(w, q));
+  const DoubleDouble h = Over(w, p.sections);
+  const DoubleDouble rule = Over(Times(w, Times(h, h)), 6);
+  const DoubleDouble added = Add(Sum(area, -integral.hi), Negated(Add({integral.lo, 0}, rule)));
   double rest = Value(added);
   // What is left below the reckoning's own width is nothing.
   if (std::fabs(rest) <= 0x1p-96 * (std::fabs(area) + std::fabs(integral.hi))) rest = 0;
@@ -752,7 +752,7 @@ Caption CaptionFor(const Problem& p, std::uint32_t every) {
   c.problem += ", n = ";
   AppendCount(c.problem, p.sections);
   c.step = "step h = (r \u2212 l)/n = ";
-  AppendShortestReal(c.step, numerics::steps::Step(p.left, p.right, p.sections));
+  AppendShortestReal(c.step, area::steps::Step(p.left, p.right, p.sections));
   c.area = "area as printed ";
   AppendPrintedArea(c.area, p.area_text);
   c.computed = "area as computed ";
@@ -783,9 +783,9 @@ struct Section {
 };
 
 Section InsetSection(const Problem& p) {
-  const numerics::Real h = numerics::steps::Step(p.left, p.right, p.sections);
-  const double step = numerics::ToDouble(h);
-  const double nearest_zero = step > 0 ? std::floor(-numerics::ToDouble(p.left) / step) : 0;
+  const real::Real h = area::steps::Step(p.left, p.right, p.sections);
+  const double step = real::ToDouble(h);
+  const double nearest_zero = step > 0 ? std::floor(-real::ToDouble(p.left) / step) : 0;
   const auto index = static_cast<std::uint32_t>(
       std::clamp(nearest_zero, 0.0, static_cast<double>(p.sections - 1)));
   return {index, CornerAt(index, h, p.left), CornerAt(index + 1, h, p.left)};
@@ -866,8 +866,8 @@ void AppendInset(std::string& out, const Section& section, const Window& w, doub
 
 // The data window of a problem.
 Window WindowFor(const Problem& p) {
-  const double left = numerics::ToDouble(p.left);
-  const double right = numerics::ToDouble(p.right);
+  const double left = real::ToDouble(p.left);
+  const double right = real::ToDouble(p.right);
   const double margin = (right - left) * kMarginShare;
   Window w{left - margin, right + margin, 0};
   w.y_high = std::max(Curve(w.x_low), Curve(w.x_high)) * kHeadroom;
@@ -878,7 +878,7 @@ Window WindowFor(const Problem& p) {
 // leave them uncovered, so that `section` is shown magnified.
 bool ShowsInset(const Problem& p, const Window& w, const Section& section) {
   // The slivers' depth at the middle of a section, in picture units.
-  const double h = (numerics::ToDouble(p.right) - numerics::ToDouble(p.left)) / p.sections;
+  const double h = (real::ToDouble(p.right) - real::ToDouble(p.left)) / p.sections;
   // (None where the section's corners stand together, as where the step
   // itself is 0: there is no sliver to show.)
   return h * h / 4 / w.y_high * (kBoxBottom - kBoxTop) - kCovered < kThinnestSliver &&

@@ -23,7 +23,7 @@ bool PictureFile::Open(const char* path) {
   return false;
 }
 
-void PictureFile::Drawn(const Problem& problem) {
+void PictureFile::DrawOrKeep(const Problem& problem) {
   const std::lock_guard<std::mutex> lock(mutex_);
   latest_ = problem;
   const std::size_t length = std::min(problem.area_text.size(), sizeof area_text_);

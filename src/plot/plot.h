@@ -16,8 +16,8 @@
 #include <string_view>
 #include <thread>
 
-#include "numerics/problem.h"
-#include "numerics/real.h"
+#include "area/problem.h"
+#include "real/real.h"
 
 namespace plot {
 
@@ -26,8 +26,8 @@ inline constexpr int kExitCannotWrite = 2;
 
 // A problem whose area line has been written, with the area as computed and
 // its text as the dialogue wrote it.
-struct Problem : numerics::Problem {
-  numerics::Real area;
+struct Problem : area::Problem {
+  real::Real area;
   std::string_view area_text;
 };
 
@@ -40,7 +40,7 @@ inline constexpr int kMostRealDigits = 14;
 // Appends the shortest decimal that reads back to `value` (at most
 // kMostRealDigits significant digits; exponent form, as in 1e16, where the
 // fixed form would be longer; U+2212 as its minus sign).
-void AppendShortestReal(std::string& out, numerics::Real value);
+void AppendShortestReal(std::string& out, real::Real value);
 
 // When a picture is due: the first at once, then none sooner than a tenth
 // of a second after the last. Fed the clock by the caller.
@@ -83,7 +83,7 @@ class PictureFile {
 
   // After an area line: draws the problem now, or keeps it for later when
   // the last picture is younger than a tenth of a second.
-  void Drawn(const Problem& problem);
+  void DrawOrKeep(const Problem& problem);
 
   // Starts the watch: a thread that draws a problem kept back when it is
   // due. The caller blocks every signal around this, so that the thread

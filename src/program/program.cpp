@@ -6,7 +6,7 @@
 #include "platform/signals.h"
 #include "plot/plot.h"
 #include "report/coverage.h"
-#include "report/runtime_error.h"
+#include "report/end.h"
 #include "terminal/terminal.h"
 
 namespace program {

@@ -8,7 +8,7 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 } // namespace
 
-Key ConsoleKey(ConsoleKeys& keys, const ConsoleKeyEvent& event) {
+Key ConsoleKey(ConsoleKeys& keys, const platform::KeyEvent& event) {
   const bool carried = !event.down && event.virtual_key == kVirtualKeyAlt && event.code != 0;
   if (!event.down && !carried) return Simple(KeyKind::None);
   // Whatever comes after a high surrogate other than its low one ends it.

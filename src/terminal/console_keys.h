@@ -13,8 +13,6 @@
 
 namespace terminal {
 
-using ConsoleKeyEvent = platform::KeyEvent;
-
 // The virtual key of Esc: it is known by this, since a console may report
 // it with code 0.
 inline constexpr std::uint16_t kVirtualKeyEscape = 0x1B;
@@ -35,6 +33,6 @@ struct ConsoleKeys {
 // (arrows, Home, End, Delete, function keys, a modifier alone), Alt-keys and
 // a lone surrogate; otherwise the key of the character typed, as from a
 // terminal (CharacterKey).
-Key ConsoleKey(ConsoleKeys& keys, const ConsoleKeyEvent& event);
+Key ConsoleKey(ConsoleKeys& keys, const platform::KeyEvent& event);
 
 } // namespace terminal

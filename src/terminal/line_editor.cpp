@@ -66,7 +66,7 @@ LastChar FindLast(const EditLine& line, std::size_t width) {
 // cursor is taken to the start of the next row, so its place no longer
 // depends on the terminal.
 void EchoFrom(EditLine& line, std::size_t from, std::size_t column, std::size_t width,
-              ScreenOps& screen) {
+              platform::ScreenOps& screen) {
   bool row_filled = false;
   for (std::size_t i = from; i < line.length;) {
     const std::size_t n = CharLength(line, i);
@@ -93,7 +93,7 @@ void EchoFrom(EditLine& line, std::size_t from, std::size_t column, std::size_t 
 
 // Removes the shown characters from column `to` (counted from the line's
 // start) to the cursor, leaving the cursor at `to`.
-void EraseBack(std::size_t from, std::size_t to, std::size_t width, ScreenOps& screen) {
+void EraseBack(std::size_t from, std::size_t to, std::size_t width, platform::ScreenOps& screen) {
   if (from == to) {
     return;
   }
@@ -106,7 +106,7 @@ void EraseBack(std::size_t from, std::size_t to, std::size_t width, ScreenOps& s
   screen.EraseToEnd();
 }
 
-void Insert(EditLine& line, const Key& key, std::size_t width, ScreenOps& screen) {
+void Insert(EditLine& line, const Key& key, std::size_t width, platform::ScreenOps& screen) {
   if (line.length + key.length > kLineLimit) {
     return; // at the cap: further keys are ignored, no character is stored half
   }
@@ -129,7 +129,7 @@ void Insert(EditLine& line, const Key& key, std::size_t width, ScreenOps& screen
   EchoFrom(line, last.start, last.column, width, screen);
 }
 
-void EraseLast(EditLine& line, std::size_t width, ScreenOps& screen) {
+void EraseLast(EditLine& line, std::size_t width, platform::ScreenOps& screen) {
   if (line.length == 0) {
     return;
   }
@@ -140,7 +140,7 @@ void EraseLast(EditLine& line, std::size_t width, ScreenOps& screen) {
   line.behind_last = false;
 }
 
-void EraseAll(EditLine& line, std::size_t width, ScreenOps& screen) {
+void EraseAll(EditLine& line, std::size_t width, platform::ScreenOps& screen) {
   EraseBack(line.columns, line.prompt_columns, width, screen);
   line.length = 0;
   line.columns = line.prompt_columns;
@@ -157,7 +157,7 @@ void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_o
   line.behind_last = false;
 }
 
-EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, ScreenOps& screen) {
+EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, platform::ScreenOps& screen) {
   if (width == 0) {
     width = 1;
   }
@@ -190,7 +190,7 @@ EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, ScreenOps& 
 }
 
 void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, std::size_t width,
-                ScreenOps& screen) {
+                platform::ScreenOps& screen) {
   if (width == 0) {
     width = 1;
   }

@@ -2,7 +2,7 @@
 
 // The line being typed and how it is shown: given a key, the line is updated
 // and the screen is asked for the text, cursor moves and erasing that show
-// the change (ScreenOps), so that each key shows at once. Pure: no I/O of
+// the change (platform::ScreenOps), so that each key shows at once. Pure: no I/O of
 // its own, the screen width is an argument.
 //
 // A character takes the columns a width function given to StartEdit says:
@@ -18,8 +18,8 @@
 
 #include <cstddef>
 
+#include "platform/terminal_io.h"
 #include "terminal/keys.h"
-#include "terminal/screen_ops.h"
 
 namespace terminal {
 
@@ -56,11 +56,11 @@ void StartEdit(EditLine& line, std::size_t prompt_columns, CharColumns columns_o
 
 // Applies one key: the line changes and the screen shows the change (Enter
 // ends the line there). width is the terminal's width in columns.
-EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, ScreenOps& screen);
+EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, platform::ScreenOps& screen);
 
 // The prompt and the typed text again, on a fresh line.
 void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, std::size_t width,
-                ScreenOps& screen);
+                platform::ScreenOps& screen);
 
 // The column the cursor stands in, counted from the start of its line (rows
 // not folded), after `data` is written from column `columns`.

@@ -25,14 +25,14 @@ std::size_t PlainLine::Take(const char* from, const char* end) {
 
 void InputRing::Next(std::size_t length) {
   ++chunk;
-  chunk_length[chunk % kAheadChunks] = length;
+  chunk_length[chunk % kRingChunks] = length;
   start = 0;
   end = length;
 }
 
 bool InputRing::TakeReadAhead() {
   if (chunk + 1 >= chunks_read) return false;
-  Next(chunk_length[(chunk + 1) % kAheadChunks]);
+  Next(chunk_length[(chunk + 1) % kRingChunks]);
   return true;
 }
 
@@ -41,38 +41,38 @@ void InputRing::Read(std::size_t length) {
   chunks_read = chunk + 1;
 }
 
-char* InputRing::AheadInto() {
-  if (chunks_read - chunk >= kAheadChunks) return nullptr;
-  return input[chunks_read % kAheadChunks];
+char* InputRing::ReadAheadInto() {
+  if (chunks_read - chunk >= kRingChunks) return nullptr;
+  return input[chunks_read % kRingChunks];
 }
 
 void InputRing::ReadAhead(std::size_t length) {
-  chunk_length[chunks_read % kAheadChunks] = length;
+  chunk_length[chunks_read % kRingChunks] = length;
   ++chunks_read;
 }
 
-void InputRing::AheadEnded(Fault fault) {
-  ahead_ended = true;
-  ahead_fault = fault;
+void InputRing::ReadAheadEnded(Fault fault) {
+  read_ahead_ended = true;
+  read_ahead_fault = fault;
 }
 
 bool InputRing::Behind(InputPosition at) const {
   return at.chunk < chunk || (at.chunk == chunk && at.offset < start);
 }
 
-std::string_view InputRing::BytesAhead(InputPosition& at) const {
+std::string_view InputRing::BytesReadFrom(InputPosition& at) const {
   if (Behind(at) || at.chunk >= chunks_read) return {};
-  if (at.offset == chunk_length[at.chunk % kAheadChunks] && at.chunk + 1 < chunks_read)
+  if (at.offset == chunk_length[at.chunk % kRingChunks] && at.chunk + 1 < chunks_read)
     at = {at.chunk + 1, 0};
-  const std::size_t length = chunk_length[at.chunk % kAheadChunks];
-  return {input[at.chunk % kAheadChunks] + at.offset, length - at.offset};
+  const std::size_t length = chunk_length[at.chunk % kRingChunks];
+  return {input[at.chunk % kRingChunks] + at.offset, length - at.offset};
 }
 
 std::uint64_t InputRing::GiveBack() {
   std::uint64_t ahead = 0;
-  for (std::uint64_t c = chunk + 1; c < chunks_read; ++c) ahead += chunk_length[c % kAheadChunks];
+  for (std::uint64_t c = chunk + 1; c < chunks_read; ++c) ahead += chunk_length[c % kRingChunks];
   chunks_read = chunk + 1;
-  ahead_ended = false;
+  read_ahead_ended = false;
   return ahead;
 }
 

@@ -34,40 +34,40 @@ struct PlainLine {
 
 // The bytes of standard input, one read in each chunk of a ring: the reader
 // (lines or keys) takes chunk `chunk` from `start` to `end`; the chunks after
-// it up to `chunks_read` were read ahead, and `ahead_ended` (with
-// `ahead_fault`) tells that the read after the last of them ended input.
+// it up to `chunks_read` were read ahead, and `read_ahead_ended` (with
+// `read_ahead_fault`) tells that the read after the last of them ended input.
 // The terminal does the reads, into the chunk each kind of read names.
 struct InputRing {
-  char input[kAheadChunks][kInputChunk];
-  std::size_t chunk_length[kAheadChunks]{};
+  char input[kRingChunks][kInputChunk];
+  std::size_t chunk_length[kRingChunks]{};
   std::uint64_t chunk = 0;
   std::uint64_t chunks_read = 1;
   std::size_t start = 0;
   std::size_t end = 0;
-  bool ahead_ended = false;
-  Fault ahead_fault = Fault::kNone;
+  bool read_ahead_ended = false;
+  Fault read_ahead_fault = Fault::kNone;
 
   // The chunk the reader uses.
-  char* Bytes() { return input[chunk % kAheadChunks]; }
+  char* Bytes() { return input[chunk % kRingChunks]; }
   // Moves the reader on to the next chunk read ahead: false when there is
   // none (nor its end), and the reader's own read comes next.
   bool TakeReadAhead();
   // Where the reader's own read goes, and the read done with `length` bytes.
-  char* ReadInto() { return input[(chunk + 1) % kAheadChunks]; }
+  char* ReadInto() { return input[(chunk + 1) % kRingChunks]; }
   void Read(std::size_t length);
   // Where a read ahead goes, null when the ring is full (the chunk in use
   // stays where it is); the read done with `length` bytes, or input ended
   // there.
-  char* AheadInto();
+  char* ReadAheadInto();
   void ReadAhead(std::size_t length);
-  void AheadEnded(Fault fault);
+  void ReadAheadEnded(Fault fault);
 
   InputPosition Position() const { return {chunk, start}; }
   // Whether the reader has bytes left, read or read ahead, or the end of
   // input after them: its next read needs no wait.
-  bool HoldsInput() const { return start != end || chunks_read > chunk + 1 || ahead_ended; }
+  bool HoldsInput() const { return start != end || chunks_read > chunk + 1 || read_ahead_ended; }
   bool Behind(InputPosition at) const;
-  std::string_view BytesAhead(InputPosition& at) const;
+  std::string_view BytesReadFrom(InputPosition& at) const;
   // The reads made ahead forgotten: the number of their bytes.
   std::uint64_t GiveBack();
 

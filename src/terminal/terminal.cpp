@@ -18,10 +18,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "report/runtime_error.h"
+#include "report/end.h"
 #include "terminal/char_columns.h"
 #include "terminal/console_keys.h"
-#include "terminal/escape_echo.h"
+#include "terminal/escape_sequences.h"
 #include "terminal/key_decoder.h"
 #include "terminal/line_editor.h"
 #include "terminal/plain_io.h"
@@ -57,7 +57,7 @@ int EscapeWaitMs() {
 // Backspace, Esc and Ctrl-U take it back, other keys are ignored. The step
 // of a key while it stands; the line is ended by the program, as after
 // Ctrl-D.
-EditStep AfterEndMark(const Key& key, ScreenOps& screen, bool& end_marked) {
+EditStep AfterEndMark(const Key& key, platform::ScreenOps& screen, bool& end_marked) {
   if (key.kind == KeyKind::Enter) return EditStep::InputEnded;
   if (key.kind == KeyKind::Erase || key.kind == KeyKind::Clear) {
     screen.EraseLeft();
@@ -88,7 +88,7 @@ struct Terminal::State {
   Key repeated{KeyKind::None, 0, {}};
   std::uint16_t repeats_left = 0;
   EditLine line{};
-  Echo echo{};
+  EscapeSequences echo{};
   // Ctrl-Z typed on an empty line where there is no suspending, shown as
   // "^Z": Enter now ends input.
   bool end_marked = false;
@@ -165,7 +165,7 @@ void Terminal::ActOnBreak() {
 void Terminal::EndByBreak() { throw report::End{report::End::Kind::kBreak}; }
 
 void Terminal::FinishBreak() {
-  io_.BreakEnds();
+  io_.BeginBreakEnd();
   GiveBackReadAhead();
   WriteBlock(false); // what was written before the break comes first
   const auto note = [this](platform::Stream stream) {
@@ -194,8 +194,8 @@ Terminal::Fill Terminal::FillInput(int timeout_ms) {
     io_.ReadAheadTaken(s.ring.end);
     return Fill::kGot;
   }
-  if (s.ring.ahead_ended) {
-    s.fault = s.ring.ahead_fault;
+  if (s.ring.read_ahead_ended) {
+    s.fault = s.ring.read_ahead_fault;
     s.input_ended = true;
     return Fill::kEnded;
   }
@@ -234,7 +234,7 @@ Line Terminal::ReadPlainLine(char* buf, std::size_t capacity) {
 
 // The line shown again on `screen`, after a stop or where the screen's width
 // changed.
-void Terminal::Redraw(ScreenOps& screen) {
+void Terminal::Redraw(platform::ScreenOps& screen) {
   State& s = *state_;
   s.echo.Clear();
   RedrawLine(s.line, s.prompt, s.prompt_length, io_.Width(), screen);
@@ -244,7 +244,7 @@ void Terminal::Redraw(ScreenOps& screen) {
 // The next key of the line editor, from the bytes of a terminal or from a
 // console's key events (a key event that repeats is that many keys, also
 // across lines); false with `ended` when input ended or failed first.
-bool Terminal::NextKey(Key& key, ScreenOps& screen, Line& ended) {
+bool Terminal::NextKey(Key& key, platform::ScreenOps& screen, Line& ended) {
   State& s = *state_;
   if (s.repeats_left > 0) {
     --s.repeats_left;
@@ -296,8 +296,8 @@ Line Terminal::ReadEditedLine(char* buf, std::size_t capacity) {
   s.end_marked = false;
   // Drawn straight on the console's screen, or as bytes with escape
   // sequences, each key's echo written at once.
-  ScreenOps* const console = s.handles.key_events ? io_.ConsoleScreen() : nullptr;
-  ScreenOps& screen = console != nullptr ? *console : s.echo;
+  platform::ScreenOps* const console = s.handles.key_events ? io_.ConsoleScreen() : nullptr;
+  platform::ScreenOps& screen = console != nullptr ? *console : s.echo;
   io_.EditingOn();
   for (;;) {
     Key key{KeyKind::None, 0, {}};
@@ -391,38 +391,38 @@ bool Terminal::InputWaits() {
   return !io_.InputReady();
 }
 
-bool Terminal::ReadsAhead() const { return state_->handles.reads_ahead; }
+bool Terminal::MayReadAhead() const { return state_->handles.may_read_ahead; }
 
 InputPosition Terminal::Position() const { return state_->ring.Position(); }
 
 bool Terminal::Behind(InputPosition at) const { return state_->ring.Behind(at); }
 
-Ahead Terminal::ReadAhead() {
+ReadAheadResult Terminal::ReadAhead() {
   State& s = *state_;
   InputRing& ring = s.ring;
-  if (!ReadsAhead() || s.input_ended || ring.ahead_ended) return Ahead::kEnded;
-  char* const into = ring.AheadInto();
-  if (into == nullptr) return Ahead::kNotNow;
+  if (!MayReadAhead() || s.input_ended || ring.read_ahead_ended) return ReadAheadResult::kEnded;
+  char* const into = ring.ReadAheadInto();
+  if (into == nullptr) return ReadAheadResult::kNotNow;
   const platform::ReadResult read = io_.ReadIfReady(into, kInputChunk);
   switch (read.status) {
   case platform::ReadStatus::kGot:
     ring.ReadAhead(read.length);
-    return Ahead::kRead;
+    return ReadAheadResult::kRead;
   case platform::ReadStatus::kTimedOut:
   case platform::ReadStatus::kInterrupted:
-    return Ahead::kNotNow;
+    return ReadAheadResult::kNotNow;
   case platform::ReadStatus::kFailed:
-    ring.AheadEnded(Fault::kInputFailed);
-    return Ahead::kEnded;
+    ring.ReadAheadEnded(Fault::kInputFailed);
+    return ReadAheadResult::kEnded;
   case platform::ReadStatus::kEnded:
     break;
   }
-  ring.AheadEnded(Fault::kNone);
-  return Ahead::kEnded;
+  ring.ReadAheadEnded(Fault::kNone);
+  return ReadAheadResult::kEnded;
 }
 
-std::string_view Terminal::BytesAhead(InputPosition& at) const {
-  return state_->ring.BytesAhead(at);
+std::string_view Terminal::BytesReadFrom(InputPosition& at) const {
+  return state_->ring.BytesReadFrom(at);
 }
 
 void Terminal::GiveBackReadAhead() {

@@ -8,7 +8,7 @@
 // One source for every platform (terminal.cpp) over the platform's standard
 // handles (platform/terminal_io.h), which the terminal is given. It sends
 // the screen nothing but the dialogue's text, CR, LF, BS (08), the bell (07)
-// and, where the line editor draws with escape sequences (escape_echo.h):
+// and, where the line editor draws with escape sequences (escape_sequences.h):
 //   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
 //   ESC [ n C   cursor right n columns (to the column where erasing starts)
 //   ESC [ J     erase to the end of the screen (what was erased back)
@@ -48,11 +48,11 @@ inline constexpr std::size_t kOutputBlock = 65536;
 
 // Reading ahead of the lines, from a pipe or a file (never from a
 // terminal): bytes read before the line reader asks for them, in a ring of
-// kAheadChunks reads of at most kInputChunk bytes, each taken by the line
+// kRingChunks reads of at most kInputChunk bytes, each taken by the line
 // reader as that read would have given it (the block written first), so
 // that reading ahead changes nothing in what the program writes or when.
 inline constexpr std::size_t kInputChunk = 4096;
-inline constexpr std::size_t kAheadChunks = 16;
+inline constexpr std::size_t kRingChunks = 16;
 
 // Where a byte of input stands: the read that gave it and its place in it.
 struct InputPosition {
@@ -61,7 +61,7 @@ struct InputPosition {
 };
 
 // How a read ahead went: kEnded once input ended (or failed) there.
-enum class Ahead { kRead, kNotNow, kEnded };
+enum class ReadAheadResult { kRead, kNotNow, kEnded };
 
 // Writes bytes to `stream` as they are, all of them (partial writes
 // retried), acting on no break request: for the answers to the command line
@@ -111,18 +111,18 @@ class Terminal {
   bool InputWaits();
 
   // Whether input may be read ahead: standard input is a file or a pipe.
-  bool ReadsAhead() const;
+  bool MayReadAhead() const;
   // The next byte the line reader takes.
   InputPosition Position() const;
   // Whether the line reader has passed `at` (its bytes may be gone).
   bool Behind(InputPosition at) const;
   // Reads once more ahead, when standard input has something ready now and
   // the ring has room; never waits.
-  Ahead ReadAhead();
+  ReadAheadResult ReadAhead();
   // The bytes read from `at` to the end of its read, `at` first moved on to
   // the next read when it stands at the end of one; empty when none are read
   // yet beyond `at`, or when the line reader has passed it.
-  std::string_view BytesAhead(InputPosition& at) const;
+  std::string_view BytesReadFrom(InputPosition& at) const;
 
   // At the program's end: the reads made ahead of the line reader given
   // back to standard input where it is a file (the offset set back), so
@@ -151,8 +151,8 @@ class Terminal {
   Fill FillInput(int timeout_ms);
   Line ReadPlainLine(char* buf, std::size_t capacity);
   Line ReadEditedLine(char* buf, std::size_t capacity);
-  bool NextKey(Key& key, ScreenOps& screen, Line& ended);
-  void Redraw(ScreenOps& screen);
+  bool NextKey(Key& key, platform::ScreenOps& screen, Line& ended);
+  void Redraw(platform::ScreenOps& screen);
   void KeepPrompt(const char* data, std::size_t length);
 
   platform::TerminalIo& io_;

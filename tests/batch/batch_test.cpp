@@ -13,15 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "area/problem.h"
+#include "area/trapezoid.h"
 #include "batch/batch.h"
 #include "console/console.h"
-#include "numerics/problem.h"
-#include "numerics/real.h"
-#include "numerics/trapezoid.h"
+#include "real/real.h"
 
 namespace {
 
-using numerics::Problem;
+using area::Problem;
 
 // The problems' numbers in a row, three for each (left, right, count): a
 // position ahead is the number's index. The dialogue has read the numbers
@@ -34,18 +34,18 @@ class Problems final : public batch::Source {
   std::optional<console::Lookahead> FromHere() override {
     return console::Lookahead{{read, 0}, nullptr};
   }
-  console::Ahead RealAhead(console::Lookahead& at, numerics::Real& value) override {
+  console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) override {
     const std::optional<std::uint64_t> index = Take(at);
     if (!index) return Why(at);
     const Problem& p = problems_[static_cast<std::size_t>(*index / 3)];
     value = *index % 3 == 0 ? p.left : p.right;
-    return console::Ahead::kNumber;
+    return console::NumberAheadResult::kNumber;
   }
-  console::Ahead WholeAhead(console::Lookahead& at, std::int32_t& value) override {
+  console::NumberAheadResult ReadWholeAhead(console::Lookahead& at, std::int32_t& value) override {
     const std::optional<std::uint64_t> index = Take(at);
     if (!index) return Why(at);
     value = problems_[static_cast<std::size_t>(*index / 3)].sections;
-    return console::Ahead::kNumber;
+    return console::NumberAheadResult::kNumber;
   }
 
   std::uint64_t read = 0;
@@ -58,23 +58,24 @@ class Problems final : public batch::Source {
     at.at.chunk = index + 1;
     return index;
   }
-  console::Ahead Why(const console::Lookahead& at) const {
-    return at.at.chunk >= 3 * problems_.size() ? console::Ahead::kStop : console::Ahead::kNotYet;
+  console::NumberAheadResult Why(const console::Lookahead& at) const {
+    return at.at.chunk >= 3 * problems_.size() ? console::NumberAheadResult::kStop
+                                               : console::NumberAheadResult::kNotYet;
   }
 
   std::vector<Problem> problems_;
 };
 
 Problem Make(std::uint16_t left, std::uint16_t width, std::uint16_t sections) {
-  return {numerics::RealFromWhole(left),
-          numerics::RealFromWhole(static_cast<std::uint16_t>(left + width)), sections};
+  return {real::RealFromWhole(left), real::RealFromWhole(static_cast<std::uint16_t>(left + width)),
+          sections};
 }
 
 // The problems' areas, one after the other.
-std::vector<numerics::Area> AreasOf(const std::vector<Problem>& problems) {
-  std::vector<numerics::Area> areas;
+std::vector<area::Area> AreasOf(const std::vector<Problem>& problems) {
+  std::vector<area::Area> areas;
   for (const Problem& p : problems)
-    areas.push_back(numerics::TrapezoidArea(p.left, p.right, p.sections));
+    areas.push_back(area::TrapezoidArea(p.left, p.right, p.sections));
   return areas;
 }
 
@@ -82,11 +83,11 @@ std::vector<numerics::Area> AreasOf(const std::vector<Problem>& problems) {
 // the problem, the batch allowed to read `ahead` numbers beyond; checks them.
 void TakeAll(batch::Batch& batch, Problems& source, const std::vector<Problem>& problems,
              std::uint64_t ahead, std::size_t from = 0) {
-  const std::vector<numerics::Area> expected = AreasOf(problems);
+  const std::vector<area::Area> expected = AreasOf(problems);
   for (std::size_t k = from; k < problems.size(); ++k) {
     source.read = 3 * (k + 1);
     source.there = std::max(source.there, source.read + ahead);
-    const numerics::Area area = batch.AreaOf(problems[k]);
+    const area::Area area = batch.AreaOf(problems[k]);
     ASSERT_TRUE(area.value == expected[k].value && area.overflow == expected[k].overflow)
         << "problem " << k << " of " << problems.size();
   }
@@ -157,7 +158,7 @@ std::uint16_t SectionsTaking(std::chrono::microseconds time) {
   auto quickest = std::chrono::steady_clock::duration::max();
   for (int k = 0; k < 20; ++k) {
     const auto start = std::chrono::steady_clock::now();
-    const numerics::Area area = numerics::TrapezoidArea(p.left, p.right, p.sections);
+    const area::Area area = area::TrapezoidArea(p.left, p.right, p.sections);
     const auto took = std::chrono::steady_clock::now() - start;
     if (area.overflow) return 0;
     quickest = std::min(quickest, took);

@@ -119,7 +119,7 @@ TEST_F(ConsoleOnPipes, ReadsSkipBlanksAcrossLinesAndTakeOneRunEach) {
   const std::int32_t after_cut = console_.ReadWhole();
   console_.DiscardRestOfLine();
   const std::int32_t next_line = console_.ReadWhole();
-  const bool ended = console_.InputEndsAhead();
+  const bool ended = console_.InputEndsInBlanks();
   Finish();
   EXPECT_EQ(first, 12);
   EXPECT_EQ(second, -3);
@@ -133,7 +133,7 @@ TEST_F(ConsoleOnPipes, DiscardDropsOnlyTheCurrentLine) {
   Type("4 5 6\n7\n");
   const std::int32_t first = console_.ReadWhole();
   console_.DiscardRestOfLine();
-  const bool ended = console_.InputEndsAhead();
+  const bool ended = console_.InputEndsInBlanks();
   const std::int32_t second = console_.ReadWhole();
   Finish();
   EXPECT_EQ(first, 4);
@@ -157,7 +157,7 @@ TEST_F(ConsoleOnPipes, PendingErrorSilencesReadsAndWrites) {
 
 TEST_F(ConsoleOnPipes, EndedInputYieldsZeroAndStaysEnded) {
   Type(" \n");
-  const bool ended = console_.InputEndsAhead();
+  const bool ended = console_.InputEndsInBlanks();
   const std::int32_t value = console_.ReadWhole();
   console_.WriteText("not shown");
   console_.EndStatement();

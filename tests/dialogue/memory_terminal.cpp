@@ -8,7 +8,7 @@ platform::Handles MemoryTerminal::Start(platform::BreakWhileWaiting) {
   platform::Handles handles;
   handles.interactive = interactive;
   handles.output_collected = !interactive;
-  handles.reads_ahead = !interactive;
+  handles.may_read_ahead = !interactive;
   return handles;
 }
 

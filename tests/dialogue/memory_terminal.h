@@ -58,7 +58,7 @@ class MemoryTerminal final : public platform::TerminalIo {
   bool TakeResumed() override { return false; }
   bool Suspend() override { return suspends; }
   void Quit() override {}
-  void BreakEnds() override {}
+  void BeginBreakEnd() override {}
   bool EchoedBreak(platform::Stream) override { return false; }
   void Restore() override { taken = false; }
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "exact_model.h"
-#include "numerics/real.h"
+#include "real/real.h"
 #include "text_model.h"
 
 namespace dialogue_model {
 namespace {
 
-using numerics::Real;
+using real::Real;
 
 // The input as lines (split at LF); each read takes the first run of
 // characters above code 32 on the next line that has one, and the rest of
@@ -92,7 +92,7 @@ class Area {
   explicit Area(Arithmetic arithmetic) : arithmetic_(arithmetic) {}
   Real Do(model::Op op, Real a, Real b, unsigned offset) {
     if (overflow_ != 0) return Real{};
-    const numerics::Rounded r = arithmetic_(op, a, b);
+    const real::Rounded r = arithmetic_(op, a, b);
     if (r.overflow) overflow_ = offset;
     return r.value;
   }

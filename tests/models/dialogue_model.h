@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "exact_model.h"
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace dialogue_model {
 
@@ -22,7 +22,7 @@ struct Transcript {
 };
 
 // One Real operation of the area's loop, rounded, or its overflow.
-using Arithmetic = numerics::Rounded (*)(model::Op op, numerics::Real a, numerics::Real b);
+using Arithmetic = real::Rounded (*)(model::Op op, real::Real a, real::Real b);
 
 // The exact arithmetic takes microseconds an operation: an area of more than
 // `exact_sections` sections may be computed on other operations instead.

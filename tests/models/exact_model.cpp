@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 
-#include "numerics/uint128.h"
+#include "real/uint128.h"
 
 namespace model {
 namespace {
 
-using numerics::Real;
-namespace uint128 = numerics::uint128;
+using real::Real;
+namespace uint128 = real::uint128;
 using Wide = uint128::Uint128;
 
 // An unsigned integer of 320 bits, little-endian limbs: wide enough for any

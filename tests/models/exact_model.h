@@ -7,15 +7,15 @@
 // a subtraction, is stated on the exact value: the difference is rounded up
 // to a whole unit of the larger operand's field before that rounding.
 
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace model {
 
 enum class Op { kAdd, kSub, kMul, kDiv };
 
 // The rounded value, or overflow where the program reports error 205.
-using Result = numerics::Rounded;
+using Result = real::Rounded;
 
-Result Apply(Op op, numerics::Real a, numerics::Real b);
+Result Apply(Op op, real::Real a, real::Real b);
 
 } // namespace model

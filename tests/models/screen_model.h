@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/screen_ops.h"
+#include "platform/terminal_io.h"
 
 namespace screen_model {
 
@@ -75,7 +75,7 @@ struct Screen {
 // operation no terminal could carry out as meant is a fault). EndLine
 // starts a fresh line (Screen::NewLine). The counts tell what was asked
 // since the last ClearCounts.
-class OpsScreen final : public terminal::ScreenOps {
+class OpsScreen final : public platform::ScreenOps {
  public:
   explicit OpsScreen(Screen& shown) : screen(shown) {}
 

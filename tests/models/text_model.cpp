@@ -7,7 +7,7 @@
 namespace text_model {
 namespace {
 
-using numerics::Real;
+using real::Real;
 
 // Natural numbers of any size, least significant 32-bit limb first, without
 // high zero limbs (zero is the empty vector).

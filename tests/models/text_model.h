@@ -12,14 +12,14 @@
 #include <string>
 #include <string_view>
 
-#include "numerics/real.h"
+#include "real/real.h"
 
 namespace text_model {
 
-std::optional<numerics::Real> ModelParseReal(std::string_view text);
+std::optional<real::Real> ModelParseReal(std::string_view text);
 std::optional<std::int32_t> ModelParseWhole(std::string_view text);
 // decimals is taken into 0..11 and width into 0..64, as the program does.
-std::string ModelFormatReal(numerics::Real value, int width, int decimals);
+std::string ModelFormatReal(real::Real value, int width, int decimals);
 
 // The exact decimal expansion of m * 2^power, e.g. "0.125" or "1000", without
 // needless zeros; tests build texts on or next to a rounding boundary with it.

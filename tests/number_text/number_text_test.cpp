@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "number_text/number_text.h"
-#include "numerics/real.h"
+#include "real/real.h"
 #include "text_model.h"
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using number_text::FormatReal;
 using number_text::ParseReal;
 using number_text::ParseWhole;
-using numerics::Real;
+using real::Real;
 using text_model::ModelFormatReal;
 using text_model::ModelParseReal;
 using text_model::ModelParseWhole;
@@ -30,7 +30,7 @@ using text_model::ModelParseWhole;
 std::string Show(std::optional<Real> r) {
   if (!r) return "invalid";
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%a (M=%llx e=%u %s)", numerics::ToDouble(*r),
+  std::snprintf(buf, sizeof buf, "%a (M=%llx e=%u %s)", real::ToDouble(*r),
                 static_cast<unsigned long long>(r->significand), unsigned{r->exponent},
                 r->negative ? "neg" : "pos");
   return buf;
@@ -40,7 +40,7 @@ std::string Show(std::optional<std::int32_t> v) { return v ? std::to_string(*v) 
 
 std::optional<Real> Value(std::optional<double> d) {
   if (!d) return std::nullopt;
-  return numerics::RealFromDouble(*d);
+  return real::RealFromDouble(*d);
 }
 
 // The console hands over at most this much of a run.
@@ -254,7 +254,7 @@ const WriteCase kWriteCases[] = {
 
 TEST(WriteReal, TableHoldsForProgramAndModel) {
   for (const WriteCase& c : kWriteCases) {
-    const Real r = numerics::RealFromDouble(c.value);
+    const Real r = real::RealFromDouble(c.value);
     EXPECT_EQ(FormatReal(r, c.width, c.decimals).view(), c.text)
         << "program, value " << Show(r) << " width " << c.width << " decimals " << c.decimals;
     EXPECT_EQ(ModelFormatReal(r, c.width, c.decimals), c.text)
@@ -312,9 +312,9 @@ class Gen {
     int e = Int(1, 255);
     if (Chance(20)) e = Chance(50) ? Int(1, 4) : Int(252, 255);
     if (Chance(30)) e = Int(120, 180);
-    std::uint64_t m = numerics::kSignificandTop | (U64() & (numerics::kSignificandTop - 1));
-    if (Chance(5)) m = numerics::kSignificandTop;
-    if (Chance(5)) m = (numerics::kSignificandTop << 1) - 1;
+    std::uint64_t m = real::kSignificandTop | (U64() & (real::kSignificandTop - 1));
+    if (Chance(5)) m = real::kSignificandTop;
+    if (Chance(5)) m = (real::kSignificandTop << 1) - 1;
     return Real{m, static_cast<std::uint8_t>(e), Chance(50)};
   }
 
@@ -431,8 +431,7 @@ TEST(ReadReal, AgreesWithModelAroundTheShortTexts) {
     } else {
       // A Real or a midpoint, m * 2^q with m of 40 or 41 bits, kept where
       // its decimal expansion has at most 20 significant digits.
-      const std::uint64_t m =
-          numerics::kSignificandTop | (g.U64() & (numerics::kSignificandTop - 1));
+      const std::uint64_t m = real::kSignificandTop | (g.U64() & (real::kSignificandTop - 1));
       const std::uint64_t odd = g.Chance(70) ? 2 * m + 1 : m;
       const std::string d = text_model::ExactDecimal(odd, g.Int(-9, 24));
       const std::size_t point = d.find('.');
@@ -491,8 +490,8 @@ TEST(WriteReal, AgreesWithModelOnRandomReals) {
       if (!near || near->exponent == 0) continue;
       r = *near;
       const int step = g.Int(-1, 1); // stays within the exponent
-      if (step < 0 && r.significand > numerics::kSignificandTop) --r.significand;
-      if (step > 0 && r.significand < (numerics::kSignificandTop << 1) - 1) ++r.significand;
+      if (step < 0 && r.significand > real::kSignificandTop) --r.significand;
+      if (step > 0 && r.significand < (real::kSignificandTop << 1) - 1) ++r.significand;
       r.negative = g.Chance(50);
     }
     if (g.Chance(2)) r = Real{};
@@ -512,9 +511,8 @@ TEST(WriteReal, AgreesWithModelAroundTheFastRange) {
   std::vector<Real> values;
   for (int e = 168 - 80; e <= 168 + 40; ++e) {
     for (const std::uint64_t m :
-         {numerics::kSignificandTop, numerics::kSignificandTop + 1,
-          (numerics::kSignificandTop << 1) - 1,
-          numerics::kSignificandTop | (g.U64() & (numerics::kSignificandTop - 1))})
+         {real::kSignificandTop, real::kSignificandTop + 1, (real::kSignificandTop << 1) - 1,
+          real::kSignificandTop | (g.U64() & (real::kSignificandTop - 1))})
       values.push_back(Real{m, static_cast<std::uint8_t>(e), g.Chance(50)});
   }
   for (int k = -12; k <= 21; ++k) {

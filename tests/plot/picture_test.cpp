@@ -26,8 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include "area/trapezoid.h"
 #include "number_text/number_text.h"
-#include "numerics/trapezoid.h"
 #include "plot/plot.h"
 #include "text_model.h"
 
@@ -54,15 +54,15 @@ class Drawn {
     problem_.left = *number_text::ParseReal(c.left);
     problem_.right = *number_text::ParseReal(c.right);
     problem_.sections = c.sections;
-    problem_.area = numerics::TrapezoidArea(problem_.left, problem_.right, c.sections).value;
+    problem_.area = area::TrapezoidArea(problem_.left, problem_.right, c.sections).value;
     text_ = number_text::FormatReal(problem_.area, 10, 2);
     problem_.area_text = text_.view();
     plot::DrawPicture(problem_, svg_);
   }
   const plot::Problem& problem() const { return problem_; }
   const std::string& svg() const { return svg_; }
-  double left() const { return numerics::ToDouble(problem_.left); }
-  double right() const { return numerics::ToDouble(problem_.right); }
+  double left() const { return real::ToDouble(problem_.left); }
+  double right() const { return real::ToDouble(problem_.right); }
 
  private:
   plot::Problem problem_;
@@ -340,7 +340,7 @@ TEST(Inset, WhereTheSliversAreTooThinToSee) {
 // significant digits, and no decimal of one digit fewer reading back.
 TEST(Points, ShortestDecimalThatReadsBack) {
   std::mt19937_64 random(24);
-  std::vector<numerics::Real> values;
+  std::vector<real::Real> values;
   for (const char* text :
        {"1", "1.0000000000019", "1.0000000001e16", "1e16", "1000.001", "0.1", "1e-38", "1.7e38",
         "-2.9e12", "123456789012.34", "1000.0000447035"}) // the last needs all 14
@@ -351,15 +351,15 @@ TEST(Points, ShortestDecimalThatReadsBack) {
   for (int k = 0; k < 3000; ++k) {
     const double mantissa = std::uniform_real_distribution<double>(1, 2)(random);
     const int exponent = std::uniform_int_distribution<int>(-120, 120)(random);
-    values.push_back(numerics::RealFromDouble(std::ldexp(k % 2 ? mantissa : -mantissa, exponent)));
+    values.push_back(real::RealFromDouble(std::ldexp(k % 2 ? mantissa : -mantissa, exponent)));
   }
-  for (const numerics::Real value : values) {
+  for (const real::Real value : values) {
     std::string shown;
     plot::AppendShortestReal(shown, value);
     const std::string text = std::regex_replace(shown, std::regex("\u2212"), "-");
     const auto read = text_model::ModelParseReal(text);
     ASSERT_TRUE(read.has_value()) << text;
-    EXPECT_TRUE(*read == value) << text << " for " << numerics::ToDouble(value);
+    EXPECT_TRUE(*read == value) << text << " for " << real::ToDouble(value);
     // The significant digits: those of the mantissa, less the zeros at
     // either end (1000 has one).
     std::string mantissa = text.substr(0, text.find('e'));
@@ -371,7 +371,7 @@ TEST(Points, ShortestDecimalThatReadsBack) {
     if (digits > 1) {
       // The decimals of one digit fewer next to the value.
       char fewer[64];
-      std::snprintf(fewer, sizeof fewer, "%.*e", digits - 2, numerics::ToDouble(value));
+      std::snprintf(fewer, sizeof fewer, "%.*e", digits - 2, real::ToDouble(value));
       const double near = std::stod(fewer);
       const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(near))) - (digits - 2));
       for (const double candidate : {near - unit, near, near + unit}) {
@@ -395,7 +395,7 @@ TEST(Points, TellNearRealsApartInCaptionAndTitle) {
   const Drawn far({"", "1e16", "1.0000000001e16", 2});
   EXPECT_NE(far.svg().find(">left l = 1e16, right r = 1.0000000001e16, n = 2 sections<"),
             std::string::npos);
-  EXPECT_EQ(numerics::ToDouble(far.problem().right), 1e16 + 999424);
+  EXPECT_EQ(real::ToDouble(far.problem().right), 1e16 + 999424);
 }
 
 // The labels of the axes as drawn: their text, where they stand, how.
@@ -535,7 +535,7 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
   }
 }
 
-// The README's promise: below 22 KB for every count, over the counts of a
+// doc/picture.md's promise: below 22 KB for every count, over the counts of a
 // short interval and of one whose points and area are long to write.
 TEST(Size, BelowTheStatedBoundForEveryCount) {
   std::size_t most = 0;
@@ -588,8 +588,8 @@ TEST(Watch, DrawsAProblemKeptBackWhenItIsDue) {
   file.StartWatch();
   const Drawn first({"", "2", "5", 3});
   const Drawn second({"", "0", "1", 4});
-  file.Drawn(first.problem());
-  file.Drawn(second.problem()); // within a tenth of a second: kept back
+  file.DrawOrKeep(first.problem());
+  file.DrawOrKeep(second.problem()); // within a tenth of a second: kept back
   const auto title = [&] {
     std::ifstream in(path, std::ios::binary);
     const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

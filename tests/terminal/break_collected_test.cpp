@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal_io.h"
-#include "report/runtime_error.h"
+#include "report/end.h"
 #include "terminal/terminal.h"
 
 namespace terminal {

@@ -18,7 +18,7 @@ namespace {
 
 // A read ahead of `text`; false when the ring had no room.
 bool ReadAhead(InputRing& ring, std::string_view text) {
-  char* const into = ring.AheadInto();
+  char* const into = ring.ReadAheadInto();
   if (into == nullptr) return false;
   std::memcpy(into, text.data(), text.size());
   ring.ReadAhead(text.size());
@@ -41,7 +41,8 @@ std::string TakeChunk(InputRing& ring) {
 // Everything ahead of `at`, across the reads.
 std::string BytesFrom(const InputRing& ring, InputPosition at) {
   std::string bytes;
-  for (std::string_view part = ring.BytesAhead(at); !part.empty(); part = ring.BytesAhead(at)) {
+  for (std::string_view part = ring.BytesReadFrom(at); !part.empty();
+       part = ring.BytesReadFrom(at)) {
     bytes += part;
     at.offset += part.size();
   }
@@ -74,7 +75,7 @@ TEST(InputRing, AFullRingKeepsTheChunkInUseAndGivesBackWhatWasAhead) {
   auto ring = std::make_unique<InputRing>();
   Read(*ring, "in use");
   std::size_t ahead = 0;
-  for (std::size_t k = 1; k < kAheadChunks; ++k) {
+  for (std::size_t k = 1; k < kRingChunks; ++k) {
     const std::string text(k, 'a');
     ASSERT_TRUE(ReadAhead(*ring, text)) << k;
     ahead += text.size();
@@ -85,24 +86,24 @@ TEST(InputRing, AFullRingKeepsTheChunkInUseAndGivesBackWhatWasAhead) {
   ahead -= 1;
   EXPECT_TRUE(ReadAhead(*ring, "room again")); // the chunk left is free now
   ahead += std::strlen("room again");
-  ring->AheadEnded(Fault::kNone);
+  ring->ReadAheadEnded(Fault::kNone);
 
   EXPECT_EQ(ring->GiveBack(), ahead);
   EXPECT_FALSE(ring->TakeReadAhead());
-  EXPECT_FALSE(ring->ahead_ended); // the end is met again by a read
+  EXPECT_FALSE(ring->read_ahead_ended); // the end is met again by a read
 }
 
 TEST(InputRing, AnEndMetAheadComesAfterTheReadsBeforeIt) {
   auto ring = std::make_unique<InputRing>();
   Read(*ring, "1\n");
   ASSERT_TRUE(ReadAhead(*ring, "2\n"));
-  ring->AheadEnded(Fault::kInputFailed);
+  ring->ReadAheadEnded(Fault::kInputFailed);
   EXPECT_EQ(TakeChunk(*ring), "1\n");
   ASSERT_TRUE(ring->TakeReadAhead());
   EXPECT_EQ(TakeChunk(*ring), "2\n");
   EXPECT_FALSE(ring->TakeReadAhead());
-  EXPECT_TRUE(ring->ahead_ended);
-  EXPECT_EQ(ring->ahead_fault, Fault::kInputFailed);
+  EXPECT_TRUE(ring->read_ahead_ended);
+  EXPECT_EQ(ring->read_ahead_fault, Fault::kInputFailed);
 }
 
 } // namespace

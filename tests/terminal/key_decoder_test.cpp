@@ -193,24 +193,24 @@ constexpr std::uint16_t kF5 = 0x74;
 constexpr std::uint16_t kA = 0x41;
 constexpr std::uint16_t kNumpad1 = 0x61;
 
-ConsoleKeyEvent Down(std::uint16_t virtual_key, char16_t code, bool alt = false) {
-  return ConsoleKeyEvent{true, virtual_key, code, alt};
+platform::KeyEvent Down(std::uint16_t virtual_key, char16_t code, bool alt = false) {
+  return platform::KeyEvent{true, virtual_key, code, alt};
 }
-ConsoleKeyEvent Up(std::uint16_t virtual_key, char16_t code) {
-  return ConsoleKeyEvent{false, virtual_key, code, false};
+platform::KeyEvent Up(std::uint16_t virtual_key, char16_t code) {
+  return platform::KeyEvent{false, virtual_key, code, false};
 }
 
-std::string KeysOf(const std::vector<ConsoleKeyEvent>& events) {
+std::string KeysOf(const std::vector<platform::KeyEvent>& events) {
   ConsoleKeys keys;
   std::string described;
-  for (const ConsoleKeyEvent& event : events) described += Describe(ConsoleKey(keys, event));
+  for (const platform::KeyEvent& event : events) described += Describe(ConsoleKey(keys, event));
   return described;
 }
 
 TEST(ConsoleKey, EventsMakeTheKeysOfATerminal) {
   struct Case {
     const char* what;
-    std::vector<ConsoleKeyEvent> events;
+    std::vector<platform::KeyEvent> events;
     const char* keys;
   };
   const Case cases[] = {

@@ -18,7 +18,7 @@
 
 #include "dialogue_texts.h"
 #include "screen_model.h"
-#include "terminal/escape_echo.h"
+#include "terminal/escape_sequences.h"
 #include "terminal/key_decoder.h"
 
 namespace terminal {
@@ -128,7 +128,7 @@ struct Session {
   screen_model::OpsScreen ops{screen};
   KeyDecoder decoder;
   EditLine line{};
-  Echo echo;
+  EscapeSequences echo;
   std::string last_echo;
 };
 
@@ -206,29 +206,29 @@ TEST(LineEditor, EchoOfEnterAndTheEndingKeys) {
 // several digits.
 TEST(LineEditor, ScreenOperationsAsBytes) {
   struct Case {
-    void (*operation)(Echo&);
+    void (*operation)(EscapeSequences&);
     std::string bytes;
   };
   const Case cases[] = {
-      {[](Echo& e) { e.Write("a\xc3\xa9", 3); }, "a\xc3\xa9"},
-      {[](Echo& e) { e.ToNextRow(); }, " \r"},
-      {[](Echo& e) { e.EraseLeft(); }, "\b \b"},
-      {[](Echo& e) { e.MoveBack(0, 0); }, "\r"},
-      {[](Echo& e) { e.MoveBack(1, 0); }, "\r\x1b[1A"},
-      {[](Echo& e) { e.MoveBack(0, 7); }, "\r\x1b[7C"},
-      {[](Echo& e) { e.MoveBack(12, 105); }, "\r\x1b[12A\x1b[105C"},
-      {[](Echo& e) { e.EraseToEnd(); }, "\x1b[J"},
-      {[](Echo& e) { e.EndLine(); }, "\r\n"},
+      {[](EscapeSequences& e) { e.Write("a\xc3\xa9", 3); }, "a\xc3\xa9"},
+      {[](EscapeSequences& e) { e.ToNextRow(); }, " \r"},
+      {[](EscapeSequences& e) { e.EraseLeft(); }, "\b \b"},
+      {[](EscapeSequences& e) { e.MoveBack(0, 0); }, "\r"},
+      {[](EscapeSequences& e) { e.MoveBack(1, 0); }, "\r\x1b[1A"},
+      {[](EscapeSequences& e) { e.MoveBack(0, 7); }, "\r\x1b[7C"},
+      {[](EscapeSequences& e) { e.MoveBack(12, 105); }, "\r\x1b[12A\x1b[105C"},
+      {[](EscapeSequences& e) { e.EraseToEnd(); }, "\x1b[J"},
+      {[](EscapeSequences& e) { e.EndLine(); }, "\r\n"},
   };
   for (const Case& c : cases) {
-    Echo echo;
+    EscapeSequences echo;
     echo.Write("x", 1);
     c.operation(echo);
     EXPECT_EQ(std::string(echo.bytes, echo.length), "x" + c.bytes);
   }
-  Echo full;
-  for (std::size_t i = 0; i <= Echo::kCapacity; ++i) full.Write("y", 1);
-  EXPECT_EQ(full.length, Echo::kCapacity); // the rest dropped, nothing beyond the buffer
+  EscapeSequences full;
+  for (std::size_t i = 0; i <= EscapeSequences::kCapacity; ++i) full.Write("y", 1);
+  EXPECT_EQ(full.length, EscapeSequences::kCapacity); // the rest dropped, nothing beyond the buffer
 }
 
 // Types each script a byte at a time, at each width, deferred and at once,

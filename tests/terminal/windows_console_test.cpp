@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal_io_windows.h"
-#include "report/runtime_error.h"
+#include "report/end.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -406,9 +406,9 @@ TEST(WindowsPipeRead, EmptyClosedAndUnlookablePipes) {
   OnFake on(fake);
   on.Start();
   EXPECT_EQ(on.ReadLine(), "5");
-  EXPECT_EQ(on.terminal.ReadAhead(), terminal::Ahead::kNotNow) << "empty: nothing yet";
+  EXPECT_EQ(on.terminal.ReadAhead(), terminal::ReadAheadResult::kNotNow) << "empty: nothing yet";
   fake.closed = true;
-  EXPECT_EQ(on.terminal.ReadAhead(), terminal::Ahead::kEnded) << "closed: the end";
+  EXPECT_EQ(on.terminal.ReadAhead(), terminal::ReadAheadResult::kEnded) << "closed: the end";
   EXPECT_EQ(on.ReadLine(), "<ended>");
 
   FakeConsole blind(FakeConsole::Is::kPipe, FakeConsole::Is::kPipe);
@@ -416,9 +416,9 @@ TEST(WindowsPipeRead, EmptyClosedAndUnlookablePipes) {
   blind.bytes = "6\n";
   OnFake unlooked(blind);
   unlooked.Start();
-  EXPECT_EQ(unlooked.terminal.ReadAhead(), terminal::Ahead::kNotNow);
+  EXPECT_EQ(unlooked.terminal.ReadAhead(), terminal::ReadAheadResult::kNotNow);
   const std::size_t peeks = blind.peeks;
-  EXPECT_EQ(unlooked.terminal.ReadAhead(), terminal::Ahead::kNotNow);
+  EXPECT_EQ(unlooked.terminal.ReadAhead(), terminal::ReadAheadResult::kNotNow);
   EXPECT_EQ(blind.peeks, peeks) << "not looked into again";
   EXPECT_EQ(unlooked.ReadLine(), "6");
 }

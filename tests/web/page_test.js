@@ -7,8 +7,8 @@
 //   node --test tests/web/
 // with TRAPEZOID_PAGE (default build-web/page), TRAPEZOID_PROGRAM (the Linux
 // program, default build/trapezoid), TRAPEZOID_NPM (the installed npm
-// packages, default build-web/npm/node_modules) and, for the README's
-// picture, TRAPEZOID_SCREENSHOT (a PNG file to write).
+// packages, default build-web/npm/node_modules) and, for the picture of
+// doc/web-page.md, TRAPEZOID_SCREENSHOT (a PNG file to write).
 'use strict';
 
 const assert = require('node:assert/strict');

@@ -1,0 +1,61 @@
+#include "real/real.h"
+
+#include "real/uint128.h"
+
+#include <bit>
+#include <cmath>
+
+namespace real {
+
+Real RealFromDouble(double d) {
+  if (d == 0.0) return Real{};
+  int e = 0;
+  const double f = std::frexp(std::fabs(d), &e); // f in [0.5, 1)
+  return Real{static_cast<std::uint64_t>(std::ldexp(f, kSignificandBits)),
+              static_cast<std::uint8_t>(e - 1 + kExponentBias), d < 0};
+}
+
+double ToDouble(Real x) {
+  if (x.exponent == 0) return 0.0;
+  const double m = std::ldexp(static_cast<double>(x.significand), x.exponent - kUnitExponent);
+  return x.negative ? -m : m;
+}
+
+bool operator==(Real a, Real b) {
+  if (a.exponent == 0 || b.exponent == 0) return a.exponent == b.exponent; // zero has one value
+  return a.exponent == b.exponent && a.significand == b.significand && a.negative == b.negative;
+}
+
+std::partial_ordering operator<=>(Real a, Real b) {
+  // A zero's sign does not count; otherwise the magnitude decides, reversed
+  // for two negative values.
+  const bool a_negative = a.exponent != 0 && a.negative;
+  const bool b_negative = b.exponent != 0 && b.negative;
+  const std::uint64_t ka = a.exponent == 0 ? 0 : MagnitudeKey(a);
+  const std::uint64_t kb = b.exponent == 0 ? 0 : MagnitudeKey(b);
+  if (a_negative != b_negative)
+    return b_negative ? std::partial_ordering::greater : std::partial_ordering::less;
+  return a_negative ? kb <=> ka : ka <=> kb;
+}
+
+Rounded RoundedQuotient(Real a, Real b) {
+  // The quotient of the significands, truncated, with 48 bits below the
+  // binary point: for two significands it lies in (2^47, 2^49), and the field
+  // is its top 48 bits. Only the low 40 bits of each significand take part,
+  // so no bit pattern divides by zero or overflows here.
+  constexpr std::uint64_t kSignificandMask = kSignificandLimit - 1;
+  const std::uint64_t divisor = b.significand & kSignificandMask;
+  if (divisor == 0) return {Real{}, true};
+  const uint128::Uint128 quotient = uint128::Divide(
+      uint128::ShiftLeft(uint128::From(a.significand & kSignificandMask), kFieldBits), divisor);
+  if (uint128::IsZero(quotient)) return {Real{}, false};
+  const std::uint64_t low = uint128::Low(quotient);
+  const int width = uint128::BitWidth(quotient);
+  const int excess = width - kFieldBits; // 0 or 1 for two significands
+  const std::uint64_t field =
+      excess >= 0 ? uint128::Low(uint128::ShiftRight(quotient, excess)) : low << -excess;
+  return RoundField(field, a.exponent - b.exponent + kExponentBias - 1 + excess,
+                    a.negative != b.negative);
+}
+
+} // namespace real
