@@ -111,7 +111,7 @@ template <typename Holds> bool Eventually(Holds holds) {
 TEST(Batch, SleepingWorkersAreWokenForWorkQueuedLater) {
   std::vector<Problem> problems;
   for (std::uint16_t k = 0; k < 600; ++k) problems.push_back(Make(k % 50, 3, 4096));
-  const std::vector<numerics::Area> expected = AreasOf(problems);
+  const std::vector<area::Area> expected = AreasOf(problems);
   Problems source(problems);
   batch::Batch batch(4, source);
   // The first problem read ahead starts the workers; nothing comes after it
@@ -126,7 +126,7 @@ TEST(Batch, SleepingWorkersAreWokenForWorkQueuedLater) {
   // The dialogue takes the area done, and the rest is read ahead and queued.
   source.read = 6;
   source.there = 3 * problems.size();
-  const numerics::Area area = batch.AreaOf(problems[1]);
+  const area::Area area = batch.AreaOf(problems[1]);
   ASSERT_TRUE(area.value == expected[1].value && area.overflow == expected[1].overflow);
   EXPECT_TRUE(Eventually([&] { return batch.AreasByWorkers() > before; }))
       << "no sleeping worker took the work queued";
