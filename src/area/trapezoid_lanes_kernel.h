@@ -132,11 +132,13 @@
 //    >= 2^-14 on, and below that both floors are 0); the floors are capped
 //    at 2^41 (beyond S either way) and added as doubles: whole numbers
 //    whose sums stay below 2^53 are exact in any order.
-//    A group whose steps do not all fit is taken term by term in section
-//    order, each step floor(w + 1/2) read from w's bit pattern (StepOf, the
-//    same in every rounding), and anything a step does not cover (the first
-//    term, a carry into the next exponent, a term with a larger exponent, an
-//    overflow) goes through the Real addition.
+//    A group whose steps do not all fit (the first, whose sum is 0, among
+//    them), and the last sections, fewer than a block (computed as a whole
+//    block, the lanes beyond the last section left out), are taken term by
+//    term in section order, each by the Real addition of two values that
+//    are not negative, on their bit patterns (integer arithmetic, the same
+//    in every rounding); one that overflows goes through the Real addition
+//    outside the kernel, which stops the area there.
 // 8. The width of the vectors (two, four or eight lanes) changes none of
 //    this: items 1 to 4 hold lane by lane, item 6 takes the abscissae before
 //    a block from the blocks before, whatever their width, and item 7 adds a
@@ -575,36 +577,12 @@ AREA_LANES Lanes Heights(Lanes y_left, Lanes y_right, Ties& ties) {
   return Ops::OrderedSum(y_right, y_left, ties);
 }
 
-// The running sum by its significand (item 7).
-struct RunningSum {
-  std::uint64_t significand; // 2^40 while the sum is 0, so nothing fits
-  int exponent;              // exponent byte; 0 while the sum is 0
-  double scale;              // 2^(168 - exponent): a term times this is in units of the last bit
-};
-
-AREA_LANES RunningSum Running(real::Real sum) {
-  if (sum.exponent == 0) return {real::kSignificandLimit, 0, 0.0};
-  const auto scale_bits = static_cast<std::uint64_t>(real::kUnitExponent - sum.exponent + 1023)
-                          << kDoubleFractionBits;
-  return {sum.significand, sum.exponent, __builtin_bit_cast(double, scale_bits)};
-}
-
-AREA_LANES real::Real Value(const RunningSum& sum) {
-  if (sum.exponent == 0) return real::Real{};
-  return real::Real{sum.significand, static_cast<std::uint8_t>(sum.exponent), false};
-}
-
-// floor(w + 1/2) for a double w >= 0 of at most 40 significant bits (w =
-// m * 2^(e - 52), m the 53-bit significand), or 2^40 where that is 2^40 or
-// more: on the bit pattern, so the same in every rounding mode.
-AREA_LANES std::uint64_t StepOf(double w) {
-  const auto bits = __builtin_bit_cast(std::uint64_t, w);
-  const int e = static_cast<int>(bits >> kDoubleFractionBits) - 1023;
-  if (e < -1) return 0; // w < 1/2
-  if (e >= real::kSignificandBits) return real::kSignificandLimit;
-  constexpr std::uint64_t kTop = std::uint64_t{1} << kDoubleFractionBits;
-  const std::uint64_t m = (bits & (kTop - 1)) | kTop;
-  return (m + (kTop >> (e + 1))) >> (kDoubleFractionBits - e);
+// The running sum's scale, 2^(168 - exponent) for a sum that is not 0: a
+// term times this is in units of the sum's last bit (item 7).
+AREA_LANES double ScaleOf(real::Real sum) {
+  return __builtin_bit_cast(double,
+                            static_cast<std::uint64_t>(real::kUnitExponent - sum.exponent + 1023)
+                                << kDoubleFractionBits);
 }
 
 #if AREA_TOWARD_ZERO
@@ -639,7 +617,7 @@ template <int kBlocks> AREA_LANES std::uint64_t StepTotal(StepSums sums) {
 
 // Where the lanes stand between two groups of sections.
 struct Pass {
-  RunningSum sum;
+  real::Real sum;
   int first;    // the first section not yet added
   Curve before; // the curve at the last block's right ends of the group before
   Mode caller;  // the caller's rounding mode
@@ -709,7 +687,9 @@ AREA_LANES_APART bool FastGroups(Pass& pass, const Constants& c, int last) {
   std::uint64_t significand = pass.sum.significand;
   Curve before = pass.before;
   int first = pass.first;
-  const Lanes scale = Lanes{} + pass.sum.scale;
+  // A sum of 0 takes its first term the slow way: no step fits it.
+  if (pass.sum.exponent == 0) return first + kGroup - 1 <= last;
+  const Lanes scale = Lanes{} + ScaleOf(pass.sum);
   Lanes start = StartOf<kBlocks>(first);
   for (; first + kGroup - 1 <= last; first += kGroup) {
     Lanes heights[kBlocks];
@@ -731,47 +711,105 @@ AREA_LANES_APART bool FastGroups(Pass& pass, const Constants& c, int last) {
 }
 
 // One term added the Real way, in the caller's rounding mode.
-AREA_LANES_APART void AddByReal(RunningSum& sum, double term, Mode caller) {
+AREA_LANES_APART real::Real AddByReal(real::Real sum, double term, Mode caller) {
   const CallerSpan span(caller);
-  sum = Running(TermAddedByReal(term, Value(sum)));
+  return TermAddedByReal(term, sum);
 }
 
 // Sections first..last added the Real way, in the caller's rounding mode.
-AREA_LANES_APART void AddSectionsByReal(RunningSum& sum, int first, int last, real::Real h,
-                                        real::Real left, Mode caller) {
+AREA_LANES_APART real::Real AddSectionsByReal(real::Real sum, int first, int last, real::Real h,
+                                              real::Real left, Mode caller) {
   const CallerSpan span(caller);
-  sum = Running(SectionsAddedByReal(Value(sum), static_cast<std::uint16_t>(first),
-                                    static_cast<std::uint16_t>(last), h, left));
+  return SectionsAddedByReal(sum, static_cast<std::uint16_t>(first),
+                             static_cast<std::uint16_t>(last), h, left);
 }
 
-// The group at which the fast loop stopped, the slow way: the Real
-// operations for a group that leaves the range, else each term in section
-// order by its step where that keeps the significand below 2^40 (the sum's
-// scale may change from one term to the next), or else the Real way. The
-// group's heights are formed again, as the fast loop formed them.
+// One term added to the running sum as term + sum, by the Real addition
+// here (integer arithmetic, which no rounding mode touches, and no branch
+// on the operands' order or a carry, which no processor predicts in a row of
+// terms), or, where that overflows, the Real way, which stops the area at
+// that operation.
+AREA_LANES real::Real AddTerm(real::Real sum, double term, Mode caller) {
+  const real::Rounded added = real::RoundedAddOfPositives(real::RealFromDouble(term), sum);
+  if (added.overflow) [[unlikely]]
+    return AddByReal(sum, term, caller);
+  return added.value;
+}
+
+// The group at which the fast loop stopped, or the last sections, fewer
+// than a block, up to `last` (the lanes beyond it computed and left out),
+// the slow way: the Real operations for a group that leaves the range, else
+// each term in section order (the sum's scale may change from one term to
+// the next). The group's heights are formed again, as the fast loop formed
+// them.
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
-AREA_LANES_APART void SlowGroup(Pass& pass, const Constants& c, real::Real h, real::Real left) {
+AREA_LANES_APART void SlowGroup(Pass& pass, const Constants& c, real::Real h, real::Real left,
+                                int last) {
   constexpr int kGroup = kBlocks * kLanes;
+  const int count = last - pass.first + 1 < kGroup ? last - pass.first + 1 : kGroup;
   Lanes heights[kBlocks];
   const bool leaves = GroupAsFast<kBlocks, kNegativeLeft, kMayLeave>(StartOf<kBlocks>(pass.first),
                                                                      c, pass.before, heights);
   if (leaves) {
-    AddSectionsByReal(pass.sum, pass.first, pass.first + kGroup - 1, h, left, pass.caller);
+    pass.sum =
+        AddSectionsByReal(pass.sum, pass.first, pass.first + count - 1, h, left, pass.caller);
   } else {
+    real::Real sum = pass.sum;
     for (int k = 0; k < kLanes; ++k) {
       for (int b = 0; b < kBlocks; ++b) {
-        const double term = heights[b][k] * 0.5;
-        RunningSum& sum = pass.sum;
-        const std::uint64_t next = sum.significand + StepOf(term * sum.scale);
-        if (next < real::kSignificandLimit) {
-          sum.significand = next;
-          continue;
-        }
-        AddByReal(sum, term, pass.caller);
+        if (k * kBlocks + b < count) sum = AddTerm(sum, heights[b][k] * 0.5, pass.caller);
       }
     }
+    pass.sum = sum;
   }
-  pass.first += kGroup;
+  pass.first += count;
+}
+
+// The curve at the abscissae 0..kBlocks * kLanes - 1 in `kBlocks` blocks
+// (for n < kBlocks * kLanes sections), and the sums of each section's two
+// curve values, section b * kLanes + k + 1 in lane k of block b: its left
+// end's value in the same lane, its right end's in the next (the first lane
+// of the next block for the last lane). Whether an abscissa 0..n leaves the
+// range.
+template <std::size_t... kLane>
+AREA_LANES Lanes Next(Lanes y, Lanes y_after, std::index_sequence<kLane...>) {
+  return __builtin_shufflevector(y, y_after, (kLane + 1)...);
+}
+
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave, bool kExact, typename Ties>
+AREA_LANES bool FewSections(const Constants& c, int n, Lanes (&heights)[kBlocks], Ties& ties) {
+  Lanes index[kBlocks];
+  AREA_EACH_BLOCK index[b] = StretchStarts<1>() + static_cast<double>(b * kLanes);
+  Curve curve[kBlocks];
+  CurveAt<kBlocks, kNegativeLeft, kMayLeave, kExact>(index, c, curve, ties);
+  LaneBits outside{};
+  AREA_EACH_BLOCK {
+    const Lanes y_after = curve[b + 1 < kBlocks ? b + 1 : b].y;
+    heights[b] = Heights<kNegativeLeft, kExact>(
+        curve[b].y, Next(curve[b].y, y_after, std::make_index_sequence<kLanes>()), ties);
+    if constexpr (kMayLeave) outside |= curve[b].outside & (index[b] <= static_cast<double>(n));
+  }
+  return kMayLeave && Any(outside);
+}
+
+// The sum of sections 1..n, n < kBlocks * kLanes: their heights as the fast
+// loop forms them (formed again with exact errors where some result lay on
+// a tie), each term added in section order; the Real operations where an
+// abscissa leaves the range.
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
+AREA_LANES_APART real::Real FewSectionsSum(real::Real left, real::Real h, const Constants& c, int n,
+                                           Mode caller) {
+  real::Real sum{};
+  Lanes heights[kBlocks];
+  typename Arithmetic<false>::Ties ties;
+  bool leaves = FewSections<kBlocks, kNegativeLeft, kMayLeave, false>(c, n, heights, ties);
+  if (ties.Any()) [[unlikely]] {
+    typename Arithmetic<true>::Ties none;
+    leaves = FewSections<kBlocks, kNegativeLeft, kMayLeave, true>(c, n, heights, none);
+  }
+  if (leaves) return AddSectionsByReal(sum, 1, n, h, left, caller);
+  for (int i = 0; i < n; ++i) sum = AddTerm(sum, heights[i / kLanes][i % kLanes] * 0.5, caller);
+  return sum;
 }
 
 // The sum of sections 1..n by groups of `kBlocks` blocks, then single
@@ -788,20 +826,23 @@ template <bool kNegativeLeft, bool kMayLeave>
 AREA_LANES_APART real::Real SectionSumByLanes(real::Real left, real::Real h, double h_double,
                                               double left_double, std::uint16_t n, Mode caller) {
   const Constants c = ConstantsOf(h_double, left_double);
+  // Fewer sections than two blocks, in one block or two.
+  if (n < kLanes) return FewSectionsSum<1, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
+  if (n < 2 * kLanes) return FewSectionsSum<2, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
   Pass pass{};
-  pass.sum = Running(real::Real{});
   pass.first = 1;
   pass.caller = caller;
   Start<kNegativeLeft, kMayLeave>(pass, c);
   while (FastGroups<kBlocksAtOnce, kNegativeLeft, kMayLeave>(pass, c, n))
-    SlowGroup<kBlocksAtOnce, kNegativeLeft, kMayLeave>(pass, c, h, left);
+    SlowGroup<kBlocksAtOnce, kNegativeLeft, kMayLeave>(pass, c, h, left, n);
   while (FastGroups<1, kNegativeLeft, kMayLeave>(pass, c, n))
-    SlowGroup<1, kNegativeLeft, kMayLeave>(pass, c, h, left);
-  if (pass.first <= int{n}) AddSectionsByReal(pass.sum, pass.first, n, h, left, caller);
-  return Value(pass.sum);
+    SlowGroup<1, kNegativeLeft, kMayLeave>(pass, c, h, left, n);
+  // The last sections, fewer than a block, as one block.
+  if (pass.first <= int{n}) SlowGroup<1, kNegativeLeft, kMayLeave>(pass, c, h, left, n);
+  return pass.sum;
 }
 
-// The sum of sections 1..n (n >= kLanes), with `may_leave` where an abscissa
+// The sum of sections 1..n (n >= 1), with `may_leave` where an abscissa
 // may leave the range of item 5.
 AREA_LANES_TARGET real::Real KernelSectionSum(real::Real left, real::Real h, std::uint16_t n,
                                               bool may_leave) {
