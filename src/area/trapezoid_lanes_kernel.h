@@ -656,6 +656,16 @@ AREA_LANES bool Group(Lanes start, const Constants& c, Curve& before, Lanes (&he
   return kMayLeave && Any(outside);
 }
 
+// The group formed with exact errors: apart, so that the fast way keeps
+// none of its values for it (which would hold them in memory across the
+// check of the ties).
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
+AREA_LANES_APART bool GroupExactly(Lanes start, const Constants& c, Curve& before,
+                                   Lanes (&heights)[kBlocks]) {
+  typename Arithmetic<true>::Ties none;
+  return Group<kBlocks, kNegativeLeft, kMayLeave, true>(start, c, before, heights, none);
+}
+
 // The same as the fast loop forms it: to nearest, formed again with exact
 // errors where some result lay on a tie.
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
@@ -668,8 +678,7 @@ AREA_LANES bool GroupAsFast(Lanes start, const Constants& c, Curve& before,
   if (!ties.Any()) [[likely]]
     return leaves;
   before = from;
-  typename Arithmetic<true>::Ties none;
-  return Group<kBlocks, kNegativeLeft, kMayLeave, true>(start, c, before, heights, none);
+  return GroupExactly<kBlocks, kNegativeLeft, kMayLeave>(start, c, before, heights);
 }
 
 // The right ends of each lane's first section in the group from `first` on.

@@ -203,7 +203,7 @@ inline constexpr int kDoubleBelowReal = kDoubleFractionBits - (kSignificandBits 
 // By the fields, exponent arithmetic and shifts: what a call to frexp and
 // ldexp gives, without them.
 REAL_INLINE Real RealFromDouble(double d) {
-  const auto bits = std::bit_cast<std::uint64_t>(d);
+  const auto bits = __builtin_bit_cast(std::uint64_t, d);
   const auto biased = static_cast<int>(bits >> kDoubleFractionBits) & kDoubleExponentMask;
   if ((bits << 1) == 0) return Real{}; // either zero
   if (biased == 0) [[unlikely]]
@@ -224,7 +224,7 @@ REAL_INLINE double ToDouble(Real x) {
       (std::uint64_t{x.negative} << 63) |
       (std::uint64_t(x.exponent + kDoubleBiasOverReal) << kDoubleFractionBits) |
       ((x.significand << kDoubleBelowReal) & kDoubleFraction);
-  return std::bit_cast<double>(bits);
+  return __builtin_bit_cast(double, bits);
 }
 
 REAL_INLINE Real RealFromWhole(std::uint16_t n) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -207,7 +206,7 @@ TEST(RealArithmetic, AnyBitPatternIsHandledWithoutFault) {
     // normal range, infinite, not a number) to a struct.
     (void)real::RoundedAddOfPositives(a, b);
     (void)real::ToDouble(a);
-    (void)real::RealFromDouble(std::bit_cast<double>(random()));
+    (void)real::RealFromDouble(__builtin_bit_cast(double, std::uint64_t{random()}));
   }
 }
 
