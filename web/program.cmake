@@ -1,14 +1,18 @@
 # The program as a page: one folder of static files, build-web/page, that
-# any web server serves as they are: index.html, the program's .js and
-# .wasm, the page's own script and style, and the terminal widget's files,
-# copied from the npm packages that package-lock.json pins. Nothing is
-# loaded from elsewhere when the page runs.
+# any web server serves as they are, and that also runs opened straight from
+# the file system: index.html, the program (program.js: the module and its
+# WebAssembly in one script), the page's own script and style, its manifest,
+# icons and service worker (to install it and run it offline), and the
+# terminal widget's files, copied from the npm packages that
+# package-lock.json pins. Nothing is loaded from elsewhere when the page runs.
 set(page_dir ${PROJECT_BINARY_DIR}/page)
-set_target_properties(trapezoid PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${page_dir})
+set(program_dir ${PROJECT_BINARY_DIR}/program)
+set_target_properties(trapezoid PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${program_dir})
 # Asyncify: the program waits for keys by an asynchronous call that is
 # unwound and resumed, so the page is never blocked and needs no threads
 # (and so no special headers from the server). The module is made by the
-# page (createTrapezoid), once for each run; its end is the program's exit.
+# page (createTrapezoid), once for each run, on the page's thread for the
+# dialogue and in a worker for a chosen file; its end is the program's exit.
 # The area and the number type never wait, but Asyncify would instrument
 # the area all the same (its overflow's exception goes through JavaScript),
 # and an instrumented loop runs slower: their functions, by name as the
@@ -23,7 +27,7 @@ file(GENERATE OUTPUT ${asyncify_remove_file} CONTENT "${asyncify_remove_lines}\n
 set(page_link_options
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${asyncify_remove_file}
   -sMODULARIZE -sEXPORT_NAME=createTrapezoid
-  -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web)
+  -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web,worker)
 target_link_options(trapezoid PRIVATE ${page_link_options})
 set_property(TARGET trapezoid APPEND PROPERTY LINK_DEPENDS ${asyncify_remove_file})
 
@@ -40,6 +44,7 @@ set_target_properties(trapezoid_names PROPERTIES LINK_DEPENDS ${asyncify_remove_
 # The widget from the npm registry, installed from the lock file into the
 # build folder.
 find_program(TRAPEZOID_NPM npm REQUIRED)
+find_program(TRAPEZOID_NODE node REQUIRED)
 set(npm_dir ${PROJECT_BINARY_DIR}/npm)
 set(web_source ${PROJECT_SOURCE_DIR}/web)
 add_custom_command(
@@ -55,10 +60,13 @@ set(widget ${npm_dir}/node_modules/@xterm/xterm)
 # The widths of Unicode 11 for the widget, nearer the program's own table
 # than the widget's default (wide emoji take two columns).
 set(widths ${npm_dir}/node_modules/@xterm/addon-unicode11)
-set(page_files index.html page.js page.css)
+set(page_files index.html page.js page.css manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(widget_files xterm.js xterm.css xterm-LICENSE addon-unicode11.js)
 set(page_outputs)
+set(page_sources)
 foreach(file ${page_files})
   list(APPEND page_outputs ${page_dir}/${file})
+  list(APPEND page_sources ${web_source}/${file})
 endforeach()
 add_custom_command(
   OUTPUT ${page_outputs} ${page_dir}/xterm.js ${page_dir}/xterm.css ${page_dir}/xterm-LICENSE
@@ -69,8 +77,15 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${widths}/lib/addon-unicode11.js ${page_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${widget}/LICENSE ${page_dir}/xterm-LICENSE
   WORKING_DIRECTORY ${web_source}
-  DEPENDS ${npm_dir}/node_modules/.package-lock.json ${web_source}/index.html
-          ${web_source}/page.js ${web_source}/page.css
-  COMMENT "The page: index.html, its script and style, the widget's files")
+  DEPENDS ${npm_dir}/node_modules/.package-lock.json ${page_sources}
+  COMMENT "The page: index.html, its script, style, manifest and icons, the widget's files")
+# Last, once the program and every other file are there: the program and its
+# WebAssembly in one script, and the service worker with the list of files.
+add_custom_command(
+  OUTPUT ${page_dir}/program.js ${page_dir}/service-worker.js
+  COMMAND ${TRAPEZOID_NODE} ${web_source}/pack.js ${program_dir} ${page_dir} ${page_files} ${widget_files}
+  DEPENDS trapezoid ${page_outputs} ${web_source}/pack.js ${web_source}/service-worker.js
+  COMMENT "The page: the program in one script, the service worker's list of files")
 add_custom_target(page ALL DEPENDS ${page_outputs})
+add_custom_target(page_program ALL DEPENDS ${page_dir}/program.js ${page_dir}/service-worker.js)
 add_dependencies(trapezoid page)

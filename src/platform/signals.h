@@ -2,8 +2,8 @@
 
 // Holding the signals while worker threads start, so that none of them
 // starts with a signal it could take: the program's signals are acted on by
-// its main thread alone. One file for each platform (signals_posix.cpp,
-// signals_windows.cpp).
+// its main thread alone. One file for each platform (posix/signals.cpp,
+// windows/signals.cpp).
 
 #if !defined(_WIN32)
 #include <signal.h> // sigset_t

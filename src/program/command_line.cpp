@@ -65,7 +65,7 @@ constexpr std::string_view kVersion = "trapezoid " TRAPEZOID_VERSION "\n"
 
 // Writes all of `text` to `stream`; false when it failed.
 bool WriteAll(platform::TerminalIo& io, platform::Stream stream, std::string_view text) {
-  return terminal::WriteDirect(io, stream, text.data(), text.size());
+  return terminal::WriteDirect(io.Streams(), stream, text.data(), text.size());
 }
 
 // A count of jobs: decimal digits making 1..kMostJobs.

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/terminal_io.h"
+#include "platform/key_console.h"
 #include "terminal/keys.h"
 
 namespace terminal {

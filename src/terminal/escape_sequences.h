@@ -14,12 +14,13 @@
 //   CR LF             EndLine
 
 #include <cstddef>
+#include <string_view>
 
-#include "platform/terminal_io.h"
+#include "terminal/byte_screen.h"
 
 namespace terminal {
 
-class EscapeSequences final : public platform::ScreenOps {
+class EscapeSequences final : public ByteScreen {
  public:
   static constexpr std::size_t kCapacity = 512;
 
@@ -30,8 +31,8 @@ class EscapeSequences final : public platform::ScreenOps {
   void EraseToEnd() override;
   void EndLine() override;
 
-  // Empties the buffer for the next key's echo.
-  void Clear() { length = 0; }
+  std::string_view Bytes() const override { return {bytes, length}; }
+  void Clear() override { length = 0; }
 
   // The bytes so far; at most kCapacity, the rest dropped (one key's echo
   // or redraw of a full line stays well below it).

@@ -18,7 +18,7 @@
 
 #include <cstddef>
 
-#include "platform/terminal_io.h"
+#include "platform/screen_ops.h"
 #include "terminal/keys.h"
 
 namespace terminal {

@@ -5,8 +5,9 @@
 // come from the line editor in raw mode; otherwise they are read as they come
 // (a pipe, a file), with no echo and no raw mode.
 //
-// One source for every platform (terminal.cpp) over the platform's standard
-// handles (platform/terminal_io.h), which the terminal is given. It sends
+// One source for every platform (terminal.cpp, read_ahead.cpp,
+// edited_line.cpp) over the platform's standard handles
+// (platform/terminal_io.h), which the terminal is given. It sends
 // the screen nothing but the dialogue's text, CR, LF, BS (08), the bell (07)
 // and, where the line editor draws with escape sequences (escape_sequences.h):
 //   ESC [ n A   cursor up n rows      (erasing back across a row boundary)
@@ -23,6 +24,7 @@
 #include <string_view>
 
 #include "platform/terminal_io.h"
+#include "terminal/keys.h"
 #include "terminal/line_editor.h" // kLineLimit
 
 namespace terminal {
@@ -66,7 +68,7 @@ enum class ReadAheadResult { kRead, kNotNow, kEnded };
 // Writes bytes to `stream` as they are, all of them (partial writes
 // retried), acting on no break request: for the answers to the command line
 // and the runtime error report. False when the stream failed.
-bool WriteDirect(platform::TerminalIo& io, platform::Stream stream, const char* data,
+bool WriteDirect(platform::StandardStreams& streams, platform::Stream stream, const char* data,
                  std::size_t length);
 
 class Terminal {
@@ -150,12 +152,20 @@ class Terminal {
   enum class Fill { kGot, kTimedOut, kInterrupted, kEnded };
   Fill FillInput(int timeout_ms);
   Line ReadPlainLine(char* buf, std::size_t capacity);
+  // The line editor (edited_line.cpp).
   Line ReadEditedLine(char* buf, std::size_t capacity);
-  bool NextKey(Key& key, platform::ScreenOps& screen, Line& ended);
-  void Redraw(platform::ScreenOps& screen);
-  void KeepPrompt(const char* data, std::size_t length);
+  platform::ScreenOps& EditScreen();
+  bool NextKey(Key& key);
+  bool NextConsoleKey(platform::KeyConsole& console, Key& key);
+  bool NextByteKey(Key& key);
+  EditStep Edit(const Key& key);
+  void Redraw();
+  void ShowEcho();
 
   platform::TerminalIo& io_;
+  platform::StandardStreams& streams_;
+  platform::TerminalModes& modes_;
+  platform::BreakAndStop& breaks_;
   State* state_; // owned: kept apart, as it holds the input ring and the output block
 };
 

@@ -1,97 +1,58 @@
-// The console's output and input texts on their own, with standard input and
-// output on pipes, so that what reaches the screen when can be seen.
+// The console's output and input texts on their own, on the in-memory
+// terminal (standard input a file or a pipe, standard output collected), so
+// that what reaches the screen when can be seen.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/terminal_io.h"
+#include "memory_terminal.h"
 #include "terminal/terminal.h"
 
 namespace {
 
-// Puts pipes in place of file descriptors 0 and 1 for one test and starts the
-// console on them. Call Finish() before any assertion: the test's own report
-// goes to the real standard output.
-class ConsoleOnPipes : public testing::Test {
+// The console started on the in-memory terminal, its input typed as the
+// test goes.
+class ConsoleInMemory : public testing::Test {
  protected:
   void SetUp() override {
-    std::fflush(stdout);
-    saved_in_ = ::dup(0);
-    saved_out_ = ::dup(1);
-    int in[2], out[2];
-    ASSERT_EQ(::pipe(in), 0);
-    ASSERT_EQ(::pipe(out), 0);
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::close(in[0]);
-    ::close(out[1]);
-    typed_ = in[1];
-    shown_ = out[0];
-    ::fcntl(shown_, F_SETFL, ::fcntl(shown_, F_GETFL) | O_NONBLOCK);
+    io_.input_open = true;
     console_.Start();
   }
 
-  void TearDown() override { Finish(); }
-
-  // Typed input; `last` closes it, so that input ends after it.
+  // Typed input; `last` ends it after the text.
   void Type(const std::string& text, bool last = true) {
-    ASSERT_EQ(::write(typed_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    if (last) {
-      ::close(typed_);
-      typed_ = -1;
-    }
+    io_.Type(text);
+    io_.input_open = !last;
   }
 
-  // Everything shown since the last call. Output to a pipe is collected in
-  // a block, which is written out first.
+  // Everything shown since the last call. Output that is not a terminal is
+  // collected in a block, which is written out first.
   std::string Shown() {
     terminal_.WritePending();
-    std::string all;
-    char chunk[512];
-    ssize_t n;
-    while ((n = ::read(shown_, chunk, sizeof chunk)) > 0)
-      all.append(chunk, static_cast<std::size_t>(n));
-    return all;
+    return io_.TakeOut();
   }
 
-  void Finish() {
-    if (saved_in_ < 0) return;
-    console_.Close();
-    ::dup2(saved_in_, 0);
-    ::dup2(saved_out_, 1);
-    for (const int fd : {saved_in_, saved_out_, typed_, shown_}) {
-      if (fd >= 0) ::close(fd);
-    }
-    saved_in_ = saved_out_ = typed_ = shown_ = -1;
-  }
-
- private:
-  int saved_in_ = -1, saved_out_ = -1, typed_ = -1, shown_ = -1;
-
- protected:
-  terminal::Terminal terminal_{platform::StandardTerminal()};
+  fakes::MemoryTerminal io_;
+  terminal::Terminal terminal_{io_};
   console::Console console_{terminal_};
 };
 
-TEST_F(ConsoleOnPipes, StatementIsShownOnlyWhenItEnds) {
+TEST_F(ConsoleInMemory, StatementIsShownOnlyWhenItEnds) {
   console_.WriteText(" Input Left Point : ");
   console_.WriteChar('x');
   console_.WriteLineEnd();
   const std::string before = Shown();
   console_.EndStatement();
   const std::string after = Shown();
-  Finish();
   EXPECT_EQ(before, "");
   EXPECT_EQ(after, " Input Left Point : x\r\n");
 }
 
-TEST_F(ConsoleOnPipes, LongStatementIsShownEachTimeTheBufferFills) {
+TEST_F(ConsoleInMemory, LongStatementIsShownEachTimeTheBufferFills) {
   const std::string text(300, 'a');
   console_.WriteText(text.substr(0, 127));
   const std::string at127 = Shown();
@@ -101,14 +62,13 @@ TEST_F(ConsoleOnPipes, LongStatementIsShownEachTimeTheBufferFills) {
   const std::string at300 = Shown();
   console_.EndStatement();
   const std::string rest = Shown();
-  Finish();
   EXPECT_EQ(at127, "");
   EXPECT_EQ(at128, text.substr(0, 127) + "b");
   EXPECT_EQ(at300, text.substr(0, 128));
   EXPECT_EQ(rest, text.substr(0, 44));
 }
 
-TEST_F(ConsoleOnPipes, ReadsSkipBlanksAcrossLinesAndTakeOneRunEach) {
+TEST_F(ConsoleInMemory, ReadsSkipBlanksAcrossLinesAndTakeOneRunEach) {
   // A run longer than the whole-number text is cut: 32 zeros are converted,
   // the 77 behind them is consumed with the run.
   Type("\n  \t\n 12 -3\n" + std::string(32, '0') + "77 5\n9\n");
@@ -120,7 +80,6 @@ TEST_F(ConsoleOnPipes, ReadsSkipBlanksAcrossLinesAndTakeOneRunEach) {
   console_.DiscardRestOfLine();
   const std::int32_t next_line = console_.ReadWhole();
   const bool ended = console_.InputEndsInBlanks();
-  Finish();
   EXPECT_EQ(first, 12);
   EXPECT_EQ(second, -3);
   EXPECT_EQ(cut, 0);
@@ -129,46 +88,43 @@ TEST_F(ConsoleOnPipes, ReadsSkipBlanksAcrossLinesAndTakeOneRunEach) {
   EXPECT_TRUE(ended);
 }
 
-TEST_F(ConsoleOnPipes, DiscardDropsOnlyTheCurrentLine) {
+TEST_F(ConsoleInMemory, DiscardDropsOnlyTheCurrentLine) {
   Type("4 5 6\n7\n");
   const std::int32_t first = console_.ReadWhole();
   console_.DiscardRestOfLine();
   const bool ended = console_.InputEndsInBlanks();
   const std::int32_t second = console_.ReadWhole();
-  Finish();
   EXPECT_EQ(first, 4);
   EXPECT_FALSE(ended);
   EXPECT_EQ(second, 7);
 }
 
 // After a failed read nothing more is read or written until the check.
-TEST_F(ConsoleOnPipes, PendingErrorSilencesReadsAndWrites) {
+TEST_F(ConsoleInMemory, PendingErrorSilencesReadsAndWrites) {
   Type("5x 6\n7\n");
   const std::int32_t bad = console_.ReadWhole();
   const std::int32_t next = console_.ReadWhole();
   console_.WriteText("not shown");
   console_.EndStatement();
   const std::string shown = Shown();
-  Finish();
   EXPECT_EQ(bad, 0);
   EXPECT_EQ(next, 0);
   EXPECT_EQ(shown, "");
 }
 
-TEST_F(ConsoleOnPipes, EndedInputYieldsZeroAndStaysEnded) {
+TEST_F(ConsoleInMemory, EndedInputYieldsZeroAndStaysEnded) {
   Type(" \n");
   const bool ended = console_.InputEndsInBlanks();
   const std::int32_t value = console_.ReadWhole();
   console_.WriteText("not shown");
   console_.EndStatement();
   const std::string shown = Shown();
-  Finish();
   EXPECT_TRUE(ended);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(shown, "");
 }
 
-TEST_F(ConsoleOnPipes, StartForgetsEverythingOfTheRunBefore) {
+TEST_F(ConsoleInMemory, StartForgetsEverythingOfTheRunBefore) {
   Type("x 9\n", false);
   console_.WriteText("collected");
   (void)console_.ReadWhole(); // error pending
@@ -178,9 +134,25 @@ TEST_F(ConsoleOnPipes, StartForgetsEverythingOfTheRunBefore) {
   console_.WriteText("ok");
   console_.EndStatement();
   const std::string shown = Shown();
-  Finish();
   EXPECT_EQ(value, 8);
   EXPECT_EQ(shown, "ok");
+}
+
+// What is collected goes out in one write before the read that waits for
+// the next line, and nothing is read before a read asks for it; the close
+// puts the terminal back.
+TEST_F(ConsoleInMemory, WritesWhatIsCollectedBeforeTheReadThatWaits) {
+  Type("4\n");
+  console_.WriteText(" Input Left Point : ");
+  console_.EndStatement();
+  console_.WriteText(" Input Reft Point : ");
+  console_.EndStatement();
+  const std::vector<std::string> before = io_.log;
+  const std::int32_t value = console_.ReadWhole();
+  console_.Close();
+  EXPECT_EQ(value, 4);
+  EXPECT_EQ(before, (std::vector<std::string>{"Start"}));
+  EXPECT_EQ(io_.log, (std::vector<std::string>{"Start", "Write out 40", "Read", "Restore"}));
 }
 
 } // namespace

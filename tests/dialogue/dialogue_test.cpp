@@ -17,7 +17,7 @@
 namespace {
 
 using namespace program; // the dialogue's texts
-using dialogue_test::MemoryTerminal;
+using fakes::MemoryTerminal;
 
 struct Run {
   Transcript transcript;
@@ -111,6 +111,11 @@ TEST_P(OnTheLineEditor, EchoesTheKeysAndPutsTheTerminalBack) {
   EXPECT_EQ(program::Run(dialogue::Settings{}, io), t.code);
   EXPECT_EQ(io.out, t.output);
   EXPECT_FALSE(io.taken);
+  // Raw mode around each line, left at its end but where the break ends
+  // the line; the terminal's own settings back last.
+  const bool broken = t.code == 255;
+  EXPECT_EQ(io.Count("EditingOff") + (broken ? 1 : 0), io.Count("EditingOn"));
+  EXPECT_EQ(io.log.back(), "Restore");
 }
 
 INSTANTIATE_TEST_SUITE_P(

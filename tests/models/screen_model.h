@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_io.h"
+#include "platform/screen_ops.h"
 
 namespace screen_model {
 

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal_io_windows.h"
+#include "platform/windows/console_system.h"
 #include "report/end.h"
 #include "terminal/terminal.h"
 

@@ -1,7 +1,9 @@
 // The page's figures: the weight of each file (and gzipped), the time from
 // loading the page to the program's first prompt, the area of 65535 sections
 // in the page against the Linux program (a file of such problems, one job
-// each, runs taken in turn), and the browser's memory after a session.
+// each, runs taken in turn), how far the page stays free while a file of
+// 2,000 such problems runs (a 10 ms timer's firings during the run), and the
+// browser's memory after a session.
 //
 //   node tests/web/figures.js [runs]        (default 5 runs of each)
 // with the same variables as page_test.js.
@@ -72,6 +74,33 @@ async function main() {
     console.log(`200 areas of 65535 sections (ms): page median ${median(inPage).toFixed(1)} min ${min(inPage).toFixed(1)}; ` +
       `Linux program median ${median(native).toFixed(1)} min ${min(native).toFixed(1)}; ` +
       `ratio page/Linux median ${median(ratios).toFixed(2)} min ${min(ratios).toFixed(2)}`);
+
+    // 2,000 problems of 65535 sections: the page's own 10 ms timer, counted
+    // while the file runs, against the firings the run's time would give.
+    let many = '';
+    for (let i = 0; i < 2000; i += 1) many += `${-i / 7}\n${5 + i / 3}\n65535\n`;
+    many += '0\n1\n0\n';
+    const blocking = [];
+    for (let i = 0; i < runs; i += 1) {
+      blocking.push(await page.evaluate((text) => new Promise((resolve) => {
+        let firings = 0;
+        const timer = setInterval(() => { firings += 1; }, 10);
+        const started = performance.now();
+        window.trapezoid.runFile(text);
+        const wait = () => {
+          if (window.trapezoid.exitCode !== null) {
+            clearInterval(timer);
+            resolve({ ms: performance.now() - started, firings });
+          } else {
+            setTimeout(wait, 0);
+          }
+        };
+        wait();
+      }), many));
+    }
+    const mid = [...blocking].sort((a, b) => a.ms - b.ms)[Math.floor(blocking.length / 2)];
+    console.log(`a file of 2,000 problems of 65535 sections: median run ${mid.ms.toFixed(0)} ms, ` +
+      `a 10 ms timer fired ${mid.firings} times (${Math.floor(mid.ms / 10)} at most)`);
 
     // A session: the dialogue with a few problems and their pictures.
     await page.goto(`${origin}/`);

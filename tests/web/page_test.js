@@ -1,14 +1,21 @@
 // The page in headless Chromium, held against the Linux program: the same
-// keys give the same screen (the Linux program's in a terminal emulator, the
-// page's in its widget), each area's picture is the one --plot writes, and a
-// chosen file of problems gives the same output bytes. The page is served
-// from 127.0.0.1 and may ask no other host for anything, nor show an error.
+// keys give the same screen (the Linux program's in a terminal emulator of
+// the same columns, the page's in its widget: 80 columns on a laptop's
+// screen, fewer on a phone's), each area's picture is the one --plot writes,
+// and a chosen file of problems gives the same output bytes. Then the page
+// on a phone (390 by 844, touch), a tablet (768 by 1024) and a laptop (1280
+// by 800): its layout, its buttons, copying, the keyboard's way out of the
+// terminal, what a screen reader gets, a long file's run apart from the
+// page, the end told in words, the page opened from the file system, and
+// offline. The page is served from 127.0.0.1 and may ask no other host for
+// anything, nor show an error.
 //
 //   node --test tests/web/
 // with TRAPEZOID_PAGE (default build-web/page), TRAPEZOID_PROGRAM (the Linux
 // program, default build/trapezoid), TRAPEZOID_NPM (the installed npm
-// packages, default build-web/npm/node_modules) and, for the picture of
-// doc/web-page.md, TRAPEZOID_SCREENSHOT (a PNG file to write).
+// packages, default build-web/npm/node_modules) and, for the pictures of
+// doc/web-page.md, TRAPEZOID_SCREENSHOT (a PNG file to write: the laptop's;
+// the phone's beside it, its name ending in -phone.png).
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -18,43 +25,70 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { program, serve, launch } = require('./browser');
+const { pageDir, program, serve, launch } = require('./browser');
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'trapezoid-page-'));
 const sleep = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 let server;
 let origin;
-let browser;
-const served = []; // every request the browser made
+let browser; // a laptop's screen, 1280 by 800
+let phone = null; // a phone's, 390 by 844, by touch (made by the first test that needs it)
+const served = []; // every request the browsers made
 const problems = []; // console errors and page errors
+const phoneSize = { width: 390, height: 844 };
+
+function watch(context) {
+  context.on('request', (request) => { served.push(request.url()); });
+}
 
 before(async () => {
   ({ server, origin } = await serve());
   browser = await launch(scratch);
-  browser.on('request', (request) => { served.push(request.url()); });
+  watch(browser);
+  await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
 });
 
+const copies = []; // servers of copies of the page, stopped at the end whatever the tests did
 after(async () => {
+  for (const copy of copies) {
+    if (copy.listening) {
+      copy.closeAllConnections();
+      copy.close();
+    }
+  }
   if (browser) await browser.close();
+  if (phone) await phone.close();
   if (server) server.close();
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-async function openPage() {
-  const page = await browser.newPage();
+async function phoneContext() {
+  if (phone === null) {
+    phone = await launch(scratch, { viewport: phoneSize, hasTouch: true, isMobile: true });
+    watch(phone);
+  }
+  return phone;
+}
+
+// A page of `context` at `url`, once the program waits for its first key.
+async function openPage(context = browser, url = `${origin}/`) {
+  const page = await context.newPage();
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console: ${message.text()}`);
   });
   page.on('pageerror', (error) => { problems.push(`page: ${error.message}`); });
-  await page.goto(`${origin}/`);
+  await page.goto(url);
   await page.evaluate(() => window.trapezoid.idle());
   return page;
 }
+const status = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
 // A key as a person types it into the widget.
 async function press(page, key) {
-  const named = { '\r': 'Enter', '\x7f': 'Backspace', '\x1b': 'Escape', '\x03': 'Control+c', '\x04': 'Control+d' };
+  const named = {
+    '\r': 'Enter', '\x7f': 'Backspace', '\x1b': 'Escape', '\x03': 'Control+c', '\x04': 'Control+d', '\x1a': 'Control+z',
+  };
   if (named[key]) {
     await page.keyboard.press(named[key]);
   } else {
@@ -70,17 +104,17 @@ function rowsOf(text) {
   return rows.join('\n');
 }
 
-// The Linux program in a terminal emulator of 80 by 24 with the same keys,
-// one at a time: its screen (with what scrolled off) and exit code.
+// The Linux program in a terminal emulator of `columns` by 24 with the same
+// keys, one at a time: its screen (with what scrolled off) and exit code.
 function tmux(socket, ...words) {
   // In UTF-8 whatever the environment says, so that wide characters show.
   const env = { ...process.env, LC_ALL: 'C.UTF-8' };
   return childProcess.execFileSync('tmux', ['-u', '-S', socket, '-f', '/dev/null', ...words], { encoding: 'utf8', env });
 }
-async function onLinux(keys) {
+async function onLinux(keys, columns = 80) {
   const name = `linux-${Math.random().toString(36).slice(2)}`;
   const socket = path.join(scratch, name); // the emulator's server, in the scratch folder
-  tmux(socket, 'new-session', '-d', '-x', '80', '-y', '24', '-s', 'run', 'sleep 1000');
+  tmux(socket, 'new-session', '-d', '-x', String(columns), '-y', '24', '-s', 'run', 'sleep 1000');
   try {
     tmux(socket, 'set-option', '-g', 'status', 'off');
     tmux(socket, 'set-option', '-g', 'remain-on-exit', 'on');
@@ -114,12 +148,13 @@ async function onLinux(keys) {
   }
 }
 
-async function inPage(keys) {
-  const page = await openPage();
+async function inPage(keys, context = browser) {
+  const page = await openPage(context);
+  const columns = await page.evaluate(() => window.trapezoid.columns);
   for (const key of keys) await press(page, key);
   const result = await page.evaluate(() => ({ screen: window.trapezoid.screen, exitCode: window.trapezoid.exitCode }));
   await page.close();
-  return { screen: rowsOf(result.screen), exitCode: result.exitCode };
+  return { screen: rowsOf(result.screen), exitCode: result.exitCode, columns };
 }
 
 const keysOf = (text) => [...text]; // one key for each character
@@ -152,8 +187,9 @@ const transcripts = {
 
 for (const [name, transcript] of Object.entries(transcripts)) {
   test(`the same screen as the Linux program: ${name}`, async () => {
-    const linux = await onLinux(transcript.keys);
     const page = await inPage(transcript.keys);
+    assert.equal(page.columns, 80); // a laptop's screen gives the widget 80 columns
+    const linux = await onLinux(transcript.keys);
     assert.equal(page.screen, linux.screen);
     assert.match(page.screen, transcript.shows || /^\n Input Left Point : /);
     assert.equal(linux.exitCode, transcript.exitCode);
@@ -161,18 +197,45 @@ for (const [name, transcript] of Object.entries(transcripts)) {
   });
 }
 
+// On a phone the widget has fewer columns, and the program draws to them:
+// the same screen as the Linux program's in a terminal of those columns.
+for (const name of ['Enter, an area, a count of 0', 'Backspace across a row boundary', 'a line of 130 characters',
+  'wide characters, erased and kept', 'equal points, then swapped ones', 'a number of the wrong form',
+  'Ctrl-C is the break']) {
+  test(`on a phone, the same screen as the Linux program in as many columns: ${name}`, async () => {
+    const transcript = transcripts[name];
+    const page = await inPage(transcript.keys, await phoneContext());
+    assert.ok(page.columns >= 30 && page.columns < 50, `${page.columns} columns`);
+    const linux = await onLinux(transcript.keys, page.columns);
+    assert.equal(page.screen, linux.screen);
+    assert.equal(linux.exitCode, transcript.exitCode);
+    assert.equal(page.exitCode, transcript.exitCode);
+  });
+}
+
+// The words of each end (web/page.js), as the status line shows them.
+const ends = {
+  count: 'The program ended: a count of 0 sections ends it. Exit code 0.',
+  input: 'The program ended: the input ended (End input or Ctrl+D on an empty line, or Ctrl+Z then Enter). Exit code 0.',
+  file: 'The program ended: the file ended after its last problem. Exit code 0.',
+  100: 'The program stopped: the input ended in the middle of a problem, before its three numbers, runtime error 100. Exit code 100.',
+  file100: 'The program stopped: the file ended in the middle of a problem, before its three numbers, runtime error 100. Exit code 100.',
+  106: 'The program stopped: a line did not start with a number of the form it reads (such as 12.5, -3 or 1e3), runtime error 106. Exit code 106.',
+  205: 'The program stopped: a result was too large for its numbers (2^127, about 1.7·10^38, or more), runtime error 205. Exit code 205.',
+  break: 'The program was stopped by a break (Break, Stop or Ctrl+C). Exit code 255.',
+};
+
 test('the page tells how the program ended and starts it again', async () => {
   const page = await openPage();
   const ending = () => page.evaluate(() => ({
     status: document.getElementById('status').textContent,
-    again: !document.getElementById('ended').hidden,
+    going: !document.getElementById('break').disabled,
     exitCode: window.trapezoid.exitCode,
   }));
-  assert.deepEqual(await ending(), { status: 'Running: type into the terminal.', again: false, exitCode: null });
+  assert.deepEqual(await ending(), { status: 'Running: type into the terminal.', going: true, exitCode: null });
   for (const key of keysOf('0\r1\r2\r1\r2x\r')) await press(page, key);
   assert.equal(await page.evaluate(() => document.getElementById('picture').hidden), false);
-  assert.deepEqual(await ending(),
-    { status: 'The program ended by runtime error 106. Exit code 106.', again: true, exitCode: 106 });
+  assert.deepEqual(await ending(), { status: ends[106], going: false, exitCode: 106 });
   await page.click('#again');
   await page.evaluate(() => window.trapezoid.idle());
   assert.equal(await page.evaluate(() => document.getElementById('picture').hidden), true);
@@ -180,11 +243,53 @@ test('the page tells how the program ended and starts it again', async () => {
   // No suspending in a page: Ctrl-Z on an empty line marks the end of input.
   await page.keyboard.press('Control+z');
   await press(page, '\r');
-  assert.deepEqual(await ending(),
-    { status: 'The program ended: a count of 0, or the end of input. Exit code 0.', again: true, exitCode: 0 });
+  assert.deepEqual(await ending(), { status: ends.input, going: false, exitCode: 0 });
   assert.equal(rowsOf(await page.evaluate(() => window.trapezoid.screen)), '\n Input Left Point : ^Z');
   await page.close();
 });
+
+// Each end the dialogue can have, typed and from a file, told in the status
+// line in words beside its number (issue 30's list: a count of 0, the end of
+// input, each runtime error, the break). Runtime error 101, an output that
+// cannot be written, cannot happen in the page, whose output always takes
+// what is written: it has no test here (its words are in web/page.js).
+const endings = [
+  ['a count of 0, typed', { keys: '1\r3\r2\r0\r1\r0\r' }, 0, ends.count],
+  ['a count of 0 at once', { keys: '0\r1\r0\r' }, 0, ends.count],
+  ['Ctrl-D on an empty line', { keys: '1\r3\r2\r\x04' }, 0, ends.input],
+  ['End input on an empty line', { keys: '1\r3\r2\r', button: '#end-input' }, 0, ends.input],
+  // On Linux Ctrl-Z suspends: no Linux program to hold this one against.
+  ['Ctrl-Z then Enter', { keys: '\x1a\r', pageOnly: true }, 0, ends.input],
+  ['the input ended inside a problem', { keys: '1\r3\r\x04' }, 100, ends[100]],
+  ['a number of the wrong form', { keys: '1\r3\rten\r' }, 106, ends[106]],
+  ['an area too large', { keys: '1e12\r1e13\r1\r' }, 205, ends[205]],
+  ['Ctrl-C', { keys: '1\r\x03' }, 255, ends.break],
+  ['Break', { keys: '1\r', button: '#break' }, 255, ends.break],
+  ['a file ending in a count of 0', { file: '1\n3\n2\n0\n1\n0\n' }, 0, ends.count],
+  ['a file ending in a count of 0 without a final newline', { file: '1\n3\n2\n0\n1\n0' }, 0, ends.count],
+  ['a file ending after a problem', { file: '1\n3\n2\n' }, 0, ends.file],
+  ['a file ending inside a problem', { file: '1\n3\n2\n4\n' }, 100, ends.file100],
+  ['a file with a number of the wrong form', { file: '1\n3\nten\n' }, 106, ends[106]],
+  ['a file with an area too large', { file: '1e12\n1e13\n1\n' }, 205, ends[205]],
+];
+for (const [name, how, exitCode, words] of endings) {
+  test(`the status line tells the end: ${name}`, async () => {
+    const page = await openPage();
+    if (how.file) {
+      await page.evaluate((text) => window.trapezoid.runFile(text), how.file);
+      await page.waitForFunction(() => window.trapezoid.exitCode !== null);
+      assert.equal(linuxOutput(how.file).exitCode, exitCode);
+    } else {
+      for (const key of keysOf(how.keys)) await press(page, key);
+      if (how.button) await page.click(how.button);
+      await page.evaluate(() => window.trapezoid.idle());
+      if (!how.pageOnly) assert.equal((await onLinux(keysOf(how.keys + (how.button === '#break' ? '\x03' : how.button ? '\x04' : '')))).exitCode, exitCode);
+    }
+    assert.equal(await page.evaluate(() => window.trapezoid.exitCode), exitCode);
+    assert.equal(await status(page), words);
+    await page.close();
+  });
+}
 
 // The SVG the Linux program's --plot writes for one problem.
 function plotOnLinux(left, right, sections) {
@@ -200,8 +305,9 @@ test('the picture after each area is the one --plot writes', async () => {
     for (const key of keysOf(`${left}\r${right}\r${sections}\r`)) await press(page, key);
     const picture = await page.evaluate(() => window.trapezoid.picture);
     assert.equal(picture, plotOnLinux(left, right, sections));
-    const shown = await page.evaluate(() => document.getElementById('picture').src);
-    assert.match(shown, /^blob:/);
+    // Shown in the page itself: its title and description are the picture's.
+    const shown = await page.evaluate(() => document.querySelector('#picture svg').outerHTML);
+    assert.ok(shown.includes(/<title id="title">[^<]*<\/title>/.exec(picture)[0]), shown.slice(0, 200));
     await sleep(120); // the picture is replaced at most ten times a second, as --plot does
   }
   if (process.env.TRAPEZOID_SCREENSHOT) {
@@ -227,7 +333,7 @@ async function runFile(contents) {
 }
 
 function linuxOutput(contents) {
-  const run = childProcess.spawnSync(program, [], { input: contents });
+  const run = childProcess.spawnSync(program, [], { input: contents, maxBuffer: 1 << 30 });
   return { output: run.stdout, exitCode: run.status };
 }
 
@@ -250,10 +356,325 @@ test('a chosen file of problems gives the Linux output bytes', async () => {
   }
 });
 
+// The page's layout on each screen: nothing wider than the screen, the
+// terminal inside it at a readable size, the buttons on it, the picture
+// beside the dialogue and in view on a laptop, below it elsewhere.
+const screens = {
+  phone: phoneSize, tablet: { width: 768, height: 1024 }, laptop: { width: 1280, height: 800 },
+};
+const layout = (page) => page.evaluate(() => {
+  const rect = (element) => {
+    const { left, right, top, bottom, width } = element.getBoundingClientRect();
+    return { left, right, top, bottom, width };
+  };
+  return {
+    width: window.innerWidth,
+    height: window.innerHeight,
+    scrollWidth: document.documentElement.scrollWidth,
+    scrollY: window.scrollY,
+    columns: window.trapezoid.columns,
+    terminal: rect(document.querySelector('#terminal .xterm-screen')),
+    fontSize: parseFloat(getComputedStyle(document.querySelector('#terminal .xterm-rows')).fontSize),
+    buttons: ['break', 'end-input', 'again', 'problems'].map((id) => rect(document.getElementById(id))),
+    picture: rect(document.querySelector('#picture svg')),
+  };
+});
+for (const [name, size] of Object.entries(screens)) {
+  test(`the layout on a ${name}'s screen (${size.width} by ${size.height})`, async () => {
+    const page = name === 'phone' ? await openPage(await phoneContext()) : await browser.newPage();
+    if (name !== 'phone') {
+      await page.setViewportSize(size);
+      await page.goto(`${origin}/`);
+      await page.evaluate(() => window.trapezoid.idle());
+    }
+    for (const key of keysOf('1\r3\r10\r')) await press(page, key);
+    await page.evaluate(() => window.scrollTo(0, 0));
+    const at = await layout(page);
+    assert.equal(at.width, size.width);
+    assert.ok(at.scrollWidth <= at.width, `the page is ${at.scrollWidth} px wide`);
+    assert.ok(at.terminal.left >= 0 && at.terminal.right <= at.width, JSON.stringify(at.terminal));
+    assert.ok(at.fontSize >= 14, `text of ${at.fontSize} px`);
+    for (const button of at.buttons) assert.ok(button.left >= 0 && button.right <= at.width, JSON.stringify(button));
+    assert.ok(at.picture.right <= at.width && at.picture.left >= 0, JSON.stringify(at.picture));
+    if (name === 'laptop') {
+      assert.equal(at.columns, 80);
+      // Beside the dialogue, all of it in view without scrolling.
+      assert.ok(at.picture.left >= at.terminal.right, JSON.stringify(at));
+      assert.ok(at.picture.top >= 0 && at.picture.bottom <= at.height, JSON.stringify(at.picture));
+    } else {
+      assert.ok(at.picture.top >= at.terminal.bottom, JSON.stringify(at));
+      assert.ok(at.picture.width >= Math.min(at.width - 40, 400), JSON.stringify(at.picture));
+      assert.equal(at.columns, name === 'tablet' ? 80 : at.columns);
+    }
+    if (name === 'phone') {
+      // The keyboard of numbers, and the page's own minus and Enter, by touch.
+      assert.equal(await page.evaluate(() => document.querySelector('#terminal textarea').getAttribute('inputmode')), 'decimal');
+      await page.tap('#key-minus');
+      await page.keyboard.type('2');
+      await page.tap('#key-enter');
+      await page.evaluate(() => window.trapezoid.idle());
+      assert.match(rowsOf(await page.evaluate(() => window.trapezoid.screen)), / Input Left Point : -2\n Input Reft Point :$/);
+      if (process.env.TRAPEZOID_SCREENSHOT) {
+        await page.screenshot({ path: process.env.TRAPEZOID_SCREENSHOT.replace(/(\.png)?$/, '-phone.png') });
+      }
+      // Turned on its side: the terminal reflows to its new width, the line
+      // typed so far kept.
+      await page.keyboard.type('12');
+      await page.setViewportSize({ width: size.height, height: size.width });
+      await page.waitForFunction(() => window.trapezoid.columns > 60);
+      await press(page, '3');
+      const turned = await layout(page);
+      assert.ok(turned.scrollWidth <= turned.width, `the page is ${turned.scrollWidth} px wide`);
+      assert.match(rowsOf(await page.evaluate(() => window.trapezoid.screen)), / Input Reft Point : 123$/);
+      await press(page, '\r');
+      assert.match(rowsOf(await page.evaluate(() => window.trapezoid.screen)), / How many sections do you want :$/);
+    }
+    await page.close();
+  });
+}
+
+test('the buttons break, end the input and start again', async () => {
+  const page = await openPage();
+  for (const key of keysOf('1\r')) await press(page, key);
+  await page.click('#break');
+  await page.evaluate(() => window.trapezoid.idle());
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), 255);
+  assert.match(rowsOf(await page.evaluate(() => window.trapezoid.screen)), / Input Reft Point : \^C$/);
+  // Start again, also in the middle of a problem.
+  await page.click('#again');
+  await page.evaluate(() => window.trapezoid.idle());
+  for (const key of keysOf('1\r3\r')) await press(page, key);
+  await page.click('#again');
+  await page.evaluate(() => window.trapezoid.idle());
+  assert.equal(rowsOf(await page.evaluate(() => window.trapezoid.screen)), '\n Input Left Point :');
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), null);
+  // End input on a line with text does what Ctrl-D does there.
+  for (const key of keysOf('1\r2')) await press(page, key);
+  await page.click('#end-input');
+  await page.evaluate(() => window.trapezoid.idle());
+  const linux = await onLinux(keysOf('1\r2\x04'));
+  assert.equal(rowsOf(await page.evaluate(() => window.trapezoid.screen)), linux.screen);
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), linux.exitCode);
+  // The terminal keeps the focus: the keys still go to the dialogue.
+  await press(page, '\r');
+  await page.click('#end-input');
+  await page.evaluate(() => window.trapezoid.idle());
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), 100);
+  await page.close();
+});
+
+test('Ctrl+C with text selected copies it, and the program goes on', async () => {
+  const page = await openPage();
+  for (const key of keysOf('1\r3\r10\r')) await press(page, key);
+  // The answer's row selected with the mouse, from its first character to
+  // its last.
+  const row = page.locator('#terminal .xterm-rows > div', { hasText: 'The approximate area is' });
+  const box = await row.boundingBox();
+  const columns = await page.evaluate(() => window.trapezoid.columns);
+  const cell = box.width / columns;
+  await page.mouse.move(box.x + cell * 1.2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + cell * 35.8, box.y + box.height / 2, { steps: 5 });
+  await page.mouse.up();
+  await page.keyboard.press('Control+c');
+  await page.evaluate(() => window.trapezoid.idle());
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'The approximate area is      10.68');
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), null);
+  assert.match(rowsOf(await page.evaluate(() => window.trapezoid.screen)), /10\.68\n\n Input Left Point :$/);
+  // Without a selection it is the break, as before.
+  await page.mouse.click(box.x + cell * 60, box.y - box.height * 4);
+  await press(page, '\x03');
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), 255);
+  await page.close();
+});
+
+test('Tab and Shift+Tab leave the terminal, which shows its focus', async () => {
+  const page = await openPage();
+  const focused = () => page.evaluate(() => ({
+    id: document.activeElement.id,
+    inTerminal: document.getElementById('terminal').contains(document.activeElement),
+    ring: getComputedStyle(document.getElementById('terminal')).outlineStyle,
+  }));
+  assert.deepEqual(await focused(), { id: '', inTerminal: true, ring: 'solid' });
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await focused(), { id: 'break', inTerminal: false, ring: 'none' });
+  await page.keyboard.press('Shift+Tab');
+  assert.equal((await focused()).inTerminal, true);
+  await press(page, '5');
+  assert.equal(rowsOf(await page.evaluate(() => window.trapezoid.screen)), '\n Input Left Point : 5');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal((await focused()).inTerminal, false);
+  await page.close();
+});
+
+test('a screen reader gets the dialogue, the picture\'s own description and the status', async () => {
+  const page = await openPage();
+  for (const key of keysOf('1\r3\r10\r')) await press(page, key);
+  const picture = await page.evaluate(() => window.trapezoid.picture);
+  const title = /<title id="title">([^<]*)<\/title>/.exec(picture)[1];
+  const desc = /<desc id="desc">([^<]*)<\/desc>/.exec(picture)[1];
+  const cdp = await page.context().newCDPSession(page);
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  const words = (text) => text.replace(/\s+/g, ' ').trim();
+  const named = (text) => nodes.filter((node) => !node.ignored && node.name && words(String(node.name.value)) === text);
+  for (const line of ['Input Left Point : 1', 'Input Reft Point : 3', 'How many sections do you want : 10',
+    'The approximate area is 10.68', 'Input Left Point :']) {
+    assert.ok(named(line).length > 0, line);
+  }
+  assert.ok(nodes.some((node) => node.role && node.role.value === 'log'), 'the log of the dialogue');
+  const image = nodes.find((node) => node.role && node.role.value === 'image' && node.name && node.name.value === title);
+  assert.ok(image, `an image named ${title}`);
+  assert.equal(image.description && image.description.value, desc);
+  const statusNode = nodes.find((node) => node.role && node.role.value === 'status');
+  assert.ok(statusNode, 'a status line');
+  await page.close();
+});
+
+// A file of `count` problems of `sections` each, then a count of 0.
+function problemsFile(count, sections) {
+  let text = '';
+  for (let i = 0; i < count; i += 1) text += `${-i / 7}\n${5 + i / 3}\n${sections}\n`;
+  return `${text}0\n1\n0\n`;
+}
+
+// In a worker; and where the browser makes none, on the page's thread,
+// which the run gives way to every 20 ms.
+for (const where of ['in a worker', 'without workers']) {
+test(`a long file runs apart from the page, shows its progress and stops by Break: ${where}`, async () => {
+  const page = await browser.newPage();
+  page.on('pageerror', (error) => { problems.push(`page: ${error.message}`); });
+  if (where === 'without workers') await page.addInitScript(() => { delete window.Worker; });
+  await page.goto(`${origin}/`);
+  await page.evaluate(() => window.trapezoid.idle());
+  // Longer than any machine takes to show the progress below: Break ends it.
+  const contents = problemsFile(20000, 65535);
+  const file = path.join(scratch, 'long.txt');
+  fs.writeFileSync(file, contents);
+  // The page's own 10 ms timer, counted while the file runs: a page the run
+  // blocked would count its firings only after the run.
+  await page.evaluate(() => {
+    window.firings = 0;
+    window.timer = setInterval(() => {
+      if (window.trapezoid.exitCode === null) window.firings += 1;
+    }, 10);
+  });
+  await page.setInputFiles('#problems', file);
+  await page.waitForFunction(() => window.firings >= 20, null, { timeout: 60000 });
+  // Progress, seen twice, and growing.
+  const read = () => page.evaluate(() => Number(document.getElementById('progress').value));
+  await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
+  const first = await read();
+  await page.waitForFunction((before) => Number(document.getElementById('progress').value) > before, first);
+  assert.match(await page.evaluate(() => document.getElementById('progress-text').textContent),
+    /^[\d,]+ bytes of [\d,.]+ (bytes|MB) read\.$/);
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), null);
+  await page.click('#break');
+  await page.waitForFunction(() => window.trapezoid.exitCode !== null);
+  await page.evaluate(() => clearInterval(window.timer));
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), 255);
+  assert.equal(await status(page), ends.break);
+  // The output so far, then the break's note, as the program writes them.
+  const download = page.waitForEvent('download');
+  await page.click('#save');
+  const saved = path.join(scratch, 'stopped.txt');
+  await (await download).saveAs(saved);
+  const output = fs.readFileSync(saved);
+  const linux = linuxOutput(contents).output;
+  assert.ok(output.length > 1000 && output.length < linux.length, `${output.length} bytes`);
+  assert.equal(output.subarray(output.length - 4).toString(), '^C\r\n');
+  assert.ok(output.subarray(0, output.length - 4).equals(linux.subarray(0, output.length - 4)));
+  assert.match(rowsOf(await page.evaluate(() => window.trapezoid.screen)), /\^C$/);
+  await page.close();
+});
+}
+
+test('a file with a large output: the screen shows its tail, Save keeps it all', async () => {
+  const page = await openPage();
+  const contents = problemsFile(40000, 1);
+  await page.evaluate((text) => window.trapezoid.runFile(text), contents);
+  await page.waitForFunction(() => window.trapezoid.exitCode !== null, null, { timeout: 120000 });
+  await page.evaluate(() => window.trapezoid.idle());
+  const linux = linuxOutput(contents);
+  const output = Buffer.from(await page.evaluate(() => Array.from(window.trapezoid.output)));
+  assert.equal(await page.evaluate(() => window.trapezoid.exitCode), linux.exitCode);
+  assert.ok(output.equals(linux.output), `${output.length} bytes against ${linux.output.length}`);
+  const screen = await page.evaluate(() => window.trapezoid.screen);
+  const rows = screen.split('\n');
+  assert.ok(rows.length <= 1024 + 1, `${rows.length} rows`);
+  // Its last rows are the output's last lines (wrapped at 80 columns).
+  const flat = (text) => text.replace(/\s+/g, '');
+  const lastLines = linux.output.subarray(linux.output.length - 2000).toString();
+  assert.ok(flat(screen).endsWith(flat(lastLines)), rows.slice(-6).join('\n'));
+  await page.close();
+});
+
+test('the page opened from the file system: the dialogue and a file run', async () => {
+  const page = await openPage(browser, `file://${pageDir}/index.html`);
+  for (const key of keysOf('1\r3\r10\r')) await press(page, key);
+  assert.match(await page.evaluate(() => window.trapezoid.screen), / The approximate area is {6}10\.68\n/);
+  const contents = problemsFile(30, 100);
+  await page.evaluate((text) => window.trapezoid.runFile(text), contents);
+  await page.waitForFunction(() => window.trapezoid.exitCode !== null);
+  const output = Buffer.from(await page.evaluate(() => Array.from(window.trapezoid.output)));
+  assert.ok(output.equals(linuxOutput(contents).output));
+  assert.equal(await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.controller), null);
+  await page.close();
+});
+
+let copyOrigin = null; // the served copy of the offline test
+test('after one visit the page runs offline, also at an address with a query, and a new build replaces it', async () => {
+  // A copy of the page on a server of its own, which is then stopped.
+  const copy = path.join(scratch, 'copy');
+  fs.cpSync(pageDir, copy, { recursive: true });
+  let copied = await serve(copy);
+  copies.push(copied.server);
+  copyOrigin = copied.origin;
+  const port = copied.server.address().port;
+  const page = await openPage(browser, `${copied.origin}/`);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const cdp = await page.context().newCDPSession(page);
+  assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  const stop = async () => {
+    copied.server.closeAllConnections();
+    await new Promise((resolve) => { copied.server.close(resolve); });
+  };
+  await stop();
+  for (const address of ['/', '/?left=1&right=3', '/index.html?x']) {
+    await page.goto(`${copyOrigin}${address}`);
+    await page.evaluate(() => window.trapezoid.idle());
+    for (const key of keysOf('1\r3\r10\r')) await press(page, key);
+    assert.match(await page.evaluate(() => window.trapezoid.screen), / The approximate area is {6}10\.68\n/, address);
+  }
+  // A new build: another style, another version of the service worker.
+  fs.appendFileSync(path.join(copy, 'page.css'), '\n#status { color: rgb(1, 2, 3); }\n');
+  const worker = path.join(copy, 'service-worker.js');
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/^const version = .*$/m, "const version = 'next';"));
+  copied = await serve(copy, port); // the same origin again
+  copies.push(copied.server);
+  const colour = () => page.evaluate(() => getComputedStyle(document.getElementById('status')).color);
+  await page.reload();
+  // The new version kept, the old one dropped.
+  const kept = () => page.evaluate(async () => (await caches.keys()).filter((name) => name.startsWith('trapezoid ')));
+  for (let names = await kept(); !(names.length === 1 && names[0].endsWith(' next')); names = await kept()) {
+    await sleep(50);
+  }
+  await page.reload();
+  await page.evaluate(() => window.trapezoid.idle());
+  assert.equal(await colour(), 'rgb(1, 2, 3)');
+  await stop();
+  await page.reload();
+  await page.evaluate(() => window.trapezoid.idle());
+  assert.equal(await colour(), 'rgb(1, 2, 3)');
+  await page.close();
+});
+
 test('the page asks no other host and shows no error', () => {
   assert.ok(served.length > 0);
+  const ours = [origin, copyOrigin].filter((o) => o !== null)
+    .flatMap((o) => [`${o}/`, `blob:${o}/`]).concat([`file://${pageDir}/`, 'blob:null/']);
   for (const url of served) {
-    assert.ok(url.startsWith(`${origin}/`) || url.startsWith(`blob:${origin}/`), url);
+    assert.ok(ours.some((prefix) => url.startsWith(prefix)), url);
   }
   assert.deepEqual(problems, []);
 });

@@ -1,6 +1,6 @@
 #pragma once
 
-// The standard handles on Windows (terminal_io_windows.cpp) over the
+// The standard handles on Windows (windows/terminal_io.cpp) over the
 // system's calls they make, gathered in ConsoleSystem so that a test can
 // put a console of its own in their place: one that reads no bytes at
 // Ctrl-C, gives Alt key-ups, repeat counts and width changes, or pipes that
@@ -60,7 +60,7 @@ ConsoleSystem& RealConsoleSystem();
 // What the console's control handler does at Ctrl-C or Ctrl-Break, on the
 // thread the system runs it on: the break is requested, and the program's
 // thread, where it waits for input or output, is woken to act on it (see
-// terminal_io_windows.cpp).
+// console_break.cpp).
 void RaiseBreak();
 
 // The standard handles over `system`. One at a time: the break is the

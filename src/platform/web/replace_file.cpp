@@ -21,7 +21,7 @@ bool ReplaceWhole(const std::string&, std::string_view content, std::string&) {
 }
 
 void TellError(std::string_view message) {
-  StandardTerminal().Write(Stream::kError, message.data(), message.size());
+  StandardTerminal().Streams().Write(Stream::kError, message.data(), message.size());
 }
 
 } // namespace platform
