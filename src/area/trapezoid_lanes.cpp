@@ -35,8 +35,9 @@
 #if defined(__wasm_simd128__)
 #define AREA_LANE_COUNT 2
 #define AREA_LANES_ROUNDING 3 // AREA_TO_NEAREST
-// Eight blocks of two: the most that V8's sixteen vector registers hold
-// (6.2 ns a section in node against 6.5 with sixteen, 7.9 with four).
+// Eight blocks of two (2.9 ns a section in node with a left end not
+// negative, 3.2 with a negative one, against 3.2 and 3.7 with four blocks,
+// 3.3 and 4.2 with sixteen, more than V8's sixteen vector registers hold).
 #define AREA_BLOCKS_AT_ONCE 8
 #else
 #define AREA_LANE_COUNT 4

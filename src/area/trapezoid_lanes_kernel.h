@@ -77,10 +77,14 @@
 //    (the square of a Real) and 2^256, far inside the normal range.
 //    Where only rounding to nearest is had (AREA_TO_NEAREST), p = RN(x)
 //    and RHA40(x) = RHA40(p) unless p itself is a tie (its low 13 bits
-//    exactly 2^12): RN moves x to no other side of a tie than onto it. Those
-//    lanes mark the groups of sections with a double result on a tie, and
-//    such a group is formed again with each operation's exact error e =
-//    x - p (Dekker's product of operands split exactly in 20-bit halves, the
+//    exactly 2^12) and p != x: RN moves x to no other side of a tie than
+//    onto it. Those lanes mark the groups of sections with a double result
+//    on a tie that is not known to be exact (a sum of two Reals whose binary
+//    exponents differ by at most 12 spans at most 53 bits, as does 1 + s for
+//    s of binary exponent -13 to 52; an ordered sum is exact where its
+//    two-operation error is 0; a product is never taken for exact), and such
+//    a group is formed again with each operation's exact error e = x - p
+//    (Dekker's product of operands split exactly in 20-bit halves, the
 //    two-operation error of an ordered sum): there RHA40(x) is RHA40 of p,
 //    or of p one step toward zero when e points toward zero (the double next
 //    to p toward zero lies between the same ties as x).
@@ -190,6 +194,7 @@ typedef double Lanes __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 typedef std::int64_t LaneBits __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 typedef std::uint64_t LaneWords __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 typedef std::int32_t LaneHalves __attribute__((vector_size(8 * AREA_LANE_COUNT)));
+typedef std::uint32_t LaneWordHalves __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 
 constexpr int kLanes = AREA_LANE_COUNT;
 // Blocks of kLanes sections whose terms are added to the running sum at once.
@@ -451,6 +456,9 @@ template <bool kExact> struct Arithmetic {
   AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties&) { return Round(Times(a, b)); }
   AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties&) { return Round(Plus(a, b)); }
   AREA_LANES static Lanes Sum(Aligned s, Ties&) { return Round(Plus(s.a, s.b)); }
+  AREA_LANES static Lanes CurveSum(Lanes square, Ties& ties) {
+    return PositiveSum(square, Lanes{} + 1.0, ties);
+  }
   // Under rounding toward zero the order of a sum's operands does not count.
   AREA_LANES static Lanes OrderedSum(Lanes larger, Lanes smaller, Ties& ties) {
     return PositiveSum(larger, smaller, ties);
@@ -495,16 +503,20 @@ template <> struct Arithmetic<true> {
   AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) {
     return OrderedSum(Max(a, b), Min(a, b), ties);
   }
+  AREA_LANES static Lanes CurveSum(Lanes square, Ties& ties) {
+    return PositiveSum(square, Lanes{} + 1.0, ties);
+  }
   AREA_LANES static Lanes Sum(Aligned s, Ties&) { return Round(s.a + s.b); } // exact
 };
 
 template <> struct Arithmetic<false> {
   // The lowest 13 bits of each rounded pattern's high word's lowest half,
-  // kept at their least: 0 where a result lay on a tie.
+  // kept at their least: 0 where an inexact result lay on a tie. (Where a
+  // result is known to be exact its bits are all ones there, the largest.)
   struct Ties {
-    LaneHalves least = As<LaneHalves>(LaneBits{} + kBelowReal);
-    AREA_LANES void Mark(LaneBits halved) {
-      const LaneHalves low = As<LaneHalves>(halved & kBelowReal);
+    LaneWordHalves least = As<LaneWordHalves>(LaneBits{} + kBelowReal);
+    AREA_LANES void Mark(LaneBits halved, LaneBits exact) {
+      const auto low = As<LaneWordHalves>((halved & kBelowReal) | exact);
       least = least < low ? least : low;
     }
     AREA_LANES bool Any() const {
@@ -514,15 +526,35 @@ template <> struct Arithmetic<false> {
       return any;
     }
   };
-  AREA_LANES static Lanes Marked(Lanes p, Ties& ties) {
+  AREA_LANES static Lanes Marked(Lanes p, LaneBits exact, Ties& ties) {
     const LaneBits halved = As<LaneBits>(p) + kHalfReal;
-    ties.Mark(halved);
+    ties.Mark(halved, exact);
     return As<Lanes>(halved & ~kBelowReal);
   }
-  AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties& ties) { return Marked(a * b, ties); }
-  AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) { return Marked(a + b, ties); }
+  AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties& ties) {
+    return Marked(a * b, LaneBits{}, ties);
+  }
+  // A sum of two Reals whose binary exponents differ by at most 12 spans at
+  // most 40 + 12 + 1 bits: exact.
+  AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) {
+    const LaneHalves distance = As<LaneHalves>(ExponentOf(a) - ExponentOf(b)) + 12;
+    const LaneBits near = As<LaneBits>(As<LaneWordHalves>(distance) <= 24u);
+    return Marked(a + b, near, ties);
+  }
+  // 1 + s, s a Real of binary exponent k: exact for -13 <= k <= 52 (from 1
+  // down to s's last bit at most 53 bits below 1, or from s's top bit down
+  // to 1 at most 53 bits).
+  AREA_LANES static Lanes CurveSum(Lanes square, Ties& ties) {
+    constexpr std::int32_t kLowest = 1023 - 13;
+    const LaneHalves above = As<LaneHalves>(ExponentOf(square)) - kLowest;
+    const LaneBits exact = As<LaneBits>(As<LaneWordHalves>(above) <= 13u + 52u);
+    return Marked(square + 1.0, exact, ties);
+  }
+  // The exact error of an ordered sum, smaller - (s - larger), is 0 where it
+  // is exact.
   AREA_LANES static Lanes OrderedSum(Lanes larger, Lanes smaller, Ties& ties) {
-    return Marked(larger + smaller, ties);
+    const Lanes s = larger + smaller;
+    return Marked(s, smaller - (s - larger) == Lanes{}, ties);
   }
   AREA_LANES static Lanes Sum(Aligned s, Ties&) { return Round(s.a + s.b); } // exact
 };
@@ -531,7 +563,11 @@ template <> struct Arithmetic<false> {
 // The curve at the abscissae index * h + left of `kBlocks` blocks (with a
 // negative left, the sums mix signs), and which of them leave the range in
 // which these are the Real results. Each step for all blocks before the
-// next: their chains of dependent operations then overlap.
+// next: their chains of dependent operations then overlap. Rounding to
+// nearest, it stops at the first step with a result on a tie (the group is
+// formed again exactly): the ties are asked after each step, so that no
+// step's results wait in memory for a question asked at the end (V8 holds
+// them so, having too few registers: 3.0 ns a section against 3.3).
 struct Curve {
   Lanes y;
   LaneBits outside;
@@ -546,15 +582,21 @@ AREA_LANES void CurveAt(const Lanes (&index)[kBlocks], const Constants& c, Curve
   using Ops = Arithmetic<kExact>;
   Lanes x[kBlocks];
   AREA_EACH_BLOCK x[b] = Ops::Product(index[b], c.h, ties);
+  if (ties.Any()) [[unlikely]]
+    return;
   if constexpr (kNegativeLeft) {
     AREA_EACH_BLOCK x[b] = Ops::Sum(AlignedTo(x[b], c.left, c.left_exponent), ties);
   } else {
     AREA_EACH_BLOCK x[b] = Ops::PositiveSum(x[b], c.left, ties);
   }
+  if (ties.Any()) [[unlikely]]
+    return;
   Lanes square[kBlocks];
   AREA_EACH_BLOCK square[b] = Ops::Product(x[b], x[b], ties);
+  if (ties.Any()) [[unlikely]]
+    return;
   AREA_EACH_BLOCK {
-    curve[b].y = Ops::PositiveSum(square[b], Lanes{} + 1.0, ties);
+    curve[b].y = Ops::CurveSum(square[b], ties);
     curve[b].outside = kMayLeave ? Outside(x[b]) : LaneBits{};
   }
 }
@@ -644,6 +686,8 @@ AREA_LANES bool Group(Lanes start, const Constants& c, Curve& before, Lanes (&he
   AREA_EACH_BLOCK indices[b] = start + static_cast<double>(b);
   Curve right[kBlocks];
   CurveAt<kBlocks, kNegativeLeft, kMayLeave, kExact>(indices, c, right, ties);
+  if (ties.Any()) [[unlikely]]
+    return false;
   LaneBits outside = before.outside;
   AREA_EACH_BLOCK {
     const Lanes y_left =
@@ -791,6 +835,8 @@ AREA_LANES bool FewSections(const Constants& c, int n, Lanes (&heights)[kBlocks]
   AREA_EACH_BLOCK index[b] = StretchStarts<1>() + static_cast<double>(b * kLanes);
   Curve curve[kBlocks];
   CurveAt<kBlocks, kNegativeLeft, kMayLeave, kExact>(index, c, curve, ties);
+  if (ties.Any()) [[unlikely]]
+    return false;
   LaneBits outside{};
   AREA_EACH_BLOCK {
     const Lanes y_after = curve[b + 1 < kBlocks ? b + 1 : b].y;
