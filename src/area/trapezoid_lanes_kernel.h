@@ -139,10 +139,13 @@
 //    A group whose steps do not all fit (the first, whose sum is 0, among
 //    them), and the last sections, fewer than a block (computed as a whole
 //    block, the lanes beyond the last section left out), are taken term by
-//    term in section order, each by the Real addition of two values that
-//    are not negative, on their bit patterns (integer arithmetic, the same
-//    in every rounding); one that overflows goes through the Real addition
-//    outside the kernel, which stops the area there.
+//    term in section order: each by its step floor(w + 1/2), read from w's
+//    bit pattern (StepOf, the same in every rounding), where that keeps S
+//    below 2^40, else (and every term of a problem of fewer sections than
+//    two blocks) by the Real addition of two values that are not negative,
+//    on their bit patterns (integer arithmetic, the same in every rounding);
+//    one that overflows goes through the Real addition outside the kernel,
+//    which stops the area there.
 // 8. The width of the vectors (two, four or eight lanes) changes none of
 //    this: items 1 to 4 hold lane by lane, item 6 takes the abscissae before
 //    a block from the blocks before, whatever their width, and item 7 adds a
@@ -627,6 +630,19 @@ AREA_LANES double ScaleOf(real::Real sum) {
                                 << kDoubleFractionBits);
 }
 
+// floor(w + 1/2) for a double w >= 0 of at most 40 significant bits (w =
+// m * 2^(e - 52), m the 53-bit significand), or 2^40 where that is 2^40 or
+// more: on the bit pattern, so the same in every rounding mode.
+AREA_LANES std::uint64_t StepOf(double w) {
+  const auto bits = __builtin_bit_cast(std::uint64_t, w);
+  const int e = static_cast<int>(bits >> kDoubleFractionBits) - 1023;
+  if (e < -1) return 0; // w < 1/2
+  if (e >= real::kSignificandBits) return real::kSignificandLimit;
+  constexpr std::uint64_t kTop = std::uint64_t{1} << kDoubleFractionBits;
+  const std::uint64_t m = (bits & (kTop - 1)) | kTop;
+  return (m + (kTop >> (e + 1))) >> (kDoubleFractionBits - e);
+}
+
 #if AREA_TOWARD_ZERO
 // 2^52 + 1, and the bias each step read from a pattern carries (item 7).
 constexpr double kStepOffset = 0x1p52 + 1.0;
@@ -807,10 +823,21 @@ AREA_LANES_APART void SlowGroup(Pass& pass, const Constants& c, real::Real h, re
     pass.sum =
         AddSectionsByReal(pass.sum, pass.first, pass.first + count - 1, h, left, pass.caller);
   } else {
+    // Most terms of a long loop are steps that fit (a carry comes now and
+    // then): by the step where it fits, else by the Real addition.
     real::Real sum = pass.sum;
+    double scale = ScaleOf(sum);
     for (int k = 0; k < kLanes; ++k) {
       for (int b = 0; b < kBlocks; ++b) {
-        if (k * kBlocks + b < count) sum = AddTerm(sum, heights[b][k] * 0.5, pass.caller);
+        if (k * kBlocks + b >= count) continue;
+        const double term = heights[b][k] * 0.5;
+        const std::uint64_t next = sum.significand + StepOf(term * scale);
+        if (sum.exponent != 0 && next < real::kSignificandLimit) {
+          sum.significand = next;
+          continue;
+        }
+        sum = AddTerm(sum, term, pass.caller);
+        scale = ScaleOf(sum);
       }
     }
     pass.sum = sum;
