@@ -908,9 +908,10 @@ template <bool kNegativeLeft, bool kMayLeave>
 AREA_LANES_APART real::Real SectionSumByLanes(real::Real left, real::Real h, double h_double,
                                               double left_double, std::uint16_t n, Mode caller) {
   const Constants c = ConstantsOf(h_double, left_double);
-  // Fewer sections than two blocks, in one block or two.
+  // Fewer sections than four blocks, in one block, two or four.
   if (n < kLanes) return FewSectionsSum<1, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
   if (n < 2 * kLanes) return FewSectionsSum<2, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
+  if (n < 4 * kLanes) return FewSectionsSum<4, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
   Pass pass{};
   pass.first = 1;
   pass.caller = caller;
