@@ -1,5 +1,7 @@
 // Reading and writing number texts: ParseReal over the texts a user or a file
-// of problems types, and FormatReal over the values the dialogue writes. Each
+// of problems types, FormatReal over the values the dialogue writes, and the
+// shortest text that reads back over the values the picture's caption
+// writes. Each
 // benchmark times a block of conversions and checks the last timed pass
 // against the results computed outside the timing; a difference fails the run.
 
@@ -15,6 +17,7 @@
 
 #include "checked_run.h"
 #include "number_text/number_text.h"
+#include "number_text/picture_text.h"
 #include "point_texts.h"
 #include "real/real.h"
 
@@ -95,18 +98,22 @@ Values MakeValues(bool areas) {
   return v;
 }
 
-template <bool kAreas> void BM_FormatReal(benchmark::State& state) {
+// The dialogue's area field, ten characters with two decimals.
+number_text::FixedText AreaField(Real value) { return number_text::FormatReal(value, 10, 2); }
+
+template <bool kAreas, number_text::FixedText (*kWrite)(Real)>
+void BM_Write(benchmark::State& state) {
   static Values values = MakeValues(kAreas);
   Values expected = values;
   for (std::size_t i = 0; i < kBlock; ++i) {
-    const number_text::FixedText t = number_text::FormatReal(expected.value[i], 10, 2);
+    const number_text::FixedText t = kWrite(expected.value[i]);
     expected.length[i] = t.length;
     expected.last[i] = t.chars[t.length - 1];
   }
   for (auto _ : state) {
     Values* v = Opaque(&values);
     for (std::size_t i = 0; i < kBlock; ++i) {
-      const number_text::FixedText t = number_text::FormatReal(v->value[i], 10, 2);
+      const number_text::FixedText t = kWrite(v->value[i]);
       v->length[i] = t.length;
       v->last[i] = t.chars[t.length - 1];
     }
@@ -118,8 +125,11 @@ template <bool kAreas> void BM_FormatReal(benchmark::State& state) {
   Check(state, same);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBlock));
 }
-BENCHMARK(BM_FormatReal<true>)->Name("BM_FormatRealDialogue");
-BENCHMARK(BM_FormatReal<false>)->Name("BM_FormatRealWide");
+BENCHMARK(BM_Write<true, AreaField>)->Name("BM_FormatRealDialogue");
+BENCHMARK(BM_Write<false, AreaField>)->Name("BM_FormatRealWide");
+// The caption's points and areas, or any Real, as their shortest texts.
+BENCHMARK(BM_Write<true, number_text::ShortestText>)->Name("BM_ShortestTextCaption");
+BENCHMARK(BM_Write<false, number_text::ShortestText>)->Name("BM_ShortestTextWide");
 
 } // namespace
 

@@ -4,7 +4,9 @@
 // well formed, and a sign in front must do what a sign does. The first six
 // bytes also make a Real that is written in fixed point: the text agrees with
 // the model, fits its buffer, has the asked-for form, never an exponent, and
-// reads back as the value it shows.
+// reads back as the value it shows; and written as its shortest text, which
+// reads back as the Real itself, while the value rounded to one digit fewer
+// does not.
 
 #include <cmath>
 #include <cstddef>
@@ -12,10 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
 #include "number_text/number_text.h"
+#include "number_text/picture_text.h"
+#include "number_text/shortest.h"
 #include "real/real.h"
 
 #include "text_model.h"
@@ -134,6 +139,32 @@ void CheckFormat(Real x, int width, int decimals) {
   }
 }
 
+// A decimal as a text ParseReal reads: d.ddd...e±k.
+std::string DecimalText(const number_text::Decimal& d) {
+  std::string text = d.negative ? "-" : "";
+  text += d.digits[0];
+  text += '.';
+  text.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
+  return text + "e" + std::to_string(d.exponent);
+}
+
+// Read back by ParseReal, held against the model above and in the tests (the
+// model is too slow to read every shortest text a fuzzer makes).
+void CheckShortest(Real x) {
+  std::string shown(number_text::ShortestText(x).view());
+  for (std::size_t at; (at = shown.find("\u2212")) != std::string::npos;) shown.replace(at, 3, "-");
+  const std::optional<Real> back = number_text::ParseReal(shown);
+  Require(back && *back == x, "a shortest text does not read back", shown);
+  const number_text::Decimal d = number_text::ShortestDecimal(x);
+  Require(d.count <= number_text::kMostRealDigits, "a shortest text of too many digits", shown);
+  Require(DecimalText(d).size() <= number_text::kRealTextLimit, "a shortest text too long", shown);
+  if (d.count == 1 || d.count == number_text::kMostRealDigits) return;
+  const std::string fewer =
+      DecimalText(number_text::RoundedDecimal(real::ToDouble(x), d.count - 1));
+  const std::optional<Real> other = number_text::ParseReal(fewer);
+  Require(!other || !(*other == x), "one digit fewer reads back too", fewer);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -144,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Real x = fuzz::RealFromBytes(data);
     CheckFormat(x, data[6] % 65, data[7] % 12);
     CheckFormat(x, 10, 2);
+    CheckShortest(x);
   }
   return 0;
 }

@@ -2,7 +2,10 @@
 
 // Text forms of numbers: reading a Real or a whole number from the run of
 // characters the console cut from a typed line, and writing a Real in fixed
-// point. Pure functions: no console state, no allocation, no locale.
+// point. Pure functions: no console state, no allocation, no locale. The
+// layer's other texts: a double's text to a precision (double_chars.h), the
+// shortest digits that read back (shortest.h) and numbers as the picture
+// writes them (picture_text.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -34,14 +34,6 @@ struct Problem : area::Problem {
 // Draws `problem` into `svg` (cleared first; its capacity is kept).
 void DrawPicture(const Problem& problem, std::string& svg);
 
-// The most significant digits a Real's shortest decimal needs.
-inline constexpr int kMostRealDigits = 14;
-
-// Appends the shortest decimal that reads back to `value` (at most
-// kMostRealDigits significant digits; exponent form, as in 1e16, where the
-// fixed form would be longer; U+2212 as its minus sign).
-void AppendShortestReal(std::string& out, real::Real value);
-
 // When a picture is due: the first at once, then none sooner than a tenth
 // of a second after the last. Fed the clock by the caller.
 class Throttle {

@@ -1,8 +1,9 @@
 // The picture of a problem: a well-formed SVG whose every coordinate is
 // inside its frame, with a short title, the details once as description and
 // the caption; trapezoids whose corners stand at the section ends and on the
-// curve; tick labels apart and inside; every point as the shortest decimal
-// that reads back to its Real; the caption's numbers; colours that part;
+// curve; tick labels apart and inside; near points told apart by their
+// shortest decimals (number_text's tests hold those for every Real); the
+// caption's numbers; colours that part;
 // the file's size; the throttle; and, rendered, a shaded share of the plot
 // box that matches the area's share.
 
@@ -17,7 +18,6 @@
 #include <initializer_list>
 #include <iterator>
 #include <ostream>
-#include <random>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -29,7 +29,6 @@
 #include "area/trapezoid.h"
 #include "number_text/number_text.h"
 #include "plot/plot.h"
-#include "text_model.h"
 
 #ifdef TEST_WITH_PNG
 #include "png_reader.h"
@@ -332,54 +331,6 @@ TEST(Inset, WhereTheSliversAreTooThinToSee) {
     ASSERT_EQ(lens.size(), 61u);
     EXPECT_EQ(lens.front().second, lens.back().second);
     EXPECT_NEAR(lens[30].second - lens.front().second, 64, 0.01);
-  }
-}
-
-// Every point as the shortest decimal that reads back to the same Real:
-// against the exact model, over Reals of every size, with at most 14
-// significant digits, and no decimal of one digit fewer reading back.
-TEST(Points, ShortestDecimalThatReadsBack) {
-  std::mt19937_64 random(24);
-  std::vector<real::Real> values;
-  for (const char* text :
-       {"1", "1.0000000000019", "1.0000000001e16", "1e16", "1000.001", "0.1", "1e-38", "1.7e38",
-        "-2.9e12", "123456789012.34", "1000.0000447035"}) // the last needs all 14
-    values.push_back(*number_text::ParseReal(text));
-  std::string longest;
-  plot::AppendShortestReal(longest, values.back());
-  EXPECT_EQ(longest, "1000.0000447035") << "13 digits are not always enough";
-  for (int k = 0; k < 3000; ++k) {
-    const double mantissa = std::uniform_real_distribution<double>(1, 2)(random);
-    const int exponent = std::uniform_int_distribution<int>(-120, 120)(random);
-    values.push_back(real::RealFromDouble(std::ldexp(k % 2 ? mantissa : -mantissa, exponent)));
-  }
-  for (const real::Real value : values) {
-    std::string shown;
-    plot::AppendShortestReal(shown, value);
-    const std::string text = std::regex_replace(shown, std::regex("\u2212"), "-");
-    const auto read = text_model::ModelParseReal(text);
-    ASSERT_TRUE(read.has_value()) << text;
-    EXPECT_TRUE(*read == value) << text << " for " << real::ToDouble(value);
-    // The significant digits: those of the mantissa, less the zeros at
-    // either end (1000 has one).
-    std::string mantissa = text.substr(0, text.find('e'));
-    std::erase_if(mantissa, [](char c) { return c == '-' || c == '.'; });
-    mantissa.erase(0, mantissa.find_first_not_of('0'));
-    mantissa.erase(mantissa.find_last_not_of('0') + 1);
-    const int digits = std::max(1, static_cast<int>(mantissa.size()));
-    EXPECT_LE(digits, plot::kMostRealDigits) << text;
-    if (digits > 1) {
-      // The decimals of one digit fewer next to the value.
-      char fewer[64];
-      std::snprintf(fewer, sizeof fewer, "%.*e", digits - 2, real::ToDouble(value));
-      const double near = std::stod(fewer);
-      const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(near))) - (digits - 2));
-      for (const double candidate : {near - unit, near, near + unit}) {
-        std::snprintf(fewer, sizeof fewer, "%.*e", digits - 2, candidate);
-        const auto other = text_model::ModelParseReal(fewer);
-        EXPECT_FALSE(other && *other == value) << fewer << " is shorter than " << text;
-      }
-    }
   }
 }
 
