@@ -517,6 +517,12 @@ TEST_P(TrapezoidLanes, SumsOnATieJustOutsideTheExactOnes) {
     if (top_ones > 0) m |= (real::kSignificandTop - 1) & ~((real::kSignificandTop - 1) >> top_ones);
     return Real{m, static_cast<std::uint8_t>(real::kExponentBias + e), false};
   };
+  // Each double operation rounded to a double, also where the processor
+  // computes in more bits (the x87 unit of i686).
+  const auto as_double = [](double x) {
+    volatile double d = x;
+    return static_cast<double>(d);
+  };
   const auto on_a_tie = [](double s) {
     std::uint64_t bits;
     std::memcpy(&bits, &s, sizeof bits);
@@ -536,21 +542,21 @@ TEST_P(TrapezoidLanes, SumsOnATieJustOutsideTheExactOnes) {
       left = make(0, 12); // within 2^-12 below 2
       h = make(-13);
       const double l = real::ToDouble(left), x = real::ToDouble(h);
-      const double s = x + l;
-      inexact_tie = on_a_tie(s) && s - l != x;
+      const double s = as_double(x + l);
+      inexact_tie = on_a_tie(s) && as_double(s - l) != x;
     } else if (&kind == &kinds[1]) {
       h = make(-7);
       const double square = real::ToDouble(area::Mul(h, h, kAnywhere));
-      const double y = 1.0 + square;
-      inexact_tie = square < 0x1p-13 && on_a_tie(y) && y - 1.0 != square;
+      const double y = as_double(1.0 + square);
+      inexact_tie = square < 0x1p-13 && on_a_tie(y) && as_double(y - 1.0) != square;
     } else {
       left = make(-7);
       left.negative = true;
       h = area::Sub(make(6, 14), left, kAnywhere); // right end within 2^-7 below 128
       const double y_left = real::ToDouble(area::steps::Integrand(left));
       const double y_right = real::ToDouble(area::steps::Integrand(area::Add(h, left, kAnywhere)));
-      const double s = y_left + y_right;
-      inexact_tie = on_a_tie(s) && y_left - (s - y_right) != 0;
+      const double s = as_double(y_left + y_right);
+      inexact_tie = on_a_tie(s) && as_double(y_left - as_double(s - y_right)) != 0;
     }
     if (!inexact_tie) continue;
     ++kind.found;
