@@ -4,6 +4,10 @@
 // it: with the echo played as the bytes a terminal is sent, on a terminal
 // that wraps at once and on one that defers the wrap to the next character,
 // and with the editor's screen operations applied to the model directly.
+// Ctrl-Z on an empty line marks the end of input as where there is no
+// suspending: "^Z" stands behind the prompt until an erase takes it back
+// (Enter then ends input, and the next line starts afresh; other keys are
+// ignored).
 // Every character is one column wide, or wide characters and combining marks
 // have their widths. Typed characters are single, whole UTF-8 characters;
 // the line never holds more than its limit; no echo is cut short.
@@ -202,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool deferred;
     bool direct;
   };
+  const std::string marked_prompt = std::string(prompt) + "^Z";
   for (const Way way : {Way{false, false}, Way{true, false}, Way{false, true}}) {
     Shown shown(width, way.deferred, widths, way.direct);
     Screen& screen = shown.screen;
@@ -209,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoder decoder;
     EditLine line;
     StartEdit(line, prompt.size(), widths);
+    bool marked = false; // the end mark stands
     CheckScreen(screen, prompt, line);
     for (std::size_t i = 2; i <= size; ++i) {
       Key key{KeyKind::None, 0, {}};
@@ -219,28 +225,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (KeyAwaitsMore(decoder)) {
           key = KeyTimedOut(decoder);
         } else {
-          // A resumed program shows its prompt and the line again.
-          RedrawLine(line, prompt.data(), prompt.size(), width, shown.Ops());
+          // A resumed program shows its prompt and the line again, and
+          // the end mark where it stands.
+          platform::ScreenOps& ops = shown.Ops();
+          RedrawLine(line, prompt.data(), prompt.size(), width, ops);
+          if (marked) ShowMark(line, "^Z", 2, width, ops);
           shown.ShowRedraw();
-          CheckScreen(screen, prompt, line);
+          CheckScreen(screen, marked ? marked_prompt : prompt, line);
           continue;
         }
       } else {
         key = FeedKey(decoder, data[i]);
       }
       CheckKey(key);
-      const EditStep step = ApplyKey(line, key, width, shown.Ops());
+      const EditStep step = marked ? EditStep::Editing : ApplyKey(line, key, width, shown.Ops());
       Require(line.length <= kLineLimit, "the line is longer than its limit");
-      if (step == EditStep::LineDone) {
-        shown.ShowEnter();
+      if (step == EditStep::LineDone || (marked && key.kind == KeyKind::Enter)) {
+        if (!marked) shown.ShowEnter();
         // The next line starts on a fresh row behind the prompt again.
         screen.NewLine();
         shown.Play(prompt);
         StartEdit(line, prompt.size(), widths);
-      } else {
+        marked = false;
+      } else if (marked && (key.kind == KeyKind::Erase || key.kind == KeyKind::Clear)) {
+        TakeMarkBack(line, 2, width, shown.Ops());
+        shown.ShowEdit();
+        marked = false;
+      } else if (step == EditStep::Suspend && line.length == 0) {
+        ShowMark(line, "^Z", 2, width, shown.Ops());
+        shown.ShowEdit();
+        marked = true;
+      } else if (!marked) {
         shown.ShowEdit();
       }
-      CheckScreen(screen, prompt, line);
+      CheckScreen(screen, marked ? marked_prompt : prompt, line);
     }
   }
   return 0;

@@ -1,10 +1,40 @@
 #include "batch/batch.h"
 
-#include <chrono>
-#include <cstdint>
 #include <system_error>
 
 #include "platform/signals.h"
+
+// The batch is plain: one mutex over the queue (the numbers of the problems
+// to compute, in their order) and every slot's `done`; a worker with nothing
+// to do sleeps on `work_`, the dialogue on `done_` for the area it needs.
+// Nothing spins and nothing is atomic: each hand-over and each wake-up is
+// made under the mutex, so none is lost.
+//
+// It took the place of a lock-free ring claimed by compare-and-swap (eight
+// atomics, three condition variables, waits that spun 50 us before they
+// slept) because it costs no more. bench/batch-bench's files, each program
+// a whole process, in pairs, plain / ring: the median of 60 pairs in each
+// round, AuthenticAMD family 26 model 2, 15 processors other work shared:
+//                                           15 jobs            pinned, 8 jobs
+//   20,000 problems, 1 to 65535 sections    0.975-1.000 (4)    1.008 1.011
+//                   on the new number texts 0.946 0.981        0.906 0.941
+//   200,000 problems, 1 to 8 sections       1.029-1.036 (4)    1.034 1.037
+//                   on the new number texts 0.990 0.991        0.990 0.990
+//   100,000 problems, 1 to 4096 sections    0.869              0.816 1.077
+//                   on the new number texts 0.857 0.951        0.889 0.906
+// On the small file no problem goes to a worker: the ratio is the same at
+// --jobs 1 (1.033, then 0.991), with the same instructions; what moved it
+// is where the code lies (the first build padded back to the ring's
+// alignment of the console's code: 1.00).
+// Of the first tries, three rules brought it there:
+// - problems handed over in runs of kHandOver, one lock for the run, and
+//   the areas seen done taken without another lock (problem by problem,
+//   each hand-over waking a sleeping worker: 1.42 on the large file);
+// - sleeping workers woken when the queue holds half the slots, or when the
+//   dialogue would compute a queued area itself (woken at every run: 1.6 on
+//   the file of counts to 4096, where the dialogue is the slower side);
+// - the workers left to end on their own, not joined (joining 14 took
+//   1.6 to 1.9 ms, 4% of the large file).
 
 namespace batch {
 namespace {
@@ -13,57 +43,15 @@ namespace {
 // queued while the dialogue writes the areas of those before.
 constexpr std::size_t kSlotsPerJob = 64;
 
+// Problems handed to the workers at once at least: one lock for them all.
+constexpr std::size_t kHandOver = 32;
+
 // Sections from which an area is worth handing to a worker: below this its
 // computation is cheaper than the hand-over.
 constexpr std::uint16_t kWorthAWorker = 1024;
 
-// The reads of a problem's numbers (area::TakeProblem) on the lookahead:
-// the numbers as the dialogue's reads will take them, read ahead from `at`;
-// `got` tells why the reads stopped.
-struct LookaheadReads {
-  Source& source;
-  console::Lookahead at;
-  console::NumberAheadResult got = console::NumberAheadResult::kNumber;
-
-  bool Left(real::Real& value) { return Took(source.ReadRealAhead(at, value)); }
-  bool Right(real::Real& value) { return Took(source.ReadRealAhead(at, value)); }
-  void Swapped(real::Real /*left*/, real::Real /*right*/) {}
-  bool Count(std::int32_t& value) { return Took(source.ReadWholeAhead(at, value)); }
-
-  // Keeps how the read went: true for a number.
-  bool Took(console::NumberAheadResult result) {
-    got = result;
-    return got == console::NumberAheadResult::kNumber;
-  }
-};
-
-// The next problem as the dialogue will read it, `ahead` moved past it:
-// kNumber with the problem; kNotYet when not all of it is there yet; kStop
-// where the dialogue will end or stop with an error (a count of 0, the end of
-// input, a number of the wrong form).
-console::NumberAheadResult NextProblem(Source& source, console::Lookahead& ahead,
-                                       area::Problem& problem) {
-  LookaheadReads reads{source, ahead};
-  if (!area::TakeProblem(reads, problem.left, problem.right, problem.sections)) return reads.got;
-  if (problem.sections == 0) return console::NumberAheadResult::kStop;
-  ahead = reads.at;
-  return console::NumberAheadResult::kNumber;
-}
-
-// Waits that spin before they sleep: a spin costs a processor that would
-// otherwise idle, a sleep and its wake-up cost system calls on both sides,
-// which for areas a few microseconds apart would be most of the time.
-constexpr std::chrono::microseconds kSpinTime{50};
-
-// True as soon as `ready()` is, false if it is not after kSpinTime.
-template <typename Ready> bool SpinUntil(Ready ready) {
-  const auto until = std::chrono::steady_clock::now() + kSpinTime;
-  for (;;) {
-    for (int i = 0; i < 16; ++i) {
-      if (ready()) return true;
-    }
-    if (std::chrono::steady_clock::now() >= until) return ready();
-  }
+area::Area AreaOfProblem(const area::Problem& problem) {
+  return area::TrapezoidArea(problem.left, problem.right, problem.sections);
 }
 
 } // namespace
@@ -73,131 +61,132 @@ Batch::Batch(unsigned jobs, Source& source)
       slots_(slot_count_), queue_(slot_count_) {}
 
 Batch::~Batch() {
-  stopping_.store(true);
   std::unique_lock<std::mutex> lock(mutex_);
+  stopping_ = true;
   work_.notify_all();
-  left_.wait(lock, [this] { return working_ == 0; });
+  done_.wait(lock, [this] { return working_ == 0; });
   lock.unlock();
   // Past their last use of the batch, the workers leave on their own: a
-  // thread's leaving costs the C library work of its own (the standard
-  // library frees the thread's start in it), which the end of the program
-  // need not wait for.
+  // thread's leaving costs the C library work of its own (it gives back
+  // the thread's stack), which the end of the program need not wait for.
   for (std::thread& worker : workers_) worker.detach();
+}
+
+unsigned Batch::WorkersAsleep() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return asleep_;
+}
+
+std::uint64_t Batch::AreasByWorkers() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return areas_by_workers_;
 }
 
 area::Area Batch::AreaOf(const area::Problem& problem) {
   if (head_ < tail_) {
-    Slot& slot = At(head_);
-    WaitFor(head_++);
+    const std::uint64_t number = head_++;
+    WaitFor(number);
+    const Slot& slot = At(number);
     if (slot.problem == problem) {
       const area::Area area = slot.area;
-      ReadProblemsAhead();
+      if (slot_count_ - (tail_ - head_) >= kHandOver) ReadProblemsAhead();
       return area;
     }
     DropProblemsAhead();
   }
   // Nothing read ahead reaches this problem: reading ahead starts afresh
   // behind it, once a problem is worth a worker.
-  if (jobs_ > 1 && (lookahead_ || problem.sections >= kWorthAWorker)) {
-    lookahead_ = source_.FromHere();
+  if (jobs_ > 1 && (reading_ahead_ || problem.sections >= kWorthAWorker)) {
+    reading_ahead_ = source_.StartHere();
     small_run_ = 0;
     ReadProblemsAhead();
   }
-  return area::TrapezoidArea(problem.left, problem.right, problem.sections);
+  return AreaOfProblem(problem);
 }
 
 void Batch::ReadProblemsAhead() {
-  while (lookahead_ && tail_ - head_ < slot_count_) {
+  const std::uint64_t first = tail_;
+  while (reading_ahead_ && tail_ - head_ < slot_count_) {
     area::Problem problem{};
-    const console::NumberAheadResult got = NextProblem(source_, *lookahead_, problem);
-    if (got == console::NumberAheadResult::kNotYet) break;
-    if (got == console::NumberAheadResult::kStop) {
-      lookahead_.reset();
+    const Source::Next next = source_.NextProblem(problem);
+    if (next == Source::Next::kNotYet) break;
+    if (next == Source::Next::kStop) {
+      reading_ahead_ = false;
       break;
     }
-    Slot& slot = At(tail_);
+    // The slot's last problem is taken and done: no worker touches it.
+    Slot& slot = At(tail_++);
     slot.problem = problem;
-    if (problem.sections < kWorthAWorker) {
+    slot.done = problem.sections < kWorthAWorker;
+    if (slot.done) {
       // Cheaper here than on a worker; a long run of such problems ends the
       // reading ahead until the next large one.
-      slot.area = area::TrapezoidArea(problem.left, problem.right, problem.sections);
-      slot.done.store(true, std::memory_order_relaxed);
-      if (++small_run_ >= slot_count_) lookahead_.reset();
+      slot.area = AreaOfProblem(problem);
+      if (++small_run_ >= slot_count_) reading_ahead_ = false;
     } else {
       small_run_ = 0;
-      Queue();
     }
-    ++tail_;
+  }
+  Queue(first);
+}
+
+void Batch::Queue(std::uint64_t first) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::uint64_t end = queue_end_;
+    for (std::uint64_t number = first; number < tail_; ++number) {
+      if (!At(number).done) queue_[Place(queue_end_++)] = number;
+    }
+    if (queue_end_ == end) return;
+    if (queue_end_ - queue_next_ >= slot_count_ / 2) WakeWorkers();
   }
   // The workers start with work queued for them, so that each begins at once.
   // Should none start, the dialogue computes the queued areas as it waits.
-  if (!workers_started_ && queue_end_.load(std::memory_order_relaxed) != 0) StartWorkers();
+  if (!workers_started_) StartWorkers();
 }
 
-void Batch::Queue() {
-  At(tail_).done.store(false, std::memory_order_relaxed);
-  const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
-  queue_[Place(end, slot_count_)] = tail_;
-  // The entry and its slot before the new end; then a sleeping worker woken
-  // unless one is looking (Work says why that is enough).
-  queue_end_.store(end + 1);
-  if (spinning_.load() == 0) WakeAWorker();
+void Batch::WakeWorkers() {
+  const std::uint64_t queued = queue_end_ - queue_next_;
+  if (asleep_ == 0 || queued == 0) return;
+  if (queued >= asleep_) {
+    work_.notify_all();
+  } else {
+    for (std::uint64_t i = 0; i < queued; ++i) work_.notify_one();
+  }
 }
 
-void Batch::WakeAWorker() {
-  if (sleepers_.load() == 0) return;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  work_.notify_one();
-}
-
-bool Batch::Claim(std::uint64_t& number) {
-  std::uint64_t next = queue_next_.load(std::memory_order_relaxed);
-  while (next < queue_end_.load(std::memory_order_acquire)) {
-    // The entry is not overwritten before its problem is done.
-    if (queue_next_.compare_exchange_weak(next, next + 1, std::memory_order_acquire,
-                                          std::memory_order_relaxed)) {
-      number = queue_[Place(next, slot_count_)];
-      return true;
+void Batch::WaitFor(std::uint64_t number) {
+  if (number < seen_done_) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!At(number).done) {
+    if (queue_next_ < queue_end_) {
+      Slot& other = At(queue_[Place(queue_next_++)]);
+      // The rest of the queue is the workers', asleep or not.
+      WakeWorkers();
+      lock.unlock();
+      other.area = AreaOfProblem(other.problem);
+      lock.lock();
+      other.done = true;
+    } else {
+      awaited_ = number + 1;
+      done_.wait(lock);
+      awaited_ = 0;
     }
   }
-  return false;
-}
-
-void Batch::Compute(std::uint64_t number) {
-  Slot& slot = At(number);
-  slot.area = area::TrapezoidArea(slot.problem.left, slot.problem.right, slot.problem.sections);
-  // The slot is the dialogue's again from here on.
-  slot.done.store(true);
-  if (waiting_for_.load() == number + 1) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    done_.notify_one();
-  }
-}
-
-void Batch::WaitFor(std::uint64_t problem) {
-  Slot& slot = At(problem);
-  const auto done = [&slot] { return slot.done.load(std::memory_order_acquire); };
-  while (!done()) {
-    std::uint64_t number = 0;
-    if (Claim(number)) {
-      Compute(number);
-    } else if (!SpinUntil(done)) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      waiting_for_.store(problem + 1);
-      done_.wait(lock, [&slot] { return slot.done.load(); });
-      waiting_for_.store(0);
-    }
-  }
+  // The problems done behind it are seen under this lock too, so that the
+  // dialogue takes them without another.
+  seen_done_ = number + 1;
+  while (seen_done_ < tail_ && At(seen_done_).done) ++seen_done_;
 }
 
 void Batch::DropProblemsAhead() {
-  // The queued problems not yet taken are taken here and not computed.
-  const std::uint64_t end = queue_end_.load(std::memory_order_relaxed);
-  for (std::uint64_t next = queue_next_.exchange(end); next < end; ++next) {
-    At(queue_[Place(next, slot_count_)]).done.store(true, std::memory_order_relaxed);
+  {
+    // The queued problems not yet taken are taken here and not computed.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (; queue_next_ < queue_end_; ++queue_next_) At(queue_[Place(queue_next_)]).done = true;
   }
   for (; head_ < tail_; ++head_) WaitFor(head_);
-  lookahead_.reset();
+  reading_ahead_ = false;
 }
 
 void Batch::StartWorkers() {
@@ -206,57 +195,38 @@ void Batch::StartWorkers() {
   // Workers start with every signal blocked: they inherit this mask.
   const platform::SignalsHeld held;
   for (unsigned i = 1; i < jobs_; ++i) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      ++working_;
-    }
     try {
       workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
       // The system gives no more threads: the dialogue's own computes what
       // those started leave.
-      const std::lock_guard<std::mutex> lock(mutex_);
-      --working_;
       break;
     }
   }
+  const std::lock_guard<std::mutex> lock(mutex_);
+  working_ = static_cast<unsigned>(workers_.size());
 }
 
 void Batch::Work() {
-  const auto queued = [this] {
-    return stopping_.load(std::memory_order_relaxed) ||
-           queue_next_.load(std::memory_order_relaxed) < queue_end_.load(std::memory_order_relaxed);
-  };
-  // A worker with nothing to do is first counted in spinning_ and looks for
-  // work for a while, then moves to sleepers_ and sleeps. Queue wakes one
-  // only when none is looking; every step is sequentially consistent, so a
-  // problem queued while one looks is seen by it, either before it sleeps
-  // or, if it goes on looking, by the wake-up below.
-  while (!stopping_.load(std::memory_order_relaxed)) {
-    std::uint64_t number = 0;
-    if (Claim(number)) {
-      Compute(number);
-      areas_by_workers_.fetch_add(1, std::memory_order_relaxed);
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stopping_) {
+    if (queue_next_ == queue_end_) {
+      ++asleep_;
+      work_.wait(lock);
+      --asleep_;
       continue;
     }
-    spinning_.fetch_add(1);
-    if (SpinUntil(queued)) {
-      // The last one looking found work: another is woken if there is more
-      // queued than this one takes, as Queue has woken none meanwhile.
-      if (spinning_.fetch_sub(1) == 1 && queue_end_.load() - queue_next_.load() > 1) {
-        WakeAWorker();
-      }
-      continue;
-    }
-    std::unique_lock<std::mutex> lock(mutex_);
-    sleepers_.fetch_add(1);
-    spinning_.fetch_sub(1);
-    work_.wait(lock, [this] { return stopping_.load() || queue_next_.load() < queue_end_.load(); });
-    sleepers_.fetch_sub(1);
+    const std::uint64_t number = queue_[Place(queue_next_++)];
+    Slot& slot = At(number);
+    lock.unlock();
+    slot.area = AreaOfProblem(slot.problem);
+    lock.lock();
+    slot.done = true;
+    ++areas_by_workers_;
+    if (awaited_ == number + 1) done_.notify_one();
   }
   // The worker's last use of the batch, which may end once none is working.
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (--working_ == 0) left_.notify_all();
+  if (--working_ == 0) done_.notify_one();
 }
 
 } // namespace batch

@@ -1,44 +1,45 @@
 #pragma once
 
 // A file of problems on several processors: while the dialogue goes through
-// its problems one after the other, the problems ahead of it in the input are
-// read ahead (through a Source) and their areas computed on worker threads,
-// and by the dialogue's own while it waits, so that each area is ready, or
-// nearly, when the dialogue comes to it. The dialogue takes every area from
-// here in its own order and writes it as ever; what it reads and writes, and
-// when, stay those of the program without threads. Each area read ahead is
-// checked against the problem the dialogue has: one that differs is computed
-// afresh.
+// its problems one after the other, the problems ahead of it in the input
+// (which a Source reads for the batch) have their areas computed on worker
+// threads, and by the dialogue's own while it waits, so that each area is
+// ready, or nearly, when the dialogue comes to it. The dialogue takes every
+// area from here in its own order and writes it as ever; what it reads and
+// writes, and when, stay those of the program without threads. Each area
+// computed ahead is checked against the problem the dialogue has: one that
+// differs is computed afresh.
+//
+// The batch knows problems and areas only: where the problems ahead come
+// from, and how they are read, is the Source's.
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
 #include "area/problem.h"
 #include "area/trapezoid.h"
-#include "console/console.h"
-#include "real/real.h"
 
 namespace batch {
 
-// Where the batch reads problems ahead of the dialogue: the console's reads
-// ahead of its reads (console::LookaheadFromHere, ReadRealAhead,
-// ReadWholeAhead), or a test's own.
+// The problems ahead of the dialogue's, as its reads will take them: the
+// dialogue's reading ahead of its reads (dialogue::ProblemsAhead), or a
+// test's own. Called on the dialogue's thread alone.
 class Source {
  public:
-  // Where the dialogue's next read starts, when input may be read ahead
-  // from there; none otherwise.
-  virtual std::optional<console::Lookahead> FromHere() = 0;
-  // The next number as the dialogue's read will take it, `at` moved past it
-  // and the rest of its line.
-  virtual console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) = 0;
-  virtual console::NumberAheadResult ReadWholeAhead(console::Lookahead& at,
-                                                    std::int32_t& value) = 0;
+  enum class Next {
+    kProblem, // the next problem, the reading ahead moved past it
+    kNotYet,  // not all of it is there yet: asked again later, from the same place
+    kStop,    // the dialogue will end or stop there: no problems beyond
+  };
+  // Starts reading ahead where the dialogue's next read starts; false when
+  // input cannot be read ahead from there.
+  virtual bool StartHere() = 0;
+  // The next problem ahead, after StartHere gave true.
+  virtual Next NextProblem(area::Problem& problem) = 0;
 
  protected:
   ~Source() = default;
@@ -59,81 +60,76 @@ class Batch {
   // The area of the dialogue's next problem (just read).
   area::Area AreaOf(const area::Problem& problem);
 
-  // For tests: the workers started, and the areas they have computed (the
-  // rest were computed by the dialogue's thread).
+  // For tests: the workers started, those asleep waiting for work (each
+  // counted under the mutex as it goes to wait, so that work queued once
+  // the count is seen wakes it), and the areas the workers have computed
+  // (the rest were computed by the dialogue's thread).
   std::size_t Workers() const { return workers_.size(); }
-  std::uint64_t AreasByWorkers() const { return areas_by_workers_.load(); }
+  unsigned WorkersAsleep();
+  std::uint64_t AreasByWorkers();
 
  private:
+  // A problem in flight and its area. The dialogue writes the problem
+  // before it queues it; whoever takes it from the queue computes the area
+  // and then, under the mutex, sets `done`, after which the slot is the
+  // dialogue's again.
   struct Slot {
     area::Problem problem;
     area::Area area;
-    // Set by whoever computed the area, once the area is in place.
-    std::atomic<bool> done{false};
+    bool done = false;
   };
 
-  Slot& At(std::uint64_t problem) { return slots_[Place(problem, slot_count_)]; }
-  // A number's place in a ring of `size`.
-  static std::size_t Place(std::uint64_t number, std::size_t size) {
-    return static_cast<std::size_t>(number % size);
+  Slot& At(std::uint64_t number) { return slots_[Place(number)]; }
+  // A number's place in a ring of slot_count_.
+  std::size_t Place(std::uint64_t number) const {
+    return static_cast<std::size_t>(number % slot_count_);
   }
   // Reads problems ahead into free slots, as far as input is there now.
   void ReadProblemsAhead();
-  // Hands the problem just read ahead into slot `tail_` to the workers.
-  void Queue();
+  // Hands the problems read ahead from `first` that are not done to the
+  // workers.
+  void Queue(std::uint64_t first);
+  // Under the mutex: as many sleeping workers woken as there are problems
+  // queued.
+  void WakeWorkers();
   // Waits until the problem's area is done, computing queued areas meanwhile.
-  void WaitFor(std::uint64_t problem);
+  void WaitFor(std::uint64_t number);
   // The problems read ahead forgotten, once the workers are done with them.
   void DropProblemsAhead();
-  // Wakes a sleeping worker, if there is one.
-  void WakeAWorker();
-  // Starts the workers, as many as the system gives.
   void StartWorkers();
-  // Takes the next queued problem, if there is one, into `number`.
-  bool Claim(std::uint64_t& number);
-  // Computes a claimed problem's area and wakes the dialogue if it sleeps.
-  void Compute(std::uint64_t number);
   void Work();
 
+  // The dialogue's own, which no worker touches.
   unsigned jobs_;
   Source& source_;
-  std::size_t slot_count_ = 0;
-  std::vector<Slot> slots_; // a few for each job: the problems in flight
+  std::size_t slot_count_;
   // Problems are numbered from the first read ahead: head_ is the next one
   // the dialogue takes, tail_ the next one to read ahead.
   std::uint64_t head_ = 0;
   std::uint64_t tail_ = 0;
-  std::optional<console::Lookahead> lookahead_; // while reading ahead
-  std::size_t small_run_ = 0;                   // problems too small for a worker, in a row
-
-  // The problems queued for the workers, by number, in a ring of
-  // slot_count_: the dialogue writes an entry, then moves queue_end_ past
-  // it; whoever moves queue_next_ past an entry computes that problem.
-  std::vector<std::uint64_t> queue_;
-  std::atomic<std::uint64_t> queue_next_{0};
-  std::atomic<std::uint64_t> queue_end_{0};
-
-  // Sleeping, only when there is nothing to do (after a spell of looking):
-  // workers wait on work_ with sleepers_ counted, the dialogue on done_ with
-  // waiting_for_ set to the number of the problem it waits for, plus one.
-  // Whoever makes the awaited change looks at the count or the number and
-  // notifies under the mutex.
-  std::mutex mutex_;
-  std::condition_variable work_;      // a problem queued, or stopping
-  std::condition_variable done_;      // the awaited area done
-  std::atomic<unsigned> spinning_{0}; // workers looking for work
-  std::atomic<unsigned> sleepers_{0};
-  std::atomic<std::uint64_t> waiting_for_{0};
-  // Workers that have not yet left Work, under the mutex; left_ tells the
-  // last one's leaving.
-  unsigned working_ = 0;
-  std::condition_variable left_;
-  std::atomic<bool> stopping_{false};
-  // On a cache line of its own, so that counting does not disturb the
-  // words the others look at.
-  alignas(64) std::atomic<std::uint64_t> areas_by_workers_{0};
+  // The problems before this one were seen done, under the mutex.
+  std::uint64_t seen_done_ = 0;
+  bool reading_ahead_ = false;
+  std::size_t small_run_ = 0; // problems too small for a worker, in a row
   bool workers_started_ = false;
   std::vector<std::thread> workers_; // detached at the end, once past Work
+
+  std::vector<Slot> slots_; // a few for each job: the problems in flight
+
+  // Under the mutex: the queue, the numbers of the problems still to be
+  // computed, in a ring of slot_count_ from queue_next_ to queue_end_; each
+  // slot's `done`; the sleepers' count and what the dialogue waits for.
+  std::mutex mutex_;
+  std::condition_variable work_; // a problem queued, or stopping
+  std::condition_variable done_; // the area the dialogue waits for done, or the workers gone
+  std::vector<std::uint64_t> queue_;
+  std::uint64_t queue_next_ = 0;
+  std::uint64_t queue_end_ = 0;
+  unsigned asleep_ = 0;       // workers waiting on work_
+  std::uint64_t awaited_ = 0; // the problem the dialogue waits on done_ for, plus one
+  bool stopping_ = false;
+  unsigned working_ = 0; // workers not yet past their last use of the batch
+  std::uint64_t areas_by_workers_ = 0;
 };
 
 } // namespace batch

@@ -1,13 +1,13 @@
 #include "dialogue/dialogue.h"
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "area/problem.h"
 #include "area/trapezoid.h"
 #include "batch/batch.h"
 #include "console/console.h"
+#include "dialogue/problems_ahead.h"
 #include "dialogue/program_values.h"
 #include "number_text/number_text.h"
 #include "plot/plot.h"
@@ -125,23 +125,6 @@ class Asked {
   bool first_prompt_ = true;
 };
 
-// The console's reads ahead, where the batch reads the problems to come.
-class ConsoleSource final : public batch::Source {
- public:
-  explicit ConsoleSource(console::Console& console) : console_(console) {}
-
-  std::optional<console::Lookahead> FromHere() override { return console_.LookaheadFromHere(); }
-  console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) override {
-    return console::ReadRealAhead(at, value);
-  }
-  console::NumberAheadResult ReadWholeAhead(console::Lookahead& at, std::int32_t& value) override {
-    return console::ReadWholeAhead(at, value);
-  }
-
- private:
-  console::Console& console_;
-};
-
 } // namespace
 
 void ReadProblem(console::Console& console) {
@@ -154,8 +137,8 @@ void ReadProblem(console::Console& console) {
 
 void Run(console::Console& console, unsigned jobs, plot::PictureFile* picture) {
   // The areas of the problems ahead, computed while the dialogue goes on.
-  ConsoleSource source(console);
-  batch::Batch batch(jobs, source);
+  ProblemsAhead ahead(console);
+  batch::Batch batch(jobs, ahead);
   ReadProblem(console);
   while (Sections != 0) {
     // The label is collected before the area is asked for, so that an

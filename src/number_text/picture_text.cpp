@@ -147,8 +147,10 @@ FixedText SignificantText(double value, int digits) {
   if (value == 0) return Zero();
   const Decimal d = RoundedDecimal(value, std::clamp(digits, 6, kMostDoubleDigits));
   Text out;
-  // Fixed only below 10^6, so never with places past the digits.
-  if (d.exponent >= -4 && d.exponent < 6) {
+  // Fixed below 10^digits (at least 10^6), by the rule ShortestText has, so
+  // never with places past the digits: an integral of 13 digits at 10^6
+  // stands as the computed area beside it does, 1125150.000000.
+  if (d.exponent >= -4 && d.exponent < std::max(d.count, 6)) {
     PutFixed(out, d);
   } else {
     PutScientific(out, d);

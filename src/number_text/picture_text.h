@@ -30,7 +30,8 @@ FixedText ShortestText(real::Real value);
 FixedText ShortestText(double value);
 
 // `value` to `digits` significant digits (6 to 17): fixed from 10^-4 up to
-// below 10^6, in exponent form for the very large and the very small.
+// below 10^digits, as ShortestText writes a Real of as many digits, in
+// exponent form for the very large and the very small.
 FixedText SignificantText(double value, int digits);
 
 // A difference the caption gives (the rule's error, what the arithmetic

@@ -28,7 +28,8 @@ namespace platform {
 // What the standard handles are, as Start finds them.
 struct Handles {
   // Both standard input and output are a terminal whose settings the program
-  // took: lines come from the line editor.
+  // took: lines come from the line editor. Not so on a terminal that cannot
+  // move its cursor, whose own line editing hands over whole lines.
   bool interactive = false;
   // Standard output is no terminal: it is written in blocks.
   bool output_collected = false;

@@ -3,6 +3,14 @@
 #include "terminal/char_columns.h"
 
 namespace terminal {
+namespace {
+
+// The end mark, as the system's own prompts show Ctrl-Z where there is no
+// suspending.
+constexpr char kEndMark[] = "^Z";
+constexpr std::size_t kEndMarkLength = sizeof kEndMark - 1;
+
+} // namespace
 
 void EditSession::Shown(const char* data, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
@@ -25,8 +33,7 @@ EditStep EditSession::Feed(const Key& key, std::size_t width) {
   if (end_marked_) {
     if (key.kind == KeyKind::Enter) return EditStep::InputEnded;
     if (key.kind == KeyKind::Erase || key.kind == KeyKind::Clear) {
-      screen_->EraseLeft();
-      screen_->EraseLeft();
+      TakeMarkBack(line_, kEndMarkLength, width, *screen_);
       end_marked_ = false;
     }
     return key.kind == KeyKind::Break ? EditStep::Break : EditStep::Editing;
@@ -39,14 +46,15 @@ EditStep EditSession::Feed(const Key& key, std::size_t width) {
   return step;
 }
 
-void EditSession::MarkEnd() {
+void EditSession::MarkEnd(std::size_t width) {
   if (line_.length != 0 || end_marked_) return;
-  screen_->Write("^Z", 2);
+  ShowMark(line_, kEndMark, kEndMarkLength, width, *screen_);
   end_marked_ = true;
 }
 
 void EditSession::Redraw(std::size_t width) {
   RedrawLine(line_, prompt_, prompt_length_, width, *screen_);
+  if (end_marked_) ShowMark(line_, kEndMark, kEndMarkLength, width, *screen_);
 }
 
 std::string_view EditSession::Stop() {

@@ -37,13 +37,13 @@ class EditSession {
   EditStep Feed(const Key& key, std::size_t width);
 
   // Ctrl-Z (Suspend) where the program was not stopped, as where there is
-  // no suspending: on an empty line the end of input is marked, "^Z" shown,
-  // as at the system's own prompts there; Enter then ends input, as Ctrl-D
-  // does.
-  void MarkEnd();
+  // no suspending: on an empty line the end of input is marked, "^Z" shown
+  // as typed characters are, on a screen of `width` columns, as at the
+  // system's own prompts there; Enter then ends input, as Ctrl-D does.
+  void MarkEnd(std::size_t width);
 
-  // The prompt and the line again on a fresh row: after a stop, or where
-  // the screen's width changed.
+  // The prompt and the line again on a fresh row, and the end mark where it
+  // stands: after a stop, or where the screen's width changed.
   void Redraw(std::size_t width);
 
   // Ends the session: the line as typed.

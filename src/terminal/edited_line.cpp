@@ -43,7 +43,9 @@ Line Terminal::ReadEditedLine(char* buf, std::size_t capacity) {
 // Where the line is drawn: straight on the screen of a console that has
 // calls of its own for it, or with the escape sequences written to standard
 // output, each key's echo at once. A terminal that takes other bytes would
-// have a screen of bytes of its own here.
+// have a screen of bytes of its own here; one that cannot move its cursor
+// never comes here, as its own line editing hands over whole lines (the
+// platform's Start finds it not interactive).
 platform::ScreenOps& Terminal::EditScreen() {
   State& s = *state_;
   if (s.handles.key_console != nullptr) {
@@ -72,7 +74,7 @@ EditStep Terminal::Edit(const Key& key) {
   const EditStep step = session.Feed(key, modes_.Width());
   // Where there is no suspending, Ctrl-Z on an empty line marks the end of
   // input.
-  if (step == EditStep::Suspend && !breaks_.Suspend()) session.MarkEnd();
+  if (step == EditStep::Suspend && !breaks_.Suspend()) session.MarkEnd(modes_.Width());
   ShowEcho();
   if (step == EditStep::Break) EndByBreak();
   if (step == EditStep::Quit) breaks_.Quit();

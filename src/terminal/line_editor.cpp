@@ -200,6 +200,38 @@ void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, s
   EchoFrom(line, 0, line.prompt_columns, width, screen);
 }
 
+void ShowMark(EditLine& line, const char* mark, std::size_t length, std::size_t width,
+              platform::ScreenOps& screen) {
+  if (width == 0) {
+    width = 1;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    if (i > 0 && line.columns % width == 0) {
+      screen.ToNextRow();
+    }
+    screen.Write(mark + i, 1);
+    ++line.columns;
+  }
+  if (length > 0 && line.columns % width == 0) {
+    screen.ToNextRow();
+  }
+  line.behind_last = false;
+}
+
+void TakeMarkBack(EditLine& line, std::size_t length, std::size_t width,
+                  platform::ScreenOps& screen) {
+  if (width == 0) {
+    width = 1;
+  }
+  const std::size_t to = line.columns - length;
+  if (line.columns / width == to / width) {
+    for (std::size_t i = 0; i < length; ++i) screen.EraseLeft();
+  } else {
+    EraseBack(line.columns, to, width, screen);
+  }
+  line.columns = to;
+}
+
 std::size_t AdvanceColumns(std::size_t columns, const char* data, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     auto c = static_cast<unsigned char>(data[i]);

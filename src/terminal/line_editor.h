@@ -62,6 +62,14 @@ EditStep ApplyKey(EditLine& line, const Key& key, std::size_t width, platform::S
 void RedrawLine(EditLine& line, const char* prompt, std::size_t prompt_length, std::size_t width,
                 platform::ScreenOps& screen);
 
+// A mark of `length` one-column characters shown behind the line at the
+// cursor as typed characters are (a row it fills, the cursor taken to the
+// next), and taken back, the cursor where it was before it: the end mark.
+void ShowMark(EditLine& line, const char* mark, std::size_t length, std::size_t width,
+              platform::ScreenOps& screen);
+void TakeMarkBack(EditLine& line, std::size_t length, std::size_t width,
+                  platform::ScreenOps& screen);
+
 // The column the cursor stands in, counted from the start of its line (rows
 // not folded), after `data` is written from column `columns`.
 std::size_t AdvanceColumns(std::size_t columns, const char* data, std::size_t length);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "area/problem.h"
 #include "area/trapezoid.h"
 #include "batch/batch.h"
-#include "console/console.h"
 #include "real/real.h"
 
 namespace {
@@ -31,39 +29,24 @@ class Problems final : public batch::Source {
  public:
   explicit Problems(std::vector<Problem> problems) : problems_(std::move(problems)) {}
 
-  std::optional<console::Lookahead> FromHere() override {
-    return console::Lookahead{{read, 0}, nullptr};
+  bool StartHere() override {
+    at_ = read;
+    return true;
   }
-  console::NumberAheadResult ReadRealAhead(console::Lookahead& at, real::Real& value) override {
-    const std::optional<std::uint64_t> index = Take(at);
-    if (!index) return Why(at);
-    const Problem& p = problems_[static_cast<std::size_t>(*index / 3)];
-    value = *index % 3 == 0 ? p.left : p.right;
-    return console::NumberAheadResult::kNumber;
-  }
-  console::NumberAheadResult ReadWholeAhead(console::Lookahead& at, std::int32_t& value) override {
-    const std::optional<std::uint64_t> index = Take(at);
-    if (!index) return Why(at);
-    value = problems_[static_cast<std::size_t>(*index / 3)].sections;
-    return console::NumberAheadResult::kNumber;
+  Next NextProblem(Problem& problem) override {
+    if (at_ >= 3 * problems_.size()) return Next::kStop;
+    if (at_ + 3 > there) return Next::kNotYet;
+    problem = problems_[static_cast<std::size_t>(at_ / 3)];
+    at_ += 3;
+    return Next::kProblem;
   }
 
   std::uint64_t read = 0;
   std::uint64_t there = 0;
 
  private:
-  std::optional<std::uint64_t> Take(console::Lookahead& at) const {
-    const std::uint64_t index = at.at.chunk;
-    if (index >= there || index >= 3 * problems_.size()) return std::nullopt;
-    at.at.chunk = index + 1;
-    return index;
-  }
-  console::NumberAheadResult Why(const console::Lookahead& at) const {
-    return at.at.chunk >= 3 * problems_.size() ? console::NumberAheadResult::kStop
-                                               : console::NumberAheadResult::kNotYet;
-  }
-
   std::vector<Problem> problems_;
+  std::uint64_t at_ = 0;
 };
 
 Problem Make(std::uint16_t left, std::uint16_t width, std::uint16_t sections) {
@@ -93,23 +76,44 @@ void TakeAll(batch::Batch& batch, Problems& source, const std::vector<Problem>& 
   }
 }
 
+// Whether `holds()` comes true within a deadline generous for a sanitized
+// build on a busy machine: it fails only where the condition never comes.
+template <typename Holds> bool Eventually(Holds holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Workers that have gone to sleep, with nothing queued, take the work queued
-// afterwards: some of the areas are theirs, not all the dialogue's.
+// afterwards. The dialogue's thread queues it and then asks for no area, so
+// it takes none of it itself: only a woken worker can compute it, and a
+// wake-up lost leaves it undone until the deadline fails the test.
 TEST(Batch, SleepingWorkersAreWokenForWorkQueuedLater) {
   std::vector<Problem> problems;
   for (std::uint16_t k = 0; k < 600; ++k) problems.push_back(Make(k % 50, 3, 4096));
+  const std::vector<area::Area> expected = AreasOf(problems);
   Problems source(problems);
   batch::Batch batch(4, source);
   // The first problem read ahead starts the workers; nothing comes after it
-  // for long enough that they go to sleep.
+  // until every worker sleeps (one of them has computed it).
   source.read = 3;
   source.there = 6;
   (void)batch.AreaOf(problems[0]);
   ASSERT_EQ(batch.Workers(), 3u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Eventually([&] { return batch.WorkersAsleep() == 3; }))
+      << batch.WorkersAsleep() << " of the workers asleep";
   const std::uint64_t before = batch.AreasByWorkers();
-  TakeAll(batch, source, problems, 3 * problems.size(), 1);
-  EXPECT_GT(batch.AreasByWorkers(), before);
+  // The dialogue takes the area done, and the rest is read ahead and queued.
+  source.read = 6;
+  source.there = 3 * problems.size();
+  const area::Area area = batch.AreaOf(problems[1]);
+  ASSERT_TRUE(area.value == expected[1].value && area.overflow == expected[1].overflow);
+  EXPECT_TRUE(Eventually([&] { return batch.AreasByWorkers() > before; }))
+      << "no sleeping worker took the work queued";
+  TakeAll(batch, source, problems, 3 * problems.size(), 2);
 }
 
 // More distinct problems than there are slots in flight, each slot used
@@ -148,10 +152,10 @@ std::uint16_t SectionsTaking(std::chrono::microseconds time) {
 }
 
 // The dialogue waits for an area a worker is computing, thousands of times,
-// the queue running dry at every step, with areas about as long as a wait
-// spins before it sleeps (50 us): some end while the dialogue goes to sleep.
-// Every wait ends; a wake-up lost hangs the test until its timeout. Run
-// under the sanitizers and ThreadSanitizer too.
+// the queue running dry at every step (the workers going to sleep and woken
+// again), with areas short enough (50 us) that many end just as the
+// dialogue goes to wait for them. Every wait ends; a wake-up lost hangs the
+// test until its timeout. Run under the sanitizers and ThreadSanitizer too.
 TEST(Batch, EveryWaitForAWorkerEnds) {
   const std::uint16_t around = SectionsTaking(std::chrono::microseconds(50));
   std::mt19937 random(11);
@@ -162,12 +166,20 @@ TEST(Batch, EveryWaitForAWorkerEnds) {
         Make(static_cast<std::uint16_t>(random() % 100), 1,
              static_cast<std::uint16_t>(std::clamp(around * spread, 1024.0, 65535.0))));
   }
+  const std::vector<area::Area> expected = AreasOf(problems);
   for (const unsigned jobs : {2u, 3u}) {
     Problems source(problems);
     batch::Batch batch(jobs, source);
-    // One problem ahead at a time: a worker takes it while the dialogue
-    // takes the one before, then the dialogue waits for the worker's.
-    TakeAll(batch, source, problems, 3);
+    // The problems come in runs of `jobs`, each there once the dialogue has
+    // read the last of the run before: the dialogue computes the first of a
+    // run itself, waking the workers for the rest, then waits for theirs.
+    for (std::size_t k = 0; k < problems.size(); ++k) {
+      source.read = 3 * (k + 1);
+      if (k % jobs == 0) source.there = source.read + 3 * jobs;
+      const area::Area area = batch.AreaOf(problems[k]);
+      ASSERT_TRUE(area.value == expected[k].value && area.overflow == expected[k].overflow)
+          << "problem " << k << " with " << jobs << " jobs";
+    }
   }
 }
 

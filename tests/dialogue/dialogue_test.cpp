@@ -89,6 +89,53 @@ TEST(InProcessEnd, InputReadAheadIsGivenBack) {
   EXPECT_EQ(shown[1], shown[0]);
 }
 
+// A read of standard input that fails between problems is runtime error 100
+// at that read, never the end of input: the same with several jobs, whose
+// problems worth the workers are read ahead up to the failure, as with one.
+TEST(InProcessEnd, FailedReadIsError100WithAnyJobs) {
+  const std::string problems = Repeat("0\n1\n2000\n", 40);
+  std::string shown[2];
+  for (const int k : {0, 1}) {
+    MemoryTerminal io(problems, 16);
+    io.input_fails_at_end = true;
+    EXPECT_EQ(program::Run(dialogue::Settings{k == 0 ? 1u : 4u, nullptr}, io), 100) << k;
+    shown[k] = io.out;
+  }
+  EXPECT_EQ(shown[0], Repeat(kProblem + Area("      1.33"), 40) + "\r\n" + kLeft +
+                          Report("100 at 0001:0028"));
+  EXPECT_EQ(shown[1], shown[0]);
+}
+
+// One Ctrl-C that ends the program and the reader of its output at once: the
+// write that fails comes with the break, which ends the program (exit code
+// 255, its note on standard error), not error 101. On the line editor, where
+// each statement is written at once, and where output is collected: its
+// block written before a wait for input, and a block that fills.
+TEST(InProcessEnd, BreakThatComesWithAFailedWriteIsTheBreak) {
+  struct Case {
+    const char* what;
+    bool interactive;
+    std::string input;
+    std::size_t written_before; // the bytes that go out before it fails
+  };
+  const Case cases[] = {
+      {"OnTheLineEditor", true, "0\r1\r1\r", 0},
+      {"BeforeAWaitForInput", false, "0\n1\n1\n", 0},
+      // The first prompt goes out, then a read's problems fill a block.
+      {"WhereTheBlockFills", false, Repeat("0\n1\n1\n", 2000), kProblem.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryTerminal io(c.input);
+    io.interactive = c.interactive;
+    io.output_fails = true;
+    io.output_before_failing = c.written_before;
+    io.break_with_failed_output = true;
+    EXPECT_EQ(program::Run(dialogue::Settings{}, io), 255);
+    EXPECT_EQ(io.err, kBreakNote);
+  }
+}
+
 // On a terminal the keys are echoed by the line editor, Enter as CR LF, and
 // every way out puts the terminal's settings back.
 struct Typed {

@@ -40,6 +40,7 @@ platform::ReadResult MemoryTerminal::ReadIfReady(char* into, std::size_t most) {
 platform::ReadResult MemoryTerminal::Take(char* into, std::size_t most, int timeout_ms) {
   if (break_requested_) return {platform::ReadStatus::kInterrupted};
   if (input_at == input_.size()) {
+    if (input_fails_at_end) return {platform::ReadStatus::kFailed};
     if (break_at_end && timeout_ms != 0) {
       break_requested_ = true;
       return {platform::ReadStatus::kInterrupted};
@@ -61,7 +62,11 @@ platform::ReadResult MemoryTerminal::Take(char* into, std::size_t most, int time
 long MemoryTerminal::Write(platform::Stream stream, const char* data, std::size_t length) {
   const bool output = stream == platform::Stream::kOutput;
   log.push_back((output ? "Write out " : "Write err ") + std::to_string(length));
-  if (output && output_fails) return -1;
+  if (output && output_fails && (output_failed_ || out.size() + length > output_before_failing)) {
+    break_requested_ = break_requested_ || break_with_failed_output;
+    output_failed_ = true;
+    return -1;
+  }
   (output ? out : err).append(data, length);
   return static_cast<long>(length);
 }

@@ -44,8 +44,16 @@ class MemoryTerminal final : public platform::TerminalIo,
   // Ctrl-Z stops the program (which here goes on at once); otherwise there
   // is no suspending.
   bool suspends = true;
-  // Standard output fails every write.
+  // Standard output fails every write (once output_before_failing bytes
+  // have been written).
   bool output_fails = false;
+  std::size_t output_before_failing = 0;
+  // The first write that fails comes with a break: one Ctrl-C that ends
+  // the program and the reader of its output at once (`trapezoid | head`).
+  bool break_with_failed_output = false;
+  // Standard input fails once all of it has been read: a read error, not
+  // its end.
+  bool input_fails_at_end = false;
   // A break is requested once all of the input has been read: the user's
   // Ctrl-C while the program waits for more.
   bool break_at_end = false;
@@ -92,6 +100,7 @@ class MemoryTerminal final : public platform::TerminalIo,
   std::size_t piece_;
   std::size_t out_taken_ = 0;
   bool break_requested_ = false;
+  bool output_failed_ = false;
 };
 
 } // namespace fakes

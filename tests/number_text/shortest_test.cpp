@@ -35,7 +35,8 @@ using real::Real;
 
 // ---------------------------------------------------------------------------
 // The reference: the picture's own number texts as they were, searches and
-// all.
+// all (with the one fixed-or-exponent rule its caption's integral has since
+// followed too).
 namespace reference {
 
 constexpr std::string_view kMinus = "\u2212";
@@ -110,13 +111,13 @@ std::string Shortest(double value) {
   return out;
 }
 
-void AppendDigits(std::string& out, double value, int digits, int fixed_below = 6) {
+void AppendDigits(std::string& out, double value, int digits) {
   if (value == 0) {
     out += '0';
     return;
   }
   const int exponent = DecimalExponent(value, digits);
-  if (exponent >= -4 && exponent < fixed_below) {
+  if (exponent >= -4 && exponent < std::max(digits, 6)) {
     AppendFormatted(out, value, std::chars_format::fixed, std::max(0, digits - 1 - exponent));
   } else {
     AppendFormatted(out, value, std::chars_format::scientific, digits - 1);
@@ -137,7 +138,7 @@ std::string Shortest(Real value) {
         std::string_view(chars, static_cast<std::size_t>(result.ptr - chars)));
     if (read && *read == value) break;
   }
-  AppendDigits(out, exact, digits, std::max(digits, 6));
+  AppendDigits(out, exact, digits);
   return out;
 }
 

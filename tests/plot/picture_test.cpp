@@ -349,6 +349,47 @@ TEST(Points, TellNearRealsApartInCaptionAndTitle) {
   EXPECT_EQ(real::ToDouble(far.problem().right), 1e16 + 999424);
 }
 
+// Each number of the title and the caption in fixed form from 0.0001 up to
+// below a million (below 10^d for a number of d significant digits), and in
+// exponent form beyond, by the same rule wherever it stands: at each
+// boundary and a decade either side, as a point and as the step h.
+TEST(Points, FixedOrExponentFormBySameRuleAtEachBoundary) {
+  struct Boundary {
+    const char* right;
+    std::uint16_t sections;
+    std::string point; // the right point as shown
+    std::string step;
+  };
+  const Boundary boundaries[] = {
+      {"0.005", 1, "0.005", "0.005"},
+      {"0.0005", 1, "0.0005", "0.0005"},
+      {"0.00005", 1, "5e\u22125", "5e\u22125"},
+      {"0.001", 2, "0.001", "0.0005"},
+      {"0.0001", 2, "0.0001", "5e\u22125"},
+      {"100000", 1, "100000", "100000"},
+      {"1000000", 1, "1e6", "1e6"},
+      {"2000000", 2, "2e6", "1e6"},
+      {"10000000", 1, "1e7", "1e7"},
+      {"999999", 1, "999999", "999999"},
+      {"1500000", 1, "1.5e6", "1.5e6"},
+      {"1234567", 1, "1234567", "1234567"},
+      {"12345678", 2, "12345678", "6172839"},
+  };
+  for (const Boundary& b : boundaries) {
+    SCOPED_TRACE(b.right);
+    const Drawn d({"", "0", b.right, b.sections});
+    const std::string count =
+        std::to_string(b.sections) + (b.sections == 1 ? " section" : " sections");
+    EXPECT_EQ(
+        Element(d.svg(), "title").find("y = x\u00B7x + 1 from 0 to " + b.point + ", " + count), 0u)
+        << Element(d.svg(), "title");
+    EXPECT_NE(d.svg().find(">left l = 0, right r = " + b.point + ", n = " + count + "<"),
+              std::string::npos);
+    EXPECT_NE(d.svg().find(">step h = (r \u2212 l)/n = " + b.step + "<"), std::string::npos)
+        << Element(d.svg(), "desc");
+  }
+}
+
 // The labels of the axes as drawn: their text, where they stand, how.
 struct Label {
   std::string text;
@@ -476,6 +517,8 @@ TEST(Caption, GivesTheRulesErrorAndWhatTheArithmeticAdded) {
       {{"", "0", "1e-38", 65535},
        {"as computed 0<", "rule\u2019s error = \u22121.00000e\u221238<"}},
       {{"", "-1e12", "1e12", 100}, {"= 6.66666666667e35<", "= +1.33333e32<"}},
+      // The integral in the form of the computed area it stands beside.
+      {{"", "0", "150", 1000}, {">area as computed 1125150.562502<", "= 1125150.000000<"}},
   };
   for (const Row& r : rows) {
     const Drawn d(r.problem);

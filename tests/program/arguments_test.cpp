@@ -86,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
              Unexpected("--jobs=99999999999999999999"),
              2},
         Case{"JobsMissingItsCount", {"--jobs"}, "", Unexpected("--jobs"), 2},
-        Case{"JobsWithAPlusSign", {"--jobs", "+4"}, "", Unexpected("+4"), 2}),
+        Case{"JobsWithAPlusSign", {"--jobs", "+4"}, "", Unexpected("+4"), 2},
+        Case{"JobsWithALetterBehind", {"--jobs", "4x"}, "", Unexpected("4x"), 2},
+        Case{"JobsWithAFraction", {"--jobs=2.5"}, "", Unexpected("--jobs=2.5"), 2},
+        Case{"JobsWithABlankBehind", {"-j", "4 "}, "", Unexpected("4 "), 2}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Help, TellsUsageInputAndEveryExitCodeOnStandardOutput) {

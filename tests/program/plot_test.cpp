@@ -546,6 +546,32 @@ Outcome RunWithFileLimit(const std::vector<std::string>& arguments, const std::s
   return o;
 }
 
+// A picture whose file cannot take its new content's name (every rename
+// fails, as onto a file bound into place by a mount; put into the program by
+// the preloaded library of tests/support, where the build has one): the
+// failure is told once, the dialogue goes on, the file stays as it was, and
+// no temporary file is left beside it.
+TEST(WriteFailure, RenameThatFailsLeavesNoTemporaryFile) {
+#ifndef FAULT_SHIM
+  GTEST_SKIP() << "no preloaded faults in this build";
+#else
+  const Folder folder;
+  const std::string picture = folder / "area.svg";
+  std::ofstream(picture) << "old";
+  const std::string input = "5\n2\n3\n0\n1\n2\n0\n1\n0\n";
+  const Outcome without = RunWith({}, input);
+  const ScopedVariable preload("LD_PRELOAD", FAULT_SHIM);
+  const ScopedVariable faults("TRAPEZOID_FAULT_RENAME", "1");
+  const Outcome with = RunWith({"--plot", picture}, input);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(with.exit_code, 0) << Describe(with);
+  ExpectCannotWrite(with.err, picture, "Device or resource busy");
+  EXPECT_EQ(FileText(picture), "old");
+  EXPECT_EQ(std::system(("test \"$(ls -A '" + folder.path() + "')\" = area.svg").c_str()), 0)
+      << "a temporary file left";
+#endif
+}
+
 TEST(WriteFailure, IsToldOnceWhileTheDialogueGoesOn) {
 #if defined(TEST_WINDOWS_PROGRAM)
   GTEST_SKIP() << "under wine the limit on file sizes reaches wine's own server too";

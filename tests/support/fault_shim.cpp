@@ -4,10 +4,13 @@
 // fails with EINTR before it does anything, the first of them included, as
 // a signal handled at that moment would end it; with TRAPEZOID_FAULT_WRITE
 // set to a text, the first write to standard output holding that text, and
-// every write to it after, fails with EIO, as on a terminal gone away.
+// every write to it after, fails with EIO, as on a terminal gone away; with
+// TRAPEZOID_FAULT_RENAME set, every rename fails with EBUSY, as onto a file
+// that is a mount point (a file bound into a container).
 // Only the program itself is faulted, not the helper that runs it.
 #include <dlfcn.h>
 #include <errno.h>
+#include <stdio.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,15 +25,18 @@ namespace {
 using TcsetattrCall = int (*)(int, int, const termios*);
 using PselectCall = int (*)(int, fd_set*, fd_set*, fd_set*, const timespec*, const sigset_t*);
 using WriteCall = ssize_t (*)(int, const void*, size_t);
+using RenameCall = int (*)(const char*, const char*);
 
 // Read once at load, before any signal handler of the program may call in.
 struct Faults {
   TcsetattrCall tcsetattr = nullptr;
   PselectCall pselect = nullptr;
   WriteCall write = nullptr;
+  RenameCall rename = nullptr;
   bool tcsetattr_eintr = false;
   bool pselect_eintr = false;
   const char* write_fails_at = nullptr;
+  bool rename_fails = false;
 };
 
 Faults gFaults;
@@ -54,12 +60,14 @@ __attribute__((constructor)) void ReadFaults() {
   gFaults.tcsetattr = reinterpret_cast<TcsetattrCall>(::dlsym(RTLD_NEXT, "tcsetattr"));
   gFaults.pselect = reinterpret_cast<PselectCall>(::dlsym(RTLD_NEXT, "pselect"));
   gFaults.write = reinterpret_cast<WriteCall>(::dlsym(RTLD_NEXT, "write"));
+  gFaults.rename = reinterpret_cast<RenameCall>(::dlsym(RTLD_NEXT, "rename"));
   if (std::strcmp(program_invocation_short_name, "trapezoid") != 0) return;
   if (const char* eintr = std::getenv("TRAPEZOID_FAULT_EINTR")) {
     gFaults.tcsetattr_eintr = Names(eintr, "tcsetattr");
     gFaults.pselect_eintr = Names(eintr, "pselect");
   }
   gFaults.write_fails_at = std::getenv("TRAPEZOID_FAULT_WRITE");
+  gFaults.rename_fails = std::getenv("TRAPEZOID_FAULT_RENAME") != nullptr;
 }
 
 // Every other call faulted, starting with the first.
@@ -93,4 +101,12 @@ extern "C" ssize_t write(int fd, const void* data, size_t length) {
     return -1;
   }
   return gFaults.write(fd, data, length);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  if (gFaults.rename_fails) {
+    errno = EBUSY;
+    return -1;
+  }
+  return gFaults.rename(from, to);
 }

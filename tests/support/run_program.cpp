@@ -179,8 +179,11 @@ Session::Session(const Terminal& terminal, std::vector<std::string> arguments)
   }
   Pipe(err);
   Pipe(report);
-  Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background,
-        terminal.non_blocking);
+  {
+    const ScopedVariable term("TERM", terminal.term);
+    Spawn(Joined(terminal.ignored).c_str(), in[0], out[1], err[1], report[1], terminal.background,
+          terminal.non_blocking);
+  }
   if (terminal.shared) {
     const char* name = ::ptsname(master_);
     shared_input_ = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -51,7 +51,8 @@ enum class Input { kBlocking, kNonBlocking, kNonBlockingShared };
 // then continues a stopped job without waiting for a line); with `shared`,
 // the test holds the terminal open too (Session::SharedInput), as another
 // program on it would; with `output_apart`, standard output is a second
-// terminal of its own (Session::HangUpOutput).
+// terminal of its own (Session::HangUpOutput); `term` is the kind of
+// terminal the program is told it has (TERM), whatever the test's own is.
 struct Terminal {
   unsigned short columns = 80;
   std::vector<int> ignored;
@@ -62,6 +63,7 @@ struct Terminal {
   bool non_blocking = false;
   bool shared = false;
   bool output_apart = false;
+  std::string term = "vt100";
 };
 
 // One run of the program, typed at step by step.

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "screen_model.h"
 #include "terminal/escape_sequences.h"
 #include "terminal/key_decoder.h"
 
@@ -44,7 +46,7 @@ Fed Feed(EditSession& session, const std::string& keys) {
     i += key.again ? 0 : 1;
     fed.last = session.Feed(key, 80);
     if (fed.last == EditStep::Suspend) {
-      session.MarkEnd();
+      session.MarkEnd(80);
       fed.last = EditStep::Editing;
     }
     fed.echo += screen.Bytes();
@@ -86,6 +88,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Typed{"NoneOnATypedLine", "1\x1a\r", "1\r\n", EditStep::LineDone, "1"}),
     [](const testing::TestParamInfo<Typed>& info) { return std::string(info.param.name); });
 
+// The end mark where it reaches a row's last column: its two cells taken
+// back and the cursor behind the prompt again, played as the bytes of the
+// escape sequences on a terminal that wraps at once and on one that defers
+// the wrap.
+TEST(EndMark, AtTheRowsEndTakenBackWhole) {
+  constexpr std::size_t kWidth = 20;
+  for (const bool deferred : {false, true}) {
+    for (const std::string prompt : {" Left Point : 1234", " Left Point : 12345"}) {
+      SCOPED_TRACE(std::string(deferred ? "deferred wrap, " : "wrap at once, ") +
+                   "the mark from column " + std::to_string(prompt.size()));
+      screen_model::Screen screen(kWidth, deferred);
+      EditSession session;
+      EscapeSequences bytes;
+      ASSERT_TRUE(screen.Play(prompt)) << screen.fault;
+      session.Shown(prompt.data(), prompt.size());
+      session.Start(bytes, nullptr);
+      ASSERT_EQ(session.Feed(Simple(KeyKind::Suspend), kWidth), EditStep::Suspend);
+      session.MarkEnd(kWidth);
+      ASSERT_TRUE(screen.Play(bytes.Bytes())) << screen.fault;
+      const std::string marked = prompt + "^Z";
+      std::vector<std::string> rows{marked.substr(0, kWidth)};
+      if (marked.size() > kWidth) rows.push_back(marked.substr(kWidth));
+      EXPECT_EQ(screen.Rows(), rows);
+      bytes.Clear();
+      session.Feed(Simple(KeyKind::Erase), kWidth);
+      ASSERT_TRUE(screen.Play(bytes.Bytes())) << screen.fault;
+      EXPECT_EQ(screen.Rows(), std::vector<std::string>{prompt});
+      EXPECT_EQ(screen.row * kWidth + screen.col, prompt.size());
+    }
+  }
+}
+
 // The prompt is what was shown since the last line end: shown again with
 // the line, and forgotten once Enter ends the line.
 TEST(EditSession, ShowsThePromptAgainWithTheLineUntilTheLineEnds) {
@@ -106,6 +140,13 @@ TEST(EditSession, ShowsThePromptAgainWithTheLineUntilTheLineEnds) {
   screen.Clear();
   session.Redraw(80);
   EXPECT_EQ(std::string(screen.Bytes()), "\r\n3");
+  // The end mark, where it stands, is shown again with them.
+  session.Feed(Simple(KeyKind::Erase), 80);
+  session.Shown(prompt.data(), prompt.size());
+  session.MarkEnd(80);
+  screen.Clear();
+  session.Redraw(80);
+  EXPECT_EQ(std::string(screen.Bytes()), "\r\n Input Left Point : ^Z");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The built program on a pseudo-terminal where a user rarely goes: only one
-// side a terminal, stops the program did not ask for, a hang-up, a terminal
-// without a width, characters the locale cannot measure, every escape
-// sequence, a terminal that does not echo control keys.
+// side a terminal, a terminal without cursor movement, stops the program
+// did not ask for, a hang-up, a terminal without a width, characters the
+// locale cannot measure, every escape sequence, a terminal that does not
+// echo control keys.
 //
 // The program runs as the foreground job of the small job-control shell of
 // tests/support, which says "[stopped]" and continues the job in the
@@ -136,6 +137,72 @@ TEST(NonBlockingTerminal, KeysTypedAheadAndAStalledScreenLoseNothing) {
   EXPECT_EQ(Ending(o), "exit 0") << Describe(o);
   EXPECT_EQ(o.out, blocking.out);
   EXPECT_TRUE(o.terminal_restored);
+}
+
+// ---- A terminal without cursor movement --------------------------------------
+
+// The program on a terminal that cannot move its cursor (TERM=dumb).
+Terminal Dumb(unsigned short columns = 80, tcflag_t local_off = 0) {
+  Terminal terminal;
+  terminal.columns = columns;
+  terminal.local_off = local_off;
+  terminal.term = "dumb";
+  return terminal;
+}
+
+// On a serial console: the terminal's own line editing takes the keys and
+// echoes them, erasing with BS, SP and BS, also across the end of a row;
+// the program reads the line it hands over and sends no escape sequence.
+// Here a line longer than the row, erased back to its first character, then
+// 5: the left point 5, which a right point of 5 asks for again.
+TEST(DumbTerminal, ReadsTheLinesTheTerminalEditsAndSendsNoEscapeSequence) {
+  Session s(Dumb(30));
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  ASSERT_TRUE(s.Type(std::string(40, '0') + std::string(39, '\x7f') + "5\r"));
+  ASSERT_TRUE(s.WaitFor(kRight) && s.Type("5\r"));
+  ASSERT_TRUE(s.WaitFor(kLeft) && s.Type("2\r"));
+  ASSERT_TRUE(s.WaitFor(kRight) && s.Type("5\r"));
+  ASSERT_TRUE(s.WaitFor(kCount) && s.Type("3\r"));
+  ASSERT_TRUE(s.WaitFor(kArea + "     42.50") && s.WaitFor(kLeft));
+  EXPECT_TRUE(s.SettingsAsBefore()) << "the terminal's settings taken while a line is awaited";
+  ASSERT_TRUE(s.TypeOnTerminal("\x03"));
+  const Outcome o = s.End();
+  EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+  EXPECT_EQ(o.out.find('\x1b'), std::string::npos) << Describe(o);
+  EXPECT_EQ(Count(s.Rest(), "^C"), 1u) << Describe(o);
+  EXPECT_TRUE(o.terminal_restored);
+}
+
+// In an editor's shell buffer, which shows the typed lines itself (the
+// terminal's echo off): the screen is what the program writes into a pipe,
+// prompts, answers and reports, each line end as the terminal's output
+// processing makes it (CR CR LF); the same exit code. A break sent then
+// writes "^C" itself.
+TEST(DumbTerminal, WithoutEchoShowsWhatAPipeGets) {
+  for (const std::string lines : {"5\n2\n3\n0\n1\n2\n0\n1\n0\n", "0\n1\nx\n", "0\n1\n"}) {
+    SCOPED_TRACE(lines);
+    const Outcome piped = RunProgram(lines);
+    Session s(Dumb(80, ECHO));
+    std::string typed = lines;
+    for (char& c : typed) c = c == '\n' ? '\r' : c;
+    ASSERT_TRUE(s.WaitFor(kLeft) && s.Type(typed));
+    const bool ends_by_break = Ending(piped) == "exit 100";
+    if (ends_by_break) {
+      ASSERT_TRUE(s.WaitFor(kCount));
+      s.Signal(SIGINT);
+    }
+    const Outcome o = s.End();
+    std::string expected;
+    for (const char c : piped.out) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    if (ends_by_break) {
+      EXPECT_EQ(Ending(o), "exit 255") << Describe(o);
+      EXPECT_EQ(o.out, expected.substr(0, expected.rfind(kCount) + kCount.size()) + "^C\r\r\n");
+    } else {
+      EXPECT_EQ(Ending(o), Ending(piped)) << Describe(o);
+      EXPECT_EQ(o.out, expected);
+    }
+    EXPECT_TRUE(o.terminal_restored);
+  }
 }
 
 // ---- Calls cut short by signals ---------------------------------------------

@@ -301,16 +301,26 @@ TEST(BreakRequest, EndsWith255WhenTheOutputsReaderHasGone) {
   EXPECT_EQ(o.err, "^C\r\n");
 }
 
-// Input from a pipe, output on the terminal: the terminal shows the typed
-// Ctrl-C as "^C" itself, so the program adds only the line end.
-TEST(BreakRequest, TypedCtrlCShownOnceWhenOnlyTheOutputIsTheTerminal) {
-  program::Session s(program::Terminal{80, {}, true});
-  ASSERT_TRUE(s.Type("0\n"));
-  ASSERT_TRUE(s.WaitFor(kRight));
-  ASSERT_TRUE(s.TypeOnTerminal("\x03"));
-  const program::Outcome o = s.End();
-  EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
-  EXPECT_EQ(s.Rest(), "^C\r\r\n") << program::Describe(o);
+// Input from a pipe, output on the terminal, which keeps its own settings:
+// the terminal shows a typed Ctrl-C as "^C" itself, so the program adds
+// only the line end; a break sent by another process (`kill -INT`) the
+// terminal never shows, so the program writes the "^C". Either way the
+// screen ends alike, "^C" once.
+TEST(BreakRequest, ShownOnceWhenOnlyTheOutputIsTheTerminalTypedOrSent) {
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "Ctrl-C typed" : "SIGINT sent");
+    program::Session s(program::Terminal{80, {}, true});
+    ASSERT_TRUE(s.Type("0\n"));
+    ASSERT_TRUE(s.WaitFor(kRight));
+    if (typed) {
+      ASSERT_TRUE(s.TypeOnTerminal("\x03"));
+    } else {
+      s.Signal(SIGINT);
+    }
+    const program::Outcome o = s.End();
+    EXPECT_EQ(o.exit_code, 255) << program::Describe(o);
+    EXPECT_EQ(s.Rest(), "^C\r\r\n") << program::Describe(o);
+  }
 }
 
 TEST(OnATerminal, CtrlDOnAnEmptyLine) {
@@ -336,15 +346,27 @@ TEST(OnATerminal, CtrlDOnAnEmptyLine) {
   }
 }
 
-TEST(OnATerminal, CtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
+// Ctrl-Z three times on one line, each stop continued: while stopped the
+// terminal has the settings it had before the program started, each time,
+// and once continued the line is shown again with what was typed.
+TEST(OnATerminal, EachCtrlZStopsWithTheTerminalRestoredAndShowsTheLineAgain) {
   Session s;
-  s.TypeAt(kLeft, {"1\x1a"});
-  ASSERT_TRUE(s.WaitFor("1\r\n[stopped]\r\n"));
-  EXPECT_TRUE(s.SettingsAsBefore()) << "terminal left raw while stopped";
-  s.Type("\n"); // the shell continues the job
-  // The shell's echo of the line it read, then the line shown again.
-  ASSERT_TRUE(s.WaitFor("\r\n\r\n" + kLeft + "1"));
-  s.TypeAt("", {"5\r"});
+  std::string typed;
+  for (const char digit : {'1', '2', '3'}) {
+    SCOPED_TRACE(std::string("stop ") + digit);
+    typed += digit;
+    s.TypeAt(typed.size() == 1 ? kLeft : "", {std::string(1, digit) + "\x1a"});
+    ASSERT_TRUE(s.WaitFor("[stopped]"));
+    EXPECT_TRUE(s.SettingsAsBefore()) << "terminal left raw while stopped";
+    // The shell's note on a fresh line.
+    const std::size_t note = s.screen().rfind("[stopped]");
+    EXPECT_EQ(s.screen().substr(note - 3, 3), digit + std::string("\r\n")) << s.screen();
+    s.Type("\n"); // the shell continues the job
+    // The shell's echo of the line it read, then the line shown again.
+    ASSERT_TRUE(s.WaitFor("\r\n\r\n" + kLeft + typed));
+  }
+  s.TypeAt("", {"\x7f\x7f"
+                "5\r"}); // the line 15
   ASSERT_TRUE(s.WaitFor(kRight));
   s.TypeAt("", {"15\r"}); // equal to the left point 15: both prompts again
   ASSERT_TRUE(s.WaitFor(kLeft));

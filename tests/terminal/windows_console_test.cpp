@@ -54,6 +54,8 @@ class FakeConsole final : public platform::ConsoleSystem {
   enum class Is { kConsole, kPipe, kFile };
   Is input = Is::kConsole;
   Is output = Is::kConsole;
+  // Standard error is the console too (otherwise a pipe).
+  bool error_console = false;
   // The console will not turn escape sequences off.
   bool keeps_escapes = false;
 
@@ -135,6 +137,7 @@ class FakeConsole final : public platform::ConsoleSystem {
   BOOL GetMode(HANDLE handle, DWORD* mode) override {
     if (handle == kInput && input == Is::kConsole) return *mode = input_mode, TRUE;
     if (handle == kOutput && output == Is::kConsole) return *mode = output_mode, TRUE;
+    if (handle == kError && error_console) return *mode = output_mode, TRUE;
     ::SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -481,6 +484,23 @@ TEST(WindowsConsoleOutput, CharacterCutWhereTheGatheringIsFullShownWhole) {
   }
 }
 
+// A text longer than one piece of a console's write, as the refusal of a
+// long argument in letters beyond ASCII is written on standard error, the
+// console (before the terminal starts): each piece ends between two
+// characters, so that every one shows as it is.
+TEST(WindowsConsoleOutput, LongTextInPiecesOfWholeCharacters) {
+  FakeConsole fake;
+  fake.error_console = true;
+  std::string argument;
+  for (int k = 0; k < 3000; ++k) argument += "\xe2\x82\xac"; // three bytes each
+  const std::string refusal = "trapezoid: unexpected argument '" + argument + "'\n";
+  platform::TerminalIo& io = platform::WindowsTerminalOn(fake);
+  EXPECT_TRUE(terminal::WriteDirect(io.Streams(), platform::Stream::kError, refusal.data(),
+                                    refusal.size()));
+  EXPECT_TRUE(fake.log == refusal) << "near the first piece's end: " << fake.log.substr(4090, 20);
+  EXPECT_GT(fake.console_writes, 1) << "not in pieces";
+}
+
 // The line editor on the console: a break while it waits for a key; a
 // character carried by Alt going up (Alt and the keypad, or pasted); a key
 // that repeats, across lines.
@@ -520,6 +540,32 @@ TEST(WindowsConsoleScreen, WidthChangeDrawsTheLineAgain) {
   fake.Key(VK_RETURN, u'\r');
   EXPECT_EQ(on.ReadLine(), "12345");
   EXPECT_EQ(fake.Rows(1, 2), (std::vector<std::string>{" Left : 12", "345"}));
+}
+
+// Ctrl-Z on an empty line marks the end of input with "^Z", which Backspace
+// takes back, also where the mark stands in the row's last two columns, or
+// its "^" in the last and its "Z" at the start of the next row: the cells
+// blanked are the mark's, on a console that wraps at once and on one whose
+// wrap waits at the last column.
+TEST(WindowsConsoleScreen, EndMarkAtTheRowsEndTakenBackWhole) {
+  for (const bool waits : {false, true}) {
+    for (const std::string prompt : {" Left Point : 1234", " Left Point : 12345"}) {
+      SCOPED_TRACE(std::string(waits ? "wrap waits, " : "wraps at once, ") +
+                   "the mark from column " + std::to_string(prompt.size()));
+      FakeConsole fake;
+      fake.width = 20;
+      fake.keeps_escapes = waits;
+      OnFake on(fake);
+      on.Start();
+      on.Write("\r\n" + prompt);
+      fake.Type(u"\x1a");
+      fake.Key(VK_BACK, u'\b');
+      fake.Type(u"5");
+      fake.Key(VK_RETURN, u'\r');
+      EXPECT_EQ(on.ReadLine(), "5");
+      EXPECT_EQ(fake.Rows(0, 3), (std::vector<std::string>{"", prompt + "5", ""}));
+    }
+  }
 }
 
 // A console that keeps its escape sequences, and with them a wrap that

@@ -17,6 +17,13 @@
 // terminal anything (no cursor-position request), so nothing but the
 // dialogue's own bytes reaches redirected output.
 //
+// A terminal that cannot move its cursor (TERM=dumb: an editor's shell
+// buffer, a serial console) edits a line itself and hands it over whole
+// (the editor's buffer shows the typed line and echoes nothing, the
+// system's line editing erases with BS, SP and BS): there the program reads
+// a line at a time in the terminal's own settings, as from a terminal when
+// only its input is one, and never draws the line.
+//
 // The signal handlers and the state they share with the terminal object
 // here are in terminal_signals.cpp.
 
@@ -35,6 +42,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <optional>
@@ -80,6 +89,12 @@ void AwaitForeground() {
     return;
   }
   ::kill(0, SIGTTOU);
+}
+
+// The terminal the user's environment names cannot move its cursor.
+bool DumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
 enum class Wait { Ready, TimedOut, Interrupted };
@@ -233,7 +248,7 @@ Handles PosixTerminal::Start(BreakWhileWaiting) {
   handles.may_read_ahead = !input_is_terminal;
   gInputSeekable = !input_is_terminal && ::lseek(0, 0, SEEK_CUR) >= 0;
   gBytesReadAhead = 0;
-  handles.interactive = input_is_terminal && ::isatty(1) == 1;
+  handles.interactive = input_is_terminal && ::isatty(1) == 1 && !DumbTerminal();
   if (handles.interactive) {
     AwaitForeground();
     handles.interactive = ::tcgetattr(0, &gSaved) == 0;
