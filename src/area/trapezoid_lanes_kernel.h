@@ -95,6 +95,9 @@
 //    left end it holds), are computed again by the Real operations, which
 //    raise runtime error 205 at the right operation. Where |left| and n * h
 //    are below 2^60, every abscissa is below 2^61 and the check is left out.
+//    The lanes past the last section of a block computed for fewer
+//    sections (item 7) are dropped: an abscissa of theirs that leaves the
+//    range at most sends the block to the Real operations.
 //    Below the range, an abscissa or square that the Real operations make +0
 //    keeps a tiny value here, but then it is below 2^-128 and 1 plus it
 //    rounds to exactly 1 either way.
@@ -142,7 +145,7 @@
 //    term in section order: each by its step floor(w + 1/2), read from w's
 //    bit pattern (StepOf, the same in every rounding), where that keeps S
 //    below 2^40, else (and every term of a problem of fewer sections than
-//    two blocks) by the Real addition of two values that are not negative,
+//    four blocks) by the Real addition of two values that are not negative,
 //    on their bit patterns (integer arithmetic, the same in every rounding);
 //    one that overflows goes through the Real addition outside the kernel,
 //    which stops the area there.
@@ -929,7 +932,8 @@ AREA_LANES_APART real::Real SectionSumByLanes(real::Real left, real::Real h, dou
 // may leave the range of item 5.
 AREA_LANES_TARGET real::Real KernelSectionSum(real::Real left, real::Real h, std::uint16_t n,
                                               bool may_leave) {
-  // The conversions (calls out) before the span.
+  // The conversions before the span (by ldexp and frexp, calls out, where
+  // a pattern is not a Real's).
   const double h_double = real::ToDouble(h), left_double = real::ToDouble(left);
   const TowardZeroSpan span;
   const Mode caller = span.Caller();
