@@ -324,17 +324,32 @@ std::vector<std::string> JobsArguments() {
   return {"--jobs", jobs};
 }
 
+namespace {
+
+// The words that start `program`.
+std::vector<char*> CommandOf(char* program) {
+  std::vector<char*> w;
+  for (std::size_t k = 0; k < kEmulatorWords; ++k) w.push_back(const_cast<char*>(kEmulator[k]));
+  for (std::size_t k = 0; k < kProgramEmulatorWords; ++k)
+    w.push_back(const_cast<char*>(kProgramEmulator[k]));
+  w.push_back(program);
+  return w;
+}
+
+} // namespace
+
+// The program; with a library preloaded (LD_PRELOAD), its twin linked to the
+// shared C library where the program itself is linked statically, which no
+// preloading reaches.
+#if !defined(TRAPEZOID_PRELOADABLE_BINARY)
+#define TRAPEZOID_PRELOADABLE_BINARY TRAPEZOID_BINARY
+#endif
 const std::vector<char*>& ProgramCommand() {
   static char program[] = TRAPEZOID_BINARY;
-  static const std::vector<char*> words = [] {
-    std::vector<char*> w;
-    for (std::size_t k = 0; k < kEmulatorWords; ++k) w.push_back(const_cast<char*>(kEmulator[k]));
-    for (std::size_t k = 0; k < kProgramEmulatorWords; ++k)
-      w.push_back(const_cast<char*>(kProgramEmulator[k]));
-    w.push_back(program);
-    return w;
-  }();
-  return words;
+  static char preloadable[] = TRAPEZOID_PRELOADABLE_BINARY;
+  static const std::vector<char*> words = CommandOf(program);
+  static const std::vector<char*> preloadable_words = CommandOf(preloadable);
+  return std::getenv("LD_PRELOAD") != nullptr ? preloadable_words : words;
 }
 
 void Session::KillAll(int* status) {
