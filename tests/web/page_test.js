@@ -608,7 +608,7 @@ test(`a long file runs apart from the page, shows its progress and stops by Brea
   await page.goto(`${origin}/`);
   await page.evaluate(() => window.trapezoid.idle());
   // Longer than any machine takes to show the progress below: Break ends it.
-  const contents = problemsFile(20000, 65535);
+  const contents = problemsFile(100000, 65535);
   const file = path.join(scratch, 'long.txt');
   fs.writeFileSync(file, contents);
   // The page's own 10 ms timer, counted while the file runs: a page the run
@@ -627,7 +627,7 @@ test(`a long file runs apart from the page, shows its progress and stops by Brea
   const first = await read();
   await page.waitForFunction((before) => Number(document.getElementById('progress').value) > before, first);
   assert.match(await page.evaluate(() => document.getElementById('progress-text').textContent),
-    /^[\d,]+ bytes of [\d,.]+ (bytes|MB) read\.$/);
+    /^[\d,.]+ (bytes|MB) of [\d,.]+ (bytes|MB) read\.$/);
   assert.equal(await page.evaluate(() => window.trapezoid.exitCode), null);
   await page.click('#break');
   await page.waitForFunction(() => window.trapezoid.exitCode !== null);
