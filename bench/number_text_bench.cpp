@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,6 +18,7 @@
 #include "checked_run.h"
 #include "number_text/number_text.h"
 #include "number_text/picture_text.h"
+#include "point_texts.h"
 #include "real/real.h"
 
 namespace {
@@ -27,27 +27,9 @@ using real::Real;
 
 using bench::Check;
 using bench::Opaque;
+using bench::PointText;
 
 constexpr std::size_t kBlock = 1024;
-
-// Points as a file of problems has them: up to four decimals, -100 to 100.
-std::string PointText(std::mt19937_64& random) {
-  const long long ten_thousandths = static_cast<long long>(random() % 2000001) - 1000000;
-  const int decimals = static_cast<int>(random() % 5);
-  long long scaled = ten_thousandths;
-  for (int k = decimals; k < 4; ++k) scaled /= 10;
-  const long long magnitude = scaled < 0 ? -scaled : scaled;
-  long long unit = 1;
-  for (int k = 0; k < decimals; ++k) unit *= 10;
-  char buf[32];
-  if (decimals == 0) {
-    std::snprintf(buf, sizeof buf, "%lld", scaled);
-  } else {
-    std::snprintf(buf, sizeof buf, "%s%lld.%0*lld", scaled < 0 ? "-" : "", magnitude / unit,
-                  decimals, magnitude % unit);
-  }
-  return buf;
-}
 
 // Other texts a user types: whole numbers, exponents, small and large values.
 constexpr const char* kTypedTexts[] = {"0",     "1",   "5",       "-3",   "12.5",

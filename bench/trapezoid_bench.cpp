@@ -5,13 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "area/area_operations.h"
 #include "area/trapezoid.h"
 #include "area/trapezoid_lanes.h"
 #include "checked_run.h"
+#include "number_text/number_text.h"
+#include "point_texts.h"
 #include "real/real.h"
 
 namespace {
@@ -97,6 +101,8 @@ template <area::LaneKernel kKernel> area::Area AreaBy(Real left, Real right, std
 
 BENCHMARK(BM_Double<&g_double_problem>)->Name("BM_TrapezoidDouble")->Arg(65535);
 BENCHMARK(BM_Real<&g_real_problem>)->Name("BM_TrapezoidReal")->Arg(65535);
+// Each small count on its own.
+BENCHMARK(BM_Real<&g_real_problem>)->Name("BM_TrapezoidRealSmallCount")->DenseRange(1, 9);
 BENCHMARK(BM_Real<&g_real_problem, area::TrapezoidAreaReference>)
     ->Name("BM_TrapezoidRealPlainLoop")
     ->Arg(65535);
@@ -110,6 +116,87 @@ BENCHMARK(BM_Double<&g_double_across_zero>)->Name("BM_TrapezoidDoubleAcrossZero"
 BENCHMARK(BM_Real<&g_real_across_zero>)->Name("BM_TrapezoidRealAcrossZero")->Arg(65535);
 BENCHMARK(BM_Double<&g_double_far>)->Name("BM_TrapezoidDoubleFarFromZero")->Arg(65535);
 BENCHMARK(BM_Real<&g_real_far>)->Name("BM_TrapezoidRealFarFromZero")->Arg(65535);
+
+// Problems as a file of them has: points with up to four decimals from -100
+// to 100, in ascending order, and a count of 1 to 8 sections (bench/batch-bench's
+// first file), where the area's fixed cost per problem is most of its cost.
+// Each problem's area in turn, in double or in Real.
+constexpr std::size_t kSmallProblems = 1024;
+
+template <typename T> struct SmallProblems {
+  std::array<Problem<T>, kSmallProblems> problem;
+  std::array<std::uint16_t, kSmallProblems> sections;
+  std::array<T, kSmallProblems> area;
+};
+
+SmallProblems<Real> MakeSmallProblems() {
+  std::mt19937_64 random(17);
+  SmallProblems<Real> p{};
+  for (std::size_t i = 0; i < kSmallProblems; ++i) {
+    Real left{}, right{};
+    while (left == right) {
+      left = *number_text::ParseReal(bench::PointText(random));
+      right = *number_text::ParseReal(bench::PointText(random));
+    }
+    if (right < left) std::swap(left, right);
+    p.problem[i] = {left, right};
+    p.sections[i] = static_cast<std::uint16_t>(1 + random() % 8);
+  }
+  return p;
+}
+
+SmallProblems<double> InDouble(const SmallProblems<Real>& p) {
+  SmallProblems<double> d{};
+  for (std::size_t i = 0; i < kSmallProblems; ++i) {
+    d.problem[i] = {real::ToDouble(p.problem[i].left), real::ToDouble(p.problem[i].right)};
+    d.sections[i] = p.sections[i];
+  }
+  return d;
+}
+
+void BM_DoubleSmallProblems(benchmark::State& state) {
+  static SmallProblems<double> problems = InDouble(MakeSmallProblems());
+  SmallProblems<double> expected = problems;
+  for (std::size_t i = 0; i < kSmallProblems; ++i)
+    expected.area[i] =
+        TrapezoidDouble(expected.problem[i].left, expected.problem[i].right, expected.sections[i]);
+  for (auto _ : state) {
+    SmallProblems<double>* p = Opaque(&problems);
+    for (std::size_t i = 0; i < kSmallProblems; ++i)
+      p->area[i] = TrapezoidDouble(p->problem[i].left, p->problem[i].right, p->sections[i]);
+    benchmark::ClobberMemory();
+  }
+  Check(state, problems.area == expected.area);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSmallProblems));
+}
+
+template <area::Area (*kArea)(Real, Real, std::uint16_t)>
+void BM_RealSmallProblems(benchmark::State& state) {
+  static SmallProblems<Real> problems = MakeSmallProblems();
+  SmallProblems<Real> expected = problems;
+  for (std::size_t i = 0; i < kSmallProblems; ++i)
+    expected.area[i] = area::TrapezoidAreaReference(expected.problem[i].left,
+                                                    expected.problem[i].right, expected.sections[i])
+                           .value;
+  for (auto _ : state) {
+    SmallProblems<Real>* p = Opaque(&problems);
+    for (std::size_t i = 0; i < kSmallProblems; ++i)
+      p->area[i] = kArea(p->problem[i].left, p->problem[i].right, p->sections[i]).value;
+    benchmark::ClobberMemory();
+  }
+  bool same = true;
+  for (std::size_t i = 0; i < kSmallProblems; ++i)
+    same = same && problems.area[i] == expected.area[i];
+  Check(state, same);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSmallProblems));
+}
+
+BENCHMARK(BM_DoubleSmallProblems)->Name("BM_TrapezoidDoubleSmallProblems");
+BENCHMARK(BM_RealSmallProblems<area::TrapezoidArea>)->Name("BM_TrapezoidRealSmallProblems");
+BENCHMARK(BM_RealSmallProblems<area::TrapezoidAreaReference>)
+    ->Name("BM_TrapezoidRealPlainLoopSmallProblems");
+BENCHMARK(BM_RealSmallProblems<AreaBy<area::LaneKernel::kFour>>)
+    ->Name("BM_TrapezoidRealFourLanesSmallProblems");
 
 // The single operations, each over a block of independent operand pairs
 // (throughput, as the area loop uses most of them). The operands are

@@ -1,7 +1,11 @@
 #include "area/trapezoid_lanes.h"
 
+#include <bit>
 #include <cstdint>
-#include <optional>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #include "area/trapezoid_lanes_fallback.h"
 #include "area/trapezoid_lanes_wide.h"
@@ -31,8 +35,9 @@
 #if defined(__wasm_simd128__)
 #define AREA_LANE_COUNT 2
 #define AREA_LANES_ROUNDING 3 // AREA_TO_NEAREST
-// Eight blocks of two: the most that V8's sixteen vector registers hold
-// (6.2 ns a section in node against 6.5 with sixteen, 7.9 with four).
+// Eight blocks of two (2.9 ns a section in node with a left end not
+// negative, 3.2 with a negative one, against 3.2 and 3.7 with four blocks,
+// 3.3 and 4.2 with sixteen, more than V8's sixteen vector registers hold).
 #define AREA_BLOCKS_AT_ONCE 8
 #else
 #define AREA_LANE_COUNT 4
@@ -63,23 +68,60 @@ real::Real TermAddedByReal(double term, real::Real sum) {
 
 namespace {
 
-// n * h, the largest i * h (i <= n), when the lanes can take every i * h:
-// h not negative and n * h below 2^62; none otherwise.
-std::optional<real::Real> LastStep(real::Real h, std::uint16_t n) {
-  if (lane_fallback::Negative(h)) return std::nullopt;
+// The exponent byte of n * h, the largest i * h (i <= n), where the lanes
+// can take every i * h: h not negative and n * h below 2^62; where they
+// cannot, kOverflowExponent.
+int LastStepExponent(real::Real h, std::uint16_t n) {
   const real::Rounded last = real::RoundedMul(real::RealFromWhole(n), h);
   constexpr int kLimitExponent = real::kExponentBias + 62; // the exponent byte of 2^62
-  if (last.overflow || last.value.exponent >= kLimitExponent) return std::nullopt;
-  return last.value;
+  if (lane_fallback::Negative(h) || last.overflow || last.value.exponent >= kLimitExponent)
+    return real::kOverflowExponent;
+  return last.value.exponent;
 }
 
 // Whether every abscissa stays below 2^61, so that none leaves the range in
 // which the lanes need no check: |left| and the last step n * h both below
 // 2^60.
-bool AbscissaeStayInside(real::Real left, real::Real last_step) {
+bool AbscissaeStayInside(real::Real left, int last_step_exponent) {
   constexpr int kBoundExponent = real::kExponentBias + 60; // the exponent byte of 2^60
-  return left.exponent < kBoundExponent && last_step.exponent < kBoundExponent;
+  return left.exponent < kBoundExponent && last_step_exponent < kBoundExponent;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The widths of the lanes whose instructions this x86 processor has and
+// its system keeps (the 256-bit and the 512-bit registers saved across a
+// switch of threads).
+struct X86Lanes {
+  bool four = false;  // AVX, AVX2, FMA
+  bool eight = false; // and AVX-512 F, DQ and VL
+};
+
+// Asked of the processor once, by the first area that may use the lanes:
+// three questions (CPUID leaves 0, 1 and 7, each a trip out of a virtual
+// machine) and the system's saved registers, where a library's probe at
+// start-up asks a dozen whether or not an area comes.
+X86Lanes AskProcessor() {
+  X86Lanes lanes;
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0, nullptr) < 7) return lanes; // also where there is no CPUID
+  __cpuid(1, a, b, c, d);
+  if ((c & bit_FMA) == 0 || (c & bit_AVX) == 0 || (c & bit_OSXSAVE) == 0) return lanes;
+  unsigned saved_low = 0, saved_high = 0;
+  __asm__("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
+  constexpr unsigned kVectorState = 0x6;      // the 128-bit and 256-bit registers
+  constexpr unsigned kWideState = 0x6 | 0xE0; // and the masks and 512-bit registers
+  __cpuid_count(7, 0, a, b, c, d);
+  lanes.four = (saved_low & kVectorState) == kVectorState && (b & bit_AVX2) != 0;
+  constexpr unsigned kWide = bit_AVX512F | bit_AVX512DQ | bit_AVX512VL;
+  lanes.eight = lanes.four && (saved_low & kWideState) == kWideState && (b & kWide) == kWide;
+  return lanes;
+}
+
+const X86Lanes& ProcessorLanes() {
+  static const X86Lanes lanes = AskProcessor();
+  return lanes;
+}
+#endif
 
 // The narrow lanes: four, or two in WebAssembly.
 constexpr LaneKernel kNarrow =
@@ -93,7 +135,7 @@ bool NarrowLanesRun() {
 #if !AREA_LANES_BUILT
   return false;
 #elif defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && KernelRoundingWorks();
+  return ProcessorLanes().four && KernelRoundingWorks();
 #else
   return KernelRoundingWorks();
 #endif
@@ -101,7 +143,7 @@ bool NarrowLanesRun() {
 
 bool EightLanesRun() {
 #if defined(__x86_64__)
-  return wide_lanes::Runs();
+  return ProcessorLanes().eight && wide_lanes::RoundingWorks();
 #else
   return false;
 #endif
@@ -152,7 +194,8 @@ bool LanesBlockTerms(LaneKernel kernel, [[maybe_unused]] real::Real left,
                      [[maybe_unused]] double terms[]) {
   const int lanes = LaneCount(kernel);
   if (kernel == LaneKernel::kPlain || !LaneKernelRuns(kernel) || first < 1 ||
-      first > 65535 - (lanes - 1) || !LastStep(h, static_cast<std::uint16_t>(first + lanes - 1)))
+      first > 65535 - (lanes - 1) ||
+      LastStepExponent(h, static_cast<std::uint16_t>(first + lanes - 1)) == real::kOverflowExponent)
     return false;
 #if AREA_LANES_BUILT
   if (kernel == kNarrow) return KernelBlockTerms(left, h, first, terms);
@@ -163,18 +206,13 @@ bool LanesBlockTerms(LaneKernel kernel, [[maybe_unused]] real::Real left,
   return false;
 }
 
-real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n) {
-  static const LaneKernel chosen = ChosenLaneKernel();
-  return LanesSectionSum(left, h, n, chosen);
-}
+namespace {
 
-real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n, LaneKernel kernel) {
-  const std::optional<real::Real> last_step =
-      kernel != LaneKernel::kPlain && n >= LaneCount(kernel) && LaneKernelRuns(kernel)
-          ? LastStep(h, n)
-          : std::nullopt;
-  if (last_step) {
-    [[maybe_unused]] const bool may_leave = !AbscissaeStayInside(left, *last_step);
+// The sum by a kernel that runs here.
+real::Real SectionSumBy(LaneKernel kernel, real::Real left, real::Real h, std::uint16_t n) {
+  const int last_step_exponent = LastStepExponent(h, n);
+  if (last_step_exponent != real::kOverflowExponent) {
+    [[maybe_unused]] const bool may_leave = !AbscissaeStayInside(left, last_step_exponent);
 #if AREA_LANES_BUILT
     if (kernel == kNarrow) return KernelSectionSum(left, h, n, may_leave);
 #endif
@@ -183,6 +221,17 @@ real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n, LaneK
 #endif
   }
   return lane_fallback::SectionsAddedByReal(real::Real{}, 1, n, h, left);
+}
+
+} // namespace
+
+real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n) {
+  static const LaneKernel chosen = ChosenLaneKernel();
+  return SectionSumBy(chosen, left, h, n);
+}
+
+real::Real LanesSectionSum(real::Real left, real::Real h, std::uint16_t n, LaneKernel kernel) {
+  return SectionSumBy(LaneKernelRuns(kernel) ? kernel : LaneKernel::kPlain, left, h, n);
 }
 
 } // namespace area

@@ -77,10 +77,14 @@
 //    (the square of a Real) and 2^256, far inside the normal range.
 //    Where only rounding to nearest is had (AREA_TO_NEAREST), p = RN(x)
 //    and RHA40(x) = RHA40(p) unless p itself is a tie (its low 13 bits
-//    exactly 2^12): RN moves x to no other side of a tie than onto it. Those
-//    lanes mark the groups of sections with a double result on a tie, and
-//    such a group is formed again with each operation's exact error e =
-//    x - p (Dekker's product of operands split exactly in 20-bit halves, the
+//    exactly 2^12) and p != x: RN moves x to no other side of a tie than
+//    onto it. Those lanes mark the groups of sections with a double result
+//    on a tie that is not known to be exact (a sum of two Reals whose binary
+//    exponents differ by at most 12 spans at most 53 bits, as does 1 + s for
+//    s of binary exponent -13 to 52; an ordered sum is exact where its
+//    two-operation error is 0; a product is never taken for exact), and such
+//    a group is formed again with each operation's exact error e = x - p
+//    (Dekker's product of operands split exactly in 20-bit halves, the
 //    two-operation error of an ordered sum): there RHA40(x) is RHA40 of p,
 //    or of p one step toward zero when e points toward zero (the double next
 //    to p toward zero lies between the same ties as x).
@@ -91,6 +95,9 @@
 //    left end it holds), are computed again by the Real operations, which
 //    raise runtime error 205 at the right operation. Where |left| and n * h
 //    are below 2^60, every abscissa is below 2^61 and the check is left out.
+//    The lanes past the last section of a block computed for fewer
+//    sections (item 7) are dropped: an abscissa of theirs that leaves the
+//    range at most sends the block to the Real operations.
 //    Below the range, an abscissa or square that the Real operations make +0
 //    keeps a tiny value here, but then it is below 2^-128 and 1 plus it
 //    rounds to exactly 1 either way.
@@ -132,11 +139,16 @@
 //    >= 2^-14 on, and below that both floors are 0); the floors are capped
 //    at 2^41 (beyond S either way) and added as doubles: whole numbers
 //    whose sums stay below 2^53 are exact in any order.
-//    A group whose steps do not all fit is taken term by term in section
-//    order, each step floor(w + 1/2) read from w's bit pattern (StepOf, the
-//    same in every rounding), and anything a step does not cover (the first
-//    term, a carry into the next exponent, a term with a larger exponent, an
-//    overflow) goes through the Real addition.
+//    A group whose steps do not all fit (the first, whose sum is 0, among
+//    them), and the last sections, fewer than a block (computed as a whole
+//    block, the lanes beyond the last section left out), are taken term by
+//    term in section order: each by its step floor(w + 1/2), read from w's
+//    bit pattern (StepOf, the same in every rounding), where that keeps S
+//    below 2^40, else (and every term of a problem of fewer sections than
+//    four blocks) by the Real addition of two values that are not negative,
+//    on their bit patterns (integer arithmetic, the same in every rounding);
+//    one that overflows goes through the Real addition outside the kernel,
+//    which stops the area there.
 // 8. The width of the vectors (two, four or eight lanes) changes none of
 //    this: items 1 to 4 hold lane by lane, item 6 takes the abscissae before
 //    a block from the blocks before, whatever their width, and item 7 adds a
@@ -188,6 +200,7 @@ typedef double Lanes __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 typedef std::int64_t LaneBits __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 typedef std::uint64_t LaneWords __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 typedef std::int32_t LaneHalves __attribute__((vector_size(8 * AREA_LANE_COUNT)));
+typedef std::uint32_t LaneWordHalves __attribute__((vector_size(8 * AREA_LANE_COUNT)));
 
 constexpr int kLanes = AREA_LANE_COUNT;
 // Blocks of kLanes sections whose terms are added to the running sum at once.
@@ -449,6 +462,9 @@ template <bool kExact> struct Arithmetic {
   AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties&) { return Round(Times(a, b)); }
   AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties&) { return Round(Plus(a, b)); }
   AREA_LANES static Lanes Sum(Aligned s, Ties&) { return Round(Plus(s.a, s.b)); }
+  AREA_LANES static Lanes CurveSum(Lanes square, Ties& ties) {
+    return PositiveSum(square, Lanes{} + 1.0, ties);
+  }
   // Under rounding toward zero the order of a sum's operands does not count.
   AREA_LANES static Lanes OrderedSum(Lanes larger, Lanes smaller, Ties& ties) {
     return PositiveSum(larger, smaller, ties);
@@ -493,16 +509,20 @@ template <> struct Arithmetic<true> {
   AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) {
     return OrderedSum(Max(a, b), Min(a, b), ties);
   }
+  AREA_LANES static Lanes CurveSum(Lanes square, Ties& ties) {
+    return PositiveSum(square, Lanes{} + 1.0, ties);
+  }
   AREA_LANES static Lanes Sum(Aligned s, Ties&) { return Round(s.a + s.b); } // exact
 };
 
 template <> struct Arithmetic<false> {
   // The lowest 13 bits of each rounded pattern's high word's lowest half,
-  // kept at their least: 0 where a result lay on a tie.
+  // kept at their least: 0 where an inexact result lay on a tie. (Where a
+  // result is known to be exact its bits are all ones there, the largest.)
   struct Ties {
-    LaneHalves least = As<LaneHalves>(LaneBits{} + kBelowReal);
-    AREA_LANES void Mark(LaneBits halved) {
-      const LaneHalves low = As<LaneHalves>(halved & kBelowReal);
+    LaneWordHalves least = As<LaneWordHalves>(LaneBits{} + kBelowReal);
+    AREA_LANES void Mark(LaneBits halved, LaneBits exact) {
+      const auto low = As<LaneWordHalves>((halved & kBelowReal) | exact);
       least = least < low ? least : low;
     }
     AREA_LANES bool Any() const {
@@ -512,15 +532,35 @@ template <> struct Arithmetic<false> {
       return any;
     }
   };
-  AREA_LANES static Lanes Marked(Lanes p, Ties& ties) {
+  AREA_LANES static Lanes Marked(Lanes p, LaneBits exact, Ties& ties) {
     const LaneBits halved = As<LaneBits>(p) + kHalfReal;
-    ties.Mark(halved);
+    ties.Mark(halved, exact);
     return As<Lanes>(halved & ~kBelowReal);
   }
-  AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties& ties) { return Marked(a * b, ties); }
-  AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) { return Marked(a + b, ties); }
+  AREA_LANES static Lanes Product(Lanes a, Lanes b, Ties& ties) {
+    return Marked(a * b, LaneBits{}, ties);
+  }
+  // A sum of two Reals whose binary exponents differ by at most 12 spans at
+  // most 40 + 12 + 1 bits: exact.
+  AREA_LANES static Lanes PositiveSum(Lanes a, Lanes b, Ties& ties) {
+    const LaneHalves distance = As<LaneHalves>(ExponentOf(a) - ExponentOf(b)) + 12;
+    const LaneBits near = As<LaneBits>(As<LaneWordHalves>(distance) <= 24u);
+    return Marked(a + b, near, ties);
+  }
+  // 1 + s, s a Real of binary exponent k: exact for -13 <= k <= 52 (from 1
+  // down to s's last bit at most 53 bits below 1, or from s's top bit down
+  // to 1 at most 53 bits).
+  AREA_LANES static Lanes CurveSum(Lanes square, Ties& ties) {
+    constexpr std::int32_t kLowest = 1023 - 13;
+    const LaneHalves above = As<LaneHalves>(ExponentOf(square)) - kLowest;
+    const LaneBits exact = As<LaneBits>(As<LaneWordHalves>(above) <= 13u + 52u);
+    return Marked(square + 1.0, exact, ties);
+  }
+  // The exact error of an ordered sum, smaller - (s - larger), is 0 where it
+  // is exact.
   AREA_LANES static Lanes OrderedSum(Lanes larger, Lanes smaller, Ties& ties) {
-    return Marked(larger + smaller, ties);
+    const Lanes s = larger + smaller;
+    return Marked(s, smaller - (s - larger) == Lanes{}, ties);
   }
   AREA_LANES static Lanes Sum(Aligned s, Ties&) { return Round(s.a + s.b); } // exact
 };
@@ -529,7 +569,11 @@ template <> struct Arithmetic<false> {
 // The curve at the abscissae index * h + left of `kBlocks` blocks (with a
 // negative left, the sums mix signs), and which of them leave the range in
 // which these are the Real results. Each step for all blocks before the
-// next: their chains of dependent operations then overlap.
+// next: their chains of dependent operations then overlap. Rounding to
+// nearest, it stops at the first step with a result on a tie (the group is
+// formed again exactly): the ties are asked after each step, so that no
+// step's results wait in memory for a question asked at the end (V8 holds
+// them so, having too few registers: 3.0 ns a section against 3.3).
 struct Curve {
   Lanes y;
   LaneBits outside;
@@ -544,15 +588,21 @@ AREA_LANES void CurveAt(const Lanes (&index)[kBlocks], const Constants& c, Curve
   using Ops = Arithmetic<kExact>;
   Lanes x[kBlocks];
   AREA_EACH_BLOCK x[b] = Ops::Product(index[b], c.h, ties);
+  if (ties.Any()) [[unlikely]]
+    return;
   if constexpr (kNegativeLeft) {
     AREA_EACH_BLOCK x[b] = Ops::Sum(AlignedTo(x[b], c.left, c.left_exponent), ties);
   } else {
     AREA_EACH_BLOCK x[b] = Ops::PositiveSum(x[b], c.left, ties);
   }
+  if (ties.Any()) [[unlikely]]
+    return;
   Lanes square[kBlocks];
   AREA_EACH_BLOCK square[b] = Ops::Product(x[b], x[b], ties);
+  if (ties.Any()) [[unlikely]]
+    return;
   AREA_EACH_BLOCK {
-    curve[b].y = Ops::PositiveSum(square[b], Lanes{} + 1.0, ties);
+    curve[b].y = Ops::CurveSum(square[b], ties);
     curve[b].outside = kMayLeave ? Outside(x[b]) : LaneBits{};
   }
 }
@@ -575,23 +625,12 @@ AREA_LANES Lanes Heights(Lanes y_left, Lanes y_right, Ties& ties) {
   return Ops::OrderedSum(y_right, y_left, ties);
 }
 
-// The running sum by its significand (item 7).
-struct RunningSum {
-  std::uint64_t significand; // 2^40 while the sum is 0, so nothing fits
-  int exponent;              // exponent byte; 0 while the sum is 0
-  double scale;              // 2^(168 - exponent): a term times this is in units of the last bit
-};
-
-AREA_LANES RunningSum Running(real::Real sum) {
-  if (sum.exponent == 0) return {real::kSignificandLimit, 0, 0.0};
-  const auto scale_bits = static_cast<std::uint64_t>(real::kUnitExponent - sum.exponent + 1023)
-                          << kDoubleFractionBits;
-  return {sum.significand, sum.exponent, __builtin_bit_cast(double, scale_bits)};
-}
-
-AREA_LANES real::Real Value(const RunningSum& sum) {
-  if (sum.exponent == 0) return real::Real{};
-  return real::Real{sum.significand, static_cast<std::uint8_t>(sum.exponent), false};
+// The running sum's scale, 2^(168 - exponent) for a sum that is not 0: a
+// term times this is in units of the sum's last bit (item 7).
+AREA_LANES double ScaleOf(real::Real sum) {
+  return __builtin_bit_cast(double,
+                            static_cast<std::uint64_t>(real::kUnitExponent - sum.exponent + 1023)
+                                << kDoubleFractionBits);
 }
 
 // floor(w + 1/2) for a double w >= 0 of at most 40 significant bits (w =
@@ -639,7 +678,7 @@ template <int kBlocks> AREA_LANES std::uint64_t StepTotal(StepSums sums) {
 
 // Where the lanes stand between two groups of sections.
 struct Pass {
-  RunningSum sum;
+  real::Real sum;
   int first;    // the first section not yet added
   Curve before; // the curve at the last block's right ends of the group before
   Mode caller;  // the caller's rounding mode
@@ -666,6 +705,8 @@ AREA_LANES bool Group(Lanes start, const Constants& c, Curve& before, Lanes (&he
   AREA_EACH_BLOCK indices[b] = start + static_cast<double>(b);
   Curve right[kBlocks];
   CurveAt<kBlocks, kNegativeLeft, kMayLeave, kExact>(indices, c, right, ties);
+  if (ties.Any()) [[unlikely]]
+    return false;
   LaneBits outside = before.outside;
   AREA_EACH_BLOCK {
     const Lanes y_left =
@@ -676,6 +717,16 @@ AREA_LANES bool Group(Lanes start, const Constants& c, Curve& before, Lanes (&he
   }
   before = right[kBlocks - 1];
   return kMayLeave && Any(outside);
+}
+
+// The group formed with exact errors: apart, so that the fast way keeps
+// none of its values for it (which would hold them in memory across the
+// check of the ties).
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
+AREA_LANES_APART bool GroupExactly(Lanes start, const Constants& c, Curve& before,
+                                   Lanes (&heights)[kBlocks]) {
+  typename Arithmetic<true>::Ties none;
+  return Group<kBlocks, kNegativeLeft, kMayLeave, true>(start, c, before, heights, none);
 }
 
 // The same as the fast loop forms it: to nearest, formed again with exact
@@ -690,8 +741,7 @@ AREA_LANES bool GroupAsFast(Lanes start, const Constants& c, Curve& before,
   if (!ties.Any()) [[likely]]
     return leaves;
   before = from;
-  typename Arithmetic<true>::Ties none;
-  return Group<kBlocks, kNegativeLeft, kMayLeave, true>(start, c, before, heights, none);
+  return GroupExactly<kBlocks, kNegativeLeft, kMayLeave>(start, c, before, heights);
 }
 
 // The right ends of each lane's first section in the group from `first` on.
@@ -709,7 +759,9 @@ AREA_LANES_APART bool FastGroups(Pass& pass, const Constants& c, int last) {
   std::uint64_t significand = pass.sum.significand;
   Curve before = pass.before;
   int first = pass.first;
-  const Lanes scale = Lanes{} + pass.sum.scale;
+  // A sum of 0 takes its first term the slow way: no step fits it.
+  if (pass.sum.exponent == 0) return first + kGroup - 1 <= last;
+  const Lanes scale = Lanes{} + ScaleOf(pass.sum);
   Lanes start = StartOf<kBlocks>(first);
   for (; first + kGroup - 1 <= last; first += kGroup) {
     Lanes heights[kBlocks];
@@ -731,47 +783,118 @@ AREA_LANES_APART bool FastGroups(Pass& pass, const Constants& c, int last) {
 }
 
 // One term added the Real way, in the caller's rounding mode.
-AREA_LANES_APART void AddByReal(RunningSum& sum, double term, Mode caller) {
+AREA_LANES_APART real::Real AddByReal(real::Real sum, double term, Mode caller) {
   const CallerSpan span(caller);
-  sum = Running(TermAddedByReal(term, Value(sum)));
+  return TermAddedByReal(term, sum);
 }
 
 // Sections first..last added the Real way, in the caller's rounding mode.
-AREA_LANES_APART void AddSectionsByReal(RunningSum& sum, int first, int last, real::Real h,
-                                        real::Real left, Mode caller) {
+AREA_LANES_APART real::Real AddSectionsByReal(real::Real sum, int first, int last, real::Real h,
+                                              real::Real left, Mode caller) {
   const CallerSpan span(caller);
-  sum = Running(SectionsAddedByReal(Value(sum), static_cast<std::uint16_t>(first),
-                                    static_cast<std::uint16_t>(last), h, left));
+  return SectionsAddedByReal(sum, static_cast<std::uint16_t>(first),
+                             static_cast<std::uint16_t>(last), h, left);
 }
 
-// The group at which the fast loop stopped, the slow way: the Real
-// operations for a group that leaves the range, else each term in section
-// order by its step where that keeps the significand below 2^40 (the sum's
-// scale may change from one term to the next), or else the Real way. The
-// group's heights are formed again, as the fast loop formed them.
+// One term added to the running sum as term + sum, by the Real addition
+// here (integer arithmetic, which no rounding mode touches, and no branch
+// on the operands' order or a carry, which no processor predicts in a row of
+// terms), or, where that overflows, the Real way, which stops the area at
+// that operation.
+AREA_LANES real::Real AddTerm(real::Real sum, double term, Mode caller) {
+  const real::Rounded added = real::RoundedAddOfPositives(real::RealFromDouble(term), sum);
+  if (added.overflow) [[unlikely]]
+    return AddByReal(sum, term, caller);
+  return added.value;
+}
+
+// The group at which the fast loop stopped, or the last sections, fewer
+// than a block, up to `last` (the lanes beyond it computed and left out),
+// the slow way: the Real operations for a group that leaves the range, else
+// each term in section order (the sum's scale may change from one term to
+// the next). The group's heights are formed again, as the fast loop formed
+// them.
 template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
-AREA_LANES_APART void SlowGroup(Pass& pass, const Constants& c, real::Real h, real::Real left) {
+AREA_LANES_APART void SlowGroup(Pass& pass, const Constants& c, real::Real h, real::Real left,
+                                int last) {
   constexpr int kGroup = kBlocks * kLanes;
+  const int count = last - pass.first + 1 < kGroup ? last - pass.first + 1 : kGroup;
   Lanes heights[kBlocks];
   const bool leaves = GroupAsFast<kBlocks, kNegativeLeft, kMayLeave>(StartOf<kBlocks>(pass.first),
                                                                      c, pass.before, heights);
   if (leaves) {
-    AddSectionsByReal(pass.sum, pass.first, pass.first + kGroup - 1, h, left, pass.caller);
+    pass.sum =
+        AddSectionsByReal(pass.sum, pass.first, pass.first + count - 1, h, left, pass.caller);
   } else {
+    // Most terms of a long loop are steps that fit (a carry comes now and
+    // then): by the step where it fits, else by the Real addition.
+    real::Real sum = pass.sum;
+    double scale = ScaleOf(sum);
     for (int k = 0; k < kLanes; ++k) {
       for (int b = 0; b < kBlocks; ++b) {
+        if (k * kBlocks + b >= count) continue;
         const double term = heights[b][k] * 0.5;
-        RunningSum& sum = pass.sum;
-        const std::uint64_t next = sum.significand + StepOf(term * sum.scale);
-        if (next < real::kSignificandLimit) {
+        const std::uint64_t next = sum.significand + StepOf(term * scale);
+        if (sum.exponent != 0 && next < real::kSignificandLimit) {
           sum.significand = next;
           continue;
         }
-        AddByReal(sum, term, pass.caller);
+        sum = AddTerm(sum, term, pass.caller);
+        scale = ScaleOf(sum);
       }
     }
+    pass.sum = sum;
   }
-  pass.first += kGroup;
+  pass.first += count;
+}
+
+// The curve at the abscissae 0..kBlocks * kLanes - 1 in `kBlocks` blocks
+// (for n < kBlocks * kLanes sections), and the sums of each section's two
+// curve values, section b * kLanes + k + 1 in lane k of block b: its left
+// end's value in the same lane, its right end's in the next (the first lane
+// of the next block for the last lane). Whether an abscissa 0..n leaves the
+// range.
+template <std::size_t... kLane>
+AREA_LANES Lanes Next(Lanes y, Lanes y_after, std::index_sequence<kLane...>) {
+  return __builtin_shufflevector(y, y_after, (kLane + 1)...);
+}
+
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave, bool kExact, typename Ties>
+AREA_LANES bool FewSections(const Constants& c, int n, Lanes (&heights)[kBlocks], Ties& ties) {
+  Lanes index[kBlocks];
+  AREA_EACH_BLOCK index[b] = StretchStarts<1>() + static_cast<double>(b * kLanes);
+  Curve curve[kBlocks];
+  CurveAt<kBlocks, kNegativeLeft, kMayLeave, kExact>(index, c, curve, ties);
+  if (ties.Any()) [[unlikely]]
+    return false;
+  LaneBits outside{};
+  AREA_EACH_BLOCK {
+    const Lanes y_after = curve[b + 1 < kBlocks ? b + 1 : b].y;
+    heights[b] = Heights<kNegativeLeft, kExact>(
+        curve[b].y, Next(curve[b].y, y_after, std::make_index_sequence<kLanes>()), ties);
+    if constexpr (kMayLeave) outside |= curve[b].outside & (index[b] <= static_cast<double>(n));
+  }
+  return kMayLeave && Any(outside);
+}
+
+// The sum of sections 1..n, n < kBlocks * kLanes: their heights as the fast
+// loop forms them (formed again with exact errors where some result lay on
+// a tie), each term added in section order; the Real operations where an
+// abscissa leaves the range.
+template <int kBlocks, bool kNegativeLeft, bool kMayLeave>
+AREA_LANES_APART real::Real FewSectionsSum(real::Real left, real::Real h, const Constants& c, int n,
+                                           Mode caller) {
+  real::Real sum{};
+  Lanes heights[kBlocks];
+  typename Arithmetic<false>::Ties ties;
+  bool leaves = FewSections<kBlocks, kNegativeLeft, kMayLeave, false>(c, n, heights, ties);
+  if (ties.Any()) [[unlikely]] {
+    typename Arithmetic<true>::Ties none;
+    leaves = FewSections<kBlocks, kNegativeLeft, kMayLeave, true>(c, n, heights, none);
+  }
+  if (leaves) return AddSectionsByReal(sum, 1, n, h, left, caller);
+  for (int i = 0; i < n; ++i) sum = AddTerm(sum, heights[i / kLanes][i % kLanes] * 0.5, caller);
+  return sum;
 }
 
 // The sum of sections 1..n by groups of `kBlocks` blocks, then single
@@ -788,24 +911,29 @@ template <bool kNegativeLeft, bool kMayLeave>
 AREA_LANES_APART real::Real SectionSumByLanes(real::Real left, real::Real h, double h_double,
                                               double left_double, std::uint16_t n, Mode caller) {
   const Constants c = ConstantsOf(h_double, left_double);
+  // Fewer sections than four blocks, in one block, two or four.
+  if (n < kLanes) return FewSectionsSum<1, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
+  if (n < 2 * kLanes) return FewSectionsSum<2, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
+  if (n < 4 * kLanes) return FewSectionsSum<4, kNegativeLeft, kMayLeave>(left, h, c, n, caller);
   Pass pass{};
-  pass.sum = Running(real::Real{});
   pass.first = 1;
   pass.caller = caller;
   Start<kNegativeLeft, kMayLeave>(pass, c);
   while (FastGroups<kBlocksAtOnce, kNegativeLeft, kMayLeave>(pass, c, n))
-    SlowGroup<kBlocksAtOnce, kNegativeLeft, kMayLeave>(pass, c, h, left);
+    SlowGroup<kBlocksAtOnce, kNegativeLeft, kMayLeave>(pass, c, h, left, n);
   while (FastGroups<1, kNegativeLeft, kMayLeave>(pass, c, n))
-    SlowGroup<1, kNegativeLeft, kMayLeave>(pass, c, h, left);
-  if (pass.first <= int{n}) AddSectionsByReal(pass.sum, pass.first, n, h, left, caller);
-  return Value(pass.sum);
+    SlowGroup<1, kNegativeLeft, kMayLeave>(pass, c, h, left, n);
+  // The last sections, fewer than a block, as one block.
+  if (pass.first <= int{n}) SlowGroup<1, kNegativeLeft, kMayLeave>(pass, c, h, left, n);
+  return pass.sum;
 }
 
-// The sum of sections 1..n (n >= kLanes), with `may_leave` where an abscissa
+// The sum of sections 1..n (n >= 1), with `may_leave` where an abscissa
 // may leave the range of item 5.
 AREA_LANES_TARGET real::Real KernelSectionSum(real::Real left, real::Real h, std::uint16_t n,
                                               bool may_leave) {
-  // The conversions (calls out) before the span.
+  // The conversions before the span (by ldexp and frexp, calls out, where
+  // a pattern is not a Real's).
   const double h_double = real::ToDouble(h), left_double = real::ToDouble(left);
   const TowardZeroSpan span;
   const Mode caller = span.Caller();

@@ -13,10 +13,7 @@
 
 namespace area::wide_lanes {
 
-bool Runs() {
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512vl") && KernelRoundingWorks();
-}
+bool RoundingWorks() { return KernelRoundingWorks(); }
 
 real::Real SectionSum(real::Real left, real::Real h, std::uint16_t n, bool may_leave) {
   return KernelSectionSum(left, h, n, may_leave);

@@ -11,11 +11,11 @@ namespace area::wide_lanes {
 
 inline constexpr int kLanes = 8;
 
-// Whether the processor has the instructions and their rounding toward zero
-// takes effect.
-bool Runs();
+// Whether their rounding toward zero takes effect; asked only where the
+// processor has the instructions.
+bool RoundingWorks();
 
-// The sum of sections 1..n (n >= 8, every i * h below 2^62), with
+// The sum of sections 1..n (n >= 1, every i * h below 2^62), with
 // `may_leave` where an abscissa may reach 2^62.
 real::Real SectionSum(real::Real left, real::Real h, std::uint16_t n, bool may_leave);
 

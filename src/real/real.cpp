@@ -1,13 +1,11 @@
 #include "real/real.h"
 
-#include "real/uint128.h"
-
 #include <bit>
 #include <cmath>
 
 namespace real {
 
-Real RealFromDouble(double d) {
+Real RealFromDoubleByParts(double d) {
   if (d == 0.0) return Real{};
   int e = 0;
   const double f = std::frexp(std::fabs(d), &e); // f in [0.5, 1)
@@ -15,7 +13,7 @@ Real RealFromDouble(double d) {
               static_cast<std::uint8_t>(e - 1 + kExponentBias), d < 0};
 }
 
-double ToDouble(Real x) {
+double ToDoubleByParts(Real x) {
   if (x.exponent == 0) return 0.0;
   const double m = std::ldexp(static_cast<double>(x.significand), x.exponent - kUnitExponent);
   return x.negative ? -m : m;
@@ -44,16 +42,30 @@ Rounded RoundedQuotient(Real a, Real b) {
   // is its top 48 bits. Only the low 40 bits of each significand take part,
   // so no bit pattern divides by zero or overflows here.
   constexpr std::uint64_t kSignificandMask = kSignificandLimit - 1;
-  const std::uint64_t divisor = b.significand & kSignificandMask;
+  std::uint64_t divisor = b.significand & kSignificandMask;
   if (divisor == 0) return {Real{}, true};
-  const uint128::Uint128 quotient = uint128::Divide(
-      uint128::ShiftLeft(uint128::From(a.significand & kSignificandMask), kFieldBits), divisor);
-  if (uint128::IsZero(quotient)) return {Real{}, false};
-  const std::uint64_t low = uint128::Low(quotient);
-  const int width = uint128::BitWidth(quotient);
+  const std::uint64_t dividend = a.significand & kSignificandMask;
+  // floor(dividend * 2^48 / divisor) by 64-bit divisions. A divisor with 24
+  // or more zero bits at its foot (a whole number below 2^16, as the step's
+  // count of sections) loses them, and the dividend shifted by the rest
+  // stays below 2^64: one division. Otherwise long division in two steps of
+  // 24 bits, each partial dividend below 2^64 (the remainder is below the
+  // divisor, below 2^40).
+  constexpr int kStepBits = kFieldBits / 2;
+  std::uint64_t quotient = 0;
+  const int foot = std::countr_zero(divisor);
+  if (foot >= kStepBits) {
+    divisor >>= foot;
+    quotient = (dividend << (kFieldBits - foot)) / divisor;
+  } else {
+    const std::uint64_t upper = dividend << kStepBits;
+    const std::uint64_t remainder = upper % divisor;
+    quotient = ((upper / divisor) << kStepBits) | ((remainder << kStepBits) / divisor);
+  }
+  if (quotient == 0) return {Real{}, false};
+  const int width = static_cast<int>(std::bit_width(quotient));
   const int excess = width - kFieldBits; // 0 or 1 for two significands
-  const std::uint64_t field =
-      excess >= 0 ? uint128::Low(uint128::ShiftRight(quotient, excess)) : low << -excess;
+  const std::uint64_t field = excess >= 0 ? quotient >> excess : quotient << -excess;
   return RoundField(field, a.exponent - b.exponent + kExponentBias - 1 + excess,
                     a.negative != b.negative);
 }

@@ -25,9 +25,9 @@ inline constexpr int kUnitExponent = kExponentBias + kSignificandBits - 1; // 16
 // Exact conversions.
 inline Real RealFromWhole(std::uint16_t n);
 // d must be zero or a value that a Real holds exactly (a negative zero gives +0).
-Real RealFromDouble(double d);
+inline Real RealFromDouble(double d);
 // Every Real is exactly a double.
-double ToDouble(Real x);
+inline double ToDouble(Real x);
 
 // Exact comparisons.
 bool operator==(Real a, Real b);

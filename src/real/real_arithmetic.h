@@ -105,6 +105,27 @@ REAL_INLINE Rounded RoundedAdd(Real a, Real b) {
   return AddOrdered(b, a);
 }
 
+// RoundedAdd of two Reals that are not negative (either may be 0), without
+// a branch on which is the larger or on a sum that needs a wider field: for
+// a row of sums whose order and carries no processor predicts. The choices
+// are masks, so that the compiler makes no branches of them.
+REAL_INLINE Rounded RoundedAddOfPositives(Real a, Real b) {
+  // At equal exponents either order gives the same sum; a zero, with
+  // exponent and significand 0, adds nothing.
+  const int ea = a.exponent, eb = b.exponent;
+  const std::uint64_t a_larger = 0 - std::uint64_t{ea > eb}; // all ones, or none
+  const std::uint64_t large = (a.significand & a_larger) | (b.significand & ~a_larger);
+  const std::uint64_t small = (b.significand & a_larger) | (a.significand & ~a_larger);
+  // The smaller's field aligned: a distance of 48 or more leaves nothing of
+  // it, and 63 is the largest shift.
+  const int larger = ea > eb ? ea : eb;
+  const auto distance = static_cast<unsigned>(2 * larger - ea - eb);
+  const std::uint64_t field =
+      (large << kGuardBits) + ((small << kGuardBits) >> (distance < 63 ? distance : 63));
+  const int wide = field >= kFieldLimit ? 1 : 0;
+  return RoundField(field >> wide, larger + wide, false);
+}
+
 REAL_INLINE Rounded RoundedSub(Real a, Real b) {
   b.negative = !b.negative; // a zero b is passed over by the addition
   return RoundedAdd(a, b);
@@ -162,6 +183,48 @@ REAL_INLINE Rounded RoundedDiv(Real a, Real b) {
     return RoundField(FieldOf(a), a.exponent - b.exponent + kExponentBias,
                       a.negative != b.negative);
   return RoundedQuotient(a, b);
+}
+
+// The conversions of what is not a Real's bit pattern (a significand
+// without its top bit) and of a double below the normal range, which no
+// Real is, by frexp and ldexp in real.cpp: some value, never a fault.
+Real RealFromDoubleByParts(double d);
+double ToDoubleByParts(Real x);
+
+// A double's fields, and a Real's exponent byte beside a double's biased
+// exponent: both stand for the same power of two at the top bit.
+inline constexpr int kDoubleFractionBits = 52;
+inline constexpr std::uint64_t kDoubleFraction = (std::uint64_t{1} << kDoubleFractionBits) - 1;
+inline constexpr int kDoubleExponentMask = 0x7FF;
+inline constexpr int kDoubleBiasOverReal = 1023 - kExponentBias;
+// The bits of a double's significand below a Real's 40.
+inline constexpr int kDoubleBelowReal = kDoubleFractionBits - (kSignificandBits - 1);
+
+// By the fields, exponent arithmetic and shifts: what a call to frexp and
+// ldexp gives, without them.
+REAL_INLINE Real RealFromDouble(double d) {
+  const auto bits = __builtin_bit_cast(std::uint64_t, d);
+  const auto biased = static_cast<int>(bits >> kDoubleFractionBits) & kDoubleExponentMask;
+  if ((bits << 1) == 0) return Real{}; // either zero
+  if (biased == 0) [[unlikely]]
+    return RealFromDoubleByParts(d);
+  if (biased == kDoubleExponentMask) [[unlikely]]
+    return Real{}; // infinite, or not a number: no Real at all
+  const std::uint64_t significand = ((bits & kDoubleFraction) | (kDoubleFraction + 1)) >>
+                                    kDoubleBelowReal; // cut toward zero, as the cast of ldexp
+  return Real{significand, static_cast<std::uint8_t>(biased - kDoubleBiasOverReal),
+              (bits >> 63) != 0};
+}
+
+REAL_INLINE double ToDouble(Real x) {
+  if (x.exponent == 0) return 0.0;
+  if ((x.significand >> (kSignificandBits - 1)) != 1) [[unlikely]]
+    return ToDoubleByParts(x);
+  const std::uint64_t bits =
+      (std::uint64_t{x.negative} << 63) |
+      (std::uint64_t(x.exponent + kDoubleBiasOverReal) << kDoubleFractionBits) |
+      ((x.significand << kDoubleBelowReal) & kDoubleFraction);
+  return __builtin_bit_cast(double, bits);
 }
 
 REAL_INLINE Real RealFromWhole(std::uint16_t n) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -19,6 +20,25 @@ namespace {
 // How long a lone Esc is waited on before it counts as Esc and not as the
 // start of the sequence of an arrow or function key.
 constexpr int kEscapeWaitMs = 80;
+
+// The wait after Esc: kEscapeWaitMs, or for tests only, where the
+// environment has TRAPEZOID_TEST_ESCAPE_WAIT_MS, that many milliseconds
+// (1 to 600000; anything else leaves the wait as it is), so that a test on a
+// busy machine can send a key's sequence in pieces that surely come within
+// it. Read once.
+int EscapeWaitMs() {
+  static const int wait = [] {
+    const char* text = std::getenv("TRAPEZOID_TEST_ESCAPE_WAIT_MS");
+    if (text == nullptr || *text == '\0') return kEscapeWaitMs;
+    long ms = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+      if (*p < '0' || *p > '9' || ms > 600000) return kEscapeWaitMs;
+      ms = ms * 10 + (*p - '0');
+    }
+    return ms >= 1 && ms <= 600000 ? static_cast<int>(ms) : kEscapeWaitMs;
+  }();
+  return wait;
+}
 
 } // namespace
 
@@ -133,7 +153,7 @@ bool Terminal::NextByteKey(Key& key) {
       ring.start += key.again ? 0 : 1;
       return true;
     }
-    const Fill fill = FillInput(KeyAwaitsMore(s.decoder) ? kEscapeWaitMs : -1);
+    const Fill fill = FillInput(KeyAwaitsMore(s.decoder) ? EscapeWaitMs() : -1);
     if (fill == Fill::kEnded) return false;
     if (fill == Fill::kTimedOut) {
       key = KeyTimedOut(s.decoder);

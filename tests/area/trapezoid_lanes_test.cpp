@@ -502,6 +502,73 @@ TEST_P(TrapezoidLanes, CurveSumsOnATieFromAPositiveLeft) {
   EXPECT_GE(above, 5);
 }
 
+// Rounding to nearest, the lanes take for exact, unchecked for ties, the
+// sums of two Reals whose binary exponents differ by at most 12 and 1 + s
+// for s of binary exponent -13 to 52. Sums just outside, inexact and with a
+// double sum on a tie, which a rule one exponent too wide would miss: the
+// first section's mean height against the Real operations, for a right end
+// h + left of exponents -13 and 0 (carried to 2), a square of exponent -14
+// plus 1, and two curve values of exponents 0 and 13 (carried to 2^14).
+TEST_P(TrapezoidLanes, SumsOnATieJustOutsideTheExactOnes) {
+  std::mt19937_64 random(6007);
+  // A Real in [2^e, 2^(e+1)), or in [2^(e+1) - 2^(e+1-d), 2^(e+1)) with d.
+  const auto make = [&](int e, int top_ones = 0) {
+    std::uint64_t m = real::kSignificandTop | (random() & (real::kSignificandTop - 1));
+    if (top_ones > 0) m |= (real::kSignificandTop - 1) & ~((real::kSignificandTop - 1) >> top_ones);
+    return Real{m, static_cast<std::uint8_t>(real::kExponentBias + e), false};
+  };
+  // Each double operation rounded to a double, also where the processor
+  // computes in more bits (the x87 unit of i686).
+  const auto as_double = [](double x) {
+    volatile double d = x;
+    return static_cast<double>(d);
+  };
+  const auto on_a_tie = [](double s) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &s, sizeof bits);
+    return (bits & 0x1FFF) == 0x1000;
+  };
+  struct Kind {
+    const char* what;
+    int found = 0;
+  };
+  Kind kinds[] = {{"h + left"}, {"1 + square"}, {"two curve values"}};
+  for (int attempt = 0; attempt < 400000; ++attempt) {
+    Kind& kind = kinds[attempt % 3];
+    if (kind.found >= 3) continue;
+    Real left{}, h{};
+    bool inexact_tie = false;
+    if (&kind == &kinds[0]) {
+      left = make(0, 12); // within 2^-12 below 2
+      h = make(-13);
+      const double l = real::ToDouble(left), x = real::ToDouble(h);
+      const double s = as_double(x + l);
+      inexact_tie = on_a_tie(s) && as_double(s - l) != x;
+    } else if (&kind == &kinds[1]) {
+      h = make(-7);
+      const double square = real::ToDouble(area::Mul(h, h, kAnywhere));
+      const double y = as_double(1.0 + square);
+      inexact_tie = square < 0x1p-13 && on_a_tie(y) && as_double(y - 1.0) != square;
+    } else {
+      left = make(-7);
+      left.negative = true;
+      h = area::Sub(make(6, 14), left, kAnywhere); // right end within 2^-7 below 128
+      const double y_left = real::ToDouble(area::steps::Integrand(left));
+      const double y_right = real::ToDouble(area::steps::Integrand(area::Add(h, left, kAnywhere)));
+      const double s = as_double(y_left + y_right);
+      inexact_tie = on_a_tie(s) && as_double(y_left - as_double(s - y_right)) != 0;
+    }
+    if (!inexact_tie) continue;
+    ++kind.found;
+    double terms[8];
+    ASSERT_TRUE(BlockTerms(left, h, 1, terms)) << kind.what;
+    const Real expected = area::steps::SectionTerm(1, h, left);
+    EXPECT_EQ(terms[0], real::ToDouble(expected))
+        << kind.what << ": left " << Text(left) << ", h " << Text(h);
+  }
+  for (const Kind& kind : kinds) EXPECT_GE(kind.found, 3) << kind.what;
+}
+
 // Overflows met inside the lanes' stretch of the loop end at the same
 // operation as in the plain loop.
 TEST_P(TrapezoidLanes, OverflowInTheMiddleOfTheLoop) {

@@ -173,6 +173,7 @@ TEST(HostileMemory, StaysBoundedOnHugeInput) {
        {"2 " + Repeat('x', kSize) + "\n3\n1\n", Repeat('\n', kSize) + "2\n3\n1\n",
         Repeat(' ', kSize / 2) + "2\n" + Repeat(' ', kSize / 2) + "3\n1\n"}) {
     const Outcome big = RunProgram(input);
+    ASSERT_TRUE(big.all_typed) << Describe(big);
     ASSERT_EQ(big.exit_code, 0) << Describe(big);
     EXPECT_EQ(big.out, small.out);
     EXPECT_LT(big.peak_rss_kb, small.peak_rss_kb + 8L * 1024) << Describe(big);

@@ -590,8 +590,9 @@ TEST(Watch, DrawsAProblemKeptBackWhenItIsDue) {
     return Element(svg, "title");
   };
   const std::string expected = "y = x\u00B7x + 1 from 0 to 1, 4 sections: area 1.34";
-  // Long enough for any machine; the watch needs a tenth of a second.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // The watch needs a tenth of a second; the deadline fails only a watch
+  // that never draws it, however busy the machine.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (title() != expected && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(title(), expected);

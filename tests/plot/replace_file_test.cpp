@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -39,15 +40,29 @@ class HeldFile : public testing::Test {
       testing::TempDir() + "replace_file_test_" + std::to_string(::GetCurrentProcessId()) + ".svg";
 };
 
+// Let go while the rename is tried: once the new content stands in its
+// temporary file beside the held one (a fixed moment would stand for "the
+// tries have begun", which a busy machine under wine may not have reached).
 TEST_F(HeldFile, IsReplacedOnceLetGo) {
   HANDLE held = Hold();
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::thread viewer([held] {
-    ::Sleep(300);
+  const std::string temporaries = path_ + ".*.tmp";
+  std::atomic<bool> returned{false};
+  std::thread viewer([held, temporaries, &returned] {
+    while (!returned) {
+      WIN32_FIND_DATAA found;
+      HANDLE search = ::FindFirstFileA(temporaries.c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        ::FindClose(search);
+        break;
+      }
+      ::Sleep(1);
+    }
     ::CloseHandle(held);
   });
   std::string reason;
   EXPECT_TRUE(platform::ReplaceWhole(path_, "new", reason)) << reason;
+  returned = true;
   viewer.join();
   EXPECT_EQ(Text(path_), "new");
 }

@@ -334,7 +334,7 @@ off_t OffsetAfterTheProgram(const std::string& input, const char* jobs, int sign
   ::close(out[1]);
   bool stuck = true;
   if (pid > 0 && signal_number != 0) {
-    stuck = WaitStuckWriting(pid, out[0]);
+    stuck = WaitForRoom(pid, out[0]);
     ::kill(pid, signal_number);
     char buf[65536];
     while (::read(out[0], buf, sizeof buf) > 0) {
@@ -471,7 +471,9 @@ std::vector<ProgramThread> ThreadsWhileItWaits(const std::vector<std::string>& a
         Repeat(kProblem + Area("333334333.95"), static_cast<std::size_t>(problems)) + "\r\n" +
         kLeft;
     std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // A deadline counted from the last output read: a slow program moves on.
+    const auto patience = std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + patience;
     while (fed && got.size() < waiting.size() && std::chrono::steady_clock::now() < deadline) {
       pollfd ready{out[0], POLLIN, 0};
       if (::poll(&ready, 1, 100) <= 0) continue;
@@ -479,6 +481,7 @@ std::vector<ProgramThread> ThreadsWhileItWaits(const std::vector<std::string>& a
       const ssize_t n = ::read(out[0], buf, sizeof buf);
       if (n <= 0) break;
       got.append(buf, static_cast<std::size_t>(n));
+      deadline = std::chrono::steady_clock::now() + patience;
     }
     if (got == waiting) threads = ThreadsOf(pid);
     EXPECT_EQ(got, waiting) << "the program did not come to wait for more input";

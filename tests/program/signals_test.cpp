@@ -48,12 +48,13 @@ TEST(BreakWhileOutputIsCollected, StalledReaderStillGetsTheWholeBlock) {
   constexpr std::size_t kProblems = 6000;
   Session s(Output::kPipe);
   ASSERT_TRUE(s.Type(Repeat("0\n1\n1\n", kProblems)));
-  ASSERT_TRUE(s.WaitAsleep()) << "the program never waited for its reader";
+  ASSERT_TRUE(s.WaitForRoom()) << "the program never waited for its reader";
   const std::size_t written = s.OutputWritten();
   s.Signal(SIGINT);
-  // Woken by the break, it ends by writing to the stalled reader again; read
-  // only then, so that the wait for room never ends before the break came.
-  ASSERT_TRUE(s.WaitAsleep()) << "the program did not wait for its reader again";
+  // Woken by the break (the signal's sending wakes it), it ends by writing
+  // to the stalled reader again; read only then, so that the wait for room
+  // never ends before the break came.
+  ASSERT_TRUE(s.WaitForRoom()) << "the program did not wait for its reader again";
   const Outcome o = s.End();
   const std::size_t shown = BrokenPrefix(o, Repeat(kOneOne, kProblems));
   ASSERT_NE(shown, std::string::npos);
@@ -103,24 +104,29 @@ TEST(BreakWhileOutputIsCollected, ReaderGoneEndsWith255AndTheNoteOnStandardError
 TEST(StopAndContinueStorm, ChangesNothingInALargeBatch) {
   constexpr std::size_t kProblems = 20000;
   Session s(Output::kPipe);
+  ASSERT_GT(s.ProgramPid(), 0);
   std::atomic<bool> done{false};
+  // At the program's own process, not its group: the helper above it goes
+  // on. Each stop is followed by a continue, the last one too.
   std::thread storm([&] {
     while (!done) {
-      s.Signal(SIGSTOP);
+      s.SignalProgram(SIGSTOP);
       std::this_thread::sleep_for(std::chrono::microseconds(20));
-      s.Signal(SIGCONT);
+      s.SignalProgram(SIGCONT);
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
   });
-  s.Type(Repeat("0\n1\n1\n", kProblems));
-  s.CloseInput();
-  // Read until the output closes (the text is never written): the storm
-  // stops before the program is reaped, so that no signal can reach a
-  // process id used again.
-  s.WaitFor("\x7f");
+  // The storm lasts until the prompt after the last area, which the program
+  // writes before it waits for more input: it ends there, before the end
+  // of input lets the program end (whose exit, a sanitizer's checks at its
+  // end among it, it would otherwise reach too).
+  const bool typed = s.Type(Repeat("0\n1\n1\n", kProblems));
+  const bool shown = typed && s.WaitFor(Repeat(kOneOne, kProblems) + "\r\n" + kLeft);
   done = true;
   storm.join();
+  s.CloseInput();
   const Outcome o = s.End();
+  ASSERT_TRUE(shown) << Describe(o);
   EXPECT_EQ(o.exit_code, 0) << Describe(o);
   EXPECT_EQ(o.signal, 0);
   EXPECT_EQ(o.out, Repeat(kOneOne, kProblems) + kEndOfInput);
@@ -162,13 +168,16 @@ TEST(NonBlockingOutput, LargeBatchComesOutWhole) {
 // gone, as the dialogue's own read that does, waits again. The pipe never
 // holds a read's worth, so that each read takes whole problems: the program
 // sees some of the problems, never a part of one, and runs to the end of its
-// input.
+// input. Its first problem is its own (the other program starts after it),
+// so that it sees at least that one however the two are scheduled.
 TEST(NonBlockingInput, SharedWithAnotherReaderRunsToItsEnd) {
   const std::string problem = "0\n1\n2000\n";
   const std::string one = RunProgram(problem).out;
   ASSERT_TRUE(one.ends_with(kEndOfInput));
   const std::string piece = one.substr(0, one.size() - kEndOfInput.size());
   Session s(Output::kPipe, {"--jobs", "4"}, Input::kNonBlockingShared);
+  ASSERT_TRUE(s.WaitFor(kLeft)); // the program waits for its first line
+  ASSERT_TRUE(s.Type(problem) && s.WaitFor(kArea) && s.WaitFor(kLeft)) << s.out();
   std::atomic<bool> done{false};
   std::thread other([&] {
     char bytes[4096];
@@ -179,8 +188,7 @@ TEST(NonBlockingInput, SharedWithAnotherReaderRunsToItsEnd) {
       }
     }
   });
-  bool taken = s.WaitFor(kLeft); // the program waits for its first line
-
+  bool taken = true;
   for (int k = 0; k < 3000 && taken; ++k) taken = s.WaitInputBelow(4096 - 10) && s.Type(problem);
   done = true;
   other.join();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -162,6 +163,28 @@ TEST(RealArithmetic, AgreesWithTheExactModelOnRandomOperands) {
   }
 }
 
+// The sum of two values that are not negative, without branches, is the
+// addition's: operands near and far in exponent, carries, zeros, the limits.
+TEST(RealArithmetic, SumOfPositivesIsTheAdditions) {
+  Operands operands(8086);
+  const auto positive = [](Real x) {
+    x.negative = false;
+    return x;
+  };
+  int failures = 0;
+  for (int n = 0; n < 400000 && failures < 10; ++n) {
+    const Real a = positive(operands.Any());
+    const Real b = positive(operands.Partner(Op::kAdd, a));
+    const Rounded expected = real::RoundedAdd(a, b);
+    const Rounded got = real::RoundedAddOfPositives(a, b);
+    if (!Same(got, expected.overflow, expected.value)) {
+      ++failures;
+      ADD_FAILURE() << Text(a) << " + " << Text(b) << ": got " << Text(got) << ", addition gives "
+                    << Text(expected);
+    }
+  }
+}
+
 TEST(RealArithmetic, AnyBitPatternIsHandledWithoutFault) {
   // Structs that are not Reals (significands of any width, a zero exponent
   // with bits beside it): any result will do, but under the
@@ -179,6 +202,11 @@ TEST(RealArithmetic, AnyBitPatternIsHandledWithoutFault) {
     const Real b = pick();
     for (Op op : {Op::kAdd, Op::kSub, Op::kMul, Op::kDiv}) Compute(op, a, b);
     (void)(a < b);
+    // And the conversions: any struct to a double, any double (below the
+    // normal range, infinite, not a number) to a struct.
+    (void)real::RoundedAddOfPositives(a, b);
+    (void)real::ToDouble(a);
+    (void)real::RealFromDouble(__builtin_bit_cast(double, std::uint64_t{random()}));
   }
 }
 
@@ -274,6 +302,22 @@ TEST(RealBasics, WholeNumbersConvertExactly) {
   for (std::uint32_t n = 0; n <= 65535; ++n)
     ASSERT_EQ(real::ToDouble(real::RealFromWhole(static_cast<std::uint16_t>(n))),
               static_cast<double>(n));
+}
+
+// Every Real is exactly the double M * 2^(e - 168), and back: at every
+// exponent byte, of either sign, with significands at both ends and between.
+TEST(RealBasics, EveryRealConvertsExactlyToItsDoubleAndBack) {
+  Operands operands(4711);
+  for (int exponent = 1; exponent <= 255; ++exponent) {
+    for (int k = 0; k < 64; ++k) {
+      const Real x{operands.Significand(), static_cast<std::uint8_t>(exponent), k % 2 == 0};
+      const double d = std::ldexp(static_cast<double>(x.significand), exponent - 168);
+      ASSERT_EQ(real::ToDouble(x), x.negative ? -d : d) << Text(x);
+      ASSERT_TRUE(Identical(real::RealFromDouble(real::ToDouble(x)), x)) << Text(x);
+    }
+  }
+  EXPECT_TRUE(Identical(real::RealFromDouble(-0.0), Real{}));
+  EXPECT_EQ(real::ToDouble(Real{}), 0.0);
 }
 
 TEST(RealBasics, ComparisonsAreExact) {

@@ -1,5 +1,6 @@
-// Runs a program as its own child and writes "exit-code signal peak-rss-kb
-// typed-left" to file descriptor 3 once it has ended (typed-left: on a
+// Runs a program as its own child, writes the child's process id and a line
+// end to file descriptor 3 once it is started, and "exit-code signal
+// peak-rss-kb typed-left" once it has ended (typed-left: on a
 // terminal, the bytes typed that nothing has read, as a shell would find
 // them; else 0). The child is forked from this small
 // process, so its peak resident set is its own and not that of the test that
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     ::setpgid(job, job);
     if (!background) ::tcsetpgrp(0, job);
   }
+  ::dprintf(3, "%d\n", static_cast<int>(job));
   int status = 0;
   rusage usage{};
   for (;;) {

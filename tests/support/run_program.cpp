@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#if defined(__linux__)
+#include <sys/syscall.h> // the calls' numbers of the process table
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,9 +28,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Every wait ends by then at the latest; generous, for sanitized builds on a
-// busy machine. A hang fails instead of stalling.
+// Every wait ends once nothing has moved for this long: no byte sent to the
+// program or read from it, nothing else the wait looks for changed. Counted
+// from the last progress, not from the start, so that a slow program that
+// moves on (a sanitized or emulated build on a busy machine) never fails by
+// its speed, and a hang fails instead of stalling.
 constexpr auto kDeadline = std::chrono::seconds(60);
+
+// A hang of a program started by hand (SpawnWithFileLimit), which nothing
+// watches, ends by SIGALRM after this long: a last resort far beyond any
+// run's time, below the test's own time-out so that the hang is reported.
+constexpr unsigned kHangSeconds = 240;
 
 void Require(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
@@ -46,10 +57,34 @@ void Pipe(int fds[2]) {
 
 void NonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
+// A deadline kDeadline after the last progress: each change of `moved` (a
+// count of what has moved) or each Renew puts it off again.
+class Deadline {
+ public:
+  explicit Deadline(const std::uint64_t& moved) : moved_(&moved), seen_(moved) {}
+  Deadline() : moved_(nullptr) {}
+  void Renew() { until_ = Clock::now() + kDeadline; }
+  bool Passed() {
+    Look();
+    return Clock::now() >= until_;
+  }
+  int MillisecondsLeft() {
+    Look();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until_ - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+
+ private:
+  void Look() {
+    if (moved_ != nullptr && *moved_ != seen_) {
+      seen_ = *moved_;
+      Renew();
+    }
+  }
+  const std::uint64_t* moved_;
+  std::uint64_t seen_ = 0;
+  Clock::time_point until_ = Clock::now() + kDeadline;
+};
 
 // The words the built programs start behind: the emulator they run under in a
 // cross build, none natively.
@@ -93,16 +128,39 @@ bool SameSettings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-// Whether the process (its main thread) sleeps in a call now, read from the
-// system's process table.
-bool Asleep(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // "pid (name) state ...": the name may hold blanks, the state follows
-  // its last parenthesis.
-  const std::size_t close = line.rfind(") ");
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+// Whether the main thread of process `pid` (the dialogue's) waits for room
+// on its standard output (a pipe that its reader does not empty, a terminal
+// whose screen is not read): blocked in a write to descriptor 1, or, where
+// the output is non-blocking, in the poll that waits for room there (the
+// program's only poll that waits; it waits for input in pselect). As the
+// process table tells: the call it is blocked in and that call's first
+// argument (/proc/PID/task/PID/syscall, "running" while it runs), not how
+// long it has looked still. Under an emulator the call's number is the
+// host's, which this build does not know: there the kernel's function it
+// sleeps in (wchan) tells a write to a pipe or a terminal, and a poll, from
+// a wait for input or for a worker.
+bool WaitsForRoom(long pid) {
+#if !defined(__linux__)
+  (void)pid;
+  return false; // no such process table (HaveProcessTable)
+#else
+  const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/";
+  std::ifstream call(task + "syscall");
+  long number = -1;
+  std::string first;
+  if (!(call >> number >> first)) return false;
+  if (!kEmulated) {
+#if defined(SYS_poll)
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll || (number == SYS_write && first == "0x1");
+  }
+  std::string where;
+  std::getline(std::ifstream(task + "wchan") >> std::ws, where);
+  const bool writing = where.find("pipe_write") != std::string::npos ||
+                       where.find("tty_write") != std::string::npos || where == "wait_woken";
+  return (writing && first == "0x1") || where.find("do_sys_poll") != std::string::npos;
+#endif
 }
 
 std::string Joined(const std::vector<int>& numbers) {
@@ -266,17 +324,32 @@ std::vector<std::string> JobsArguments() {
   return {"--jobs", jobs};
 }
 
+namespace {
+
+// The words that start `program`.
+std::vector<char*> CommandOf(char* program) {
+  std::vector<char*> w;
+  for (std::size_t k = 0; k < kEmulatorWords; ++k) w.push_back(const_cast<char*>(kEmulator[k]));
+  for (std::size_t k = 0; k < kProgramEmulatorWords; ++k)
+    w.push_back(const_cast<char*>(kProgramEmulator[k]));
+  w.push_back(program);
+  return w;
+}
+
+} // namespace
+
+// The program; with a library preloaded (LD_PRELOAD), its twin linked to the
+// shared C library where the program itself is linked statically, which no
+// preloading reaches.
+#if !defined(TRAPEZOID_PRELOADABLE_BINARY)
+#define TRAPEZOID_PRELOADABLE_BINARY TRAPEZOID_BINARY
+#endif
 const std::vector<char*>& ProgramCommand() {
   static char program[] = TRAPEZOID_BINARY;
-  static const std::vector<char*> words = [] {
-    std::vector<char*> w;
-    for (std::size_t k = 0; k < kEmulatorWords; ++k) w.push_back(const_cast<char*>(kEmulator[k]));
-    for (std::size_t k = 0; k < kProgramEmulatorWords; ++k)
-      w.push_back(const_cast<char*>(kProgramEmulator[k]));
-    w.push_back(program);
-    return w;
-  }();
-  return words;
+  static char preloadable[] = TRAPEZOID_PRELOADABLE_BINARY;
+  static const std::vector<char*> words = CommandOf(program);
+  static const std::vector<char*> preloadable_words = CommandOf(preloadable);
+  return std::getenv("LD_PRELOAD") != nullptr ? preloadable_words : words;
 }
 
 void Session::KillAll(int* status) {
@@ -306,7 +379,10 @@ bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
   }
   if (sending && fds[0].revents != 0) {
     const ssize_t n = ::write(input_, keys.data() + *sent, keys.size() - *sent);
-    if (n > 0) *sent += static_cast<std::size_t>(n);
+    if (n > 0) {
+      *sent += static_cast<std::size_t>(n);
+      moved_ += static_cast<std::uint64_t>(n);
+    }
     // A child that stopped reading has ended or will: the rest is not sent.
     if (n < 0 && errno != EAGAIN && errno != EINTR) Close(input_, master_);
   }
@@ -318,6 +394,7 @@ bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
     const ssize_t n = ::read(*fd[k], buf, sizeof buf);
     if (n > 0) {
       into[k]->append(buf, static_cast<std::size_t>(n));
+      moved_ += static_cast<std::uint64_t>(n);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
       Close(*fd[k], master_); // end of file; EIO on a terminal nobody holds
     }
@@ -326,37 +403,37 @@ bool Session::Pump(int wait_ms, std::string_view keys, std::size_t* sent) {
 }
 
 bool Session::WaitFor(std::string_view text) {
-  const auto deadline = Clock::now() + kDeadline;
+  Deadline deadline(moved_);
   for (;;) {
     const std::size_t at = outcome_.out.find(text, seen_);
     if (at != std::string::npos) {
       seen_ = at + text.size();
       return true;
     }
-    if (output_ < 0 || Clock::now() >= deadline) return false;
-    Pump(MillisecondsLeft(deadline));
+    if (output_ < 0 || deadline.Passed()) return false;
+    Pump(deadline.MillisecondsLeft());
   }
 }
 
 bool Session::WaitRaw() {
   if (!OnTerminal()) return true;
-  const auto deadline = Clock::now() + kDeadline;
+  Deadline deadline(moved_);
   for (;;) {
     termios now{};
     // Between lines the terminal is already without line editing, but its
     // signal keys are on until the editor takes every key itself.
     if (::tcgetattr(master_, &now) == 0 && (now.c_lflag & (ICANON | ISIG)) == 0) return true;
-    if (output_ < 0 || Clock::now() >= deadline) return false;
+    if (output_ < 0 || deadline.Passed()) return false;
     Pump(2);
   }
 }
 
 bool Session::Type(std::string_view keys) {
-  const auto deadline = Clock::now() + kDeadline;
+  Deadline deadline(moved_);
   std::size_t sent = 0;
   while (sent < keys.size()) {
-    if (input_ < 0 || Clock::now() >= deadline) return false;
-    Pump(MillisecondsLeft(deadline), keys, &sent);
+    if (input_ < 0 || deadline.Passed()) return false;
+    Pump(deadline.MillisecondsLeft(), keys, &sent);
   }
   return true;
 }
@@ -364,12 +441,15 @@ bool Session::Type(std::string_view keys) {
 void Session::CloseInput() { Close(input_, master_); }
 
 bool Session::WaitInputBelow(std::size_t bytes) {
-  const auto deadline = Clock::now() + kDeadline;
+  Deadline deadline(moved_);
+  int before = -1;
   for (;;) {
     int waiting = 0;
     if (shared_input_ < 0 || ::ioctl(shared_input_, FIONREAD, &waiting) != 0) return false;
     if (static_cast<std::size_t>(waiting) < bytes) return true;
-    if (Clock::now() >= deadline || !Pump(1)) return false;
+    if (waiting != before) deadline.Renew(); // some of it was taken
+    before = waiting;
+    if (deadline.Passed() || !Pump(1)) return false;
   }
 }
 
@@ -389,16 +469,32 @@ void Session::Signal(int signal_number) const {
   if (job > 1) ::kill(-job, signal_number);
 }
 
-bool Session::WaitAsleep() {
-  const auto deadline = Clock::now() + kDeadline;
-  // run_child's one child is the program.
-  const std::string children =
-      "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+void Session::SignalProgram(int signal_number) const {
+  if (program_ > 1) ::kill(program_, signal_number);
+}
+
+pid_t Session::ProgramPid() {
+  // run_child's first line tells its child, the program.
+  Deadline deadline(moved_);
+  while (program_ < 0 && report_text_.find('\n') == std::string::npos) {
+    if (report_ < 0 || deadline.Passed()) return -1;
+    Pump(deadline.MillisecondsLeft());
+  }
+  if (program_ < 0) program_ = static_cast<pid_t>(std::atol(report_text_.c_str()));
+  return program_;
+}
+
+bool Session::WaitForRoom() {
+  const pid_t program = ProgramPid();
+  Deadline deadline;
+  std::size_t before = OutputWritten();
   for (;;) {
-    if (Clock::now() >= deadline) return false;
-    std::ifstream list(children);
-    long program = 0;
-    if (list >> program && Asleep(program)) return true;
+    if (program > 0 && WaitsForRoom(program)) return true;
+    // The program still writes: its output grows.
+    const std::size_t written = OutputWritten();
+    if (written != before) deadline.Renew();
+    before = written;
+    if (program <= 0 || deadline.Passed()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -413,14 +509,29 @@ bool Session::PutSettingsBack() const {
   return OnTerminal() && ::tcsetattr(master_, TCSANOW, &before_) == 0;
 }
 
-void Session::HangUp() {
-  if (!OnTerminal()) return;
+bool Session::HangUp() {
+  if (!OnTerminal()) return false;
   job_ = ::tcgetpgrp(master_);
+  // The terminal hung up in one step first (TIOCVHANGUP, where the test may:
+  // it takes CAP_SYS_ADMIN), as closing its master side ends in. Closing it
+  // alone marks the program's side closed and wakes the program before it
+  // hangs that side up: in between, a read fails with EIO and a write goes
+  // unseen to the closed side, so that the program's end would hang on
+  // which of the two ran first.
+  const char* name = ::ptsname(master_);
+  const int slave = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+#if defined(TIOCVHANGUP)
+  const bool at_once = slave >= 0 && ::ioctl(slave, TIOCVHANGUP) == 0;
+#else
+  const bool at_once = false;
+#endif
+  if (slave >= 0) ::close(slave);
   for (int* fd : {&input_, &output_}) {
     if (*fd == master_) *fd = -1;
   }
   ::close(master_);
   master_ = -1;
+  return at_once;
 }
 
 void Session::HangUpOutput() {
@@ -433,16 +544,16 @@ bool Session::SettingsAsBefore() const {
 }
 
 Outcome Session::End() {
-  const auto deadline = Clock::now() + kDeadline;
+  Deadline deadline(moved_);
   Close(shared_input_, -1); // a terminal's output ends once no one holds it
-  while (Clock::now() < deadline && Pump(MillisecondsLeft(deadline))) {
+  while (!deadline.Passed() && Pump(deadline.MillisecondsLeft())) {
   }
   int status = 0;
   for (;;) {
     const pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r == pid_) break;
     Require(r == 0 || errno == EINTR, "waitpid");
-    if (Clock::now() > deadline) {
+    if (deadline.Passed()) {
       outcome_.timed_out = true;
       KillAll(&status);
       break;
@@ -453,7 +564,8 @@ Outcome Session::End() {
   Outcome& o = outcome_;
   if (WIFEXITED(status)) o.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%d %d %ld %d", &o.exit_code, &o.signal,
+  // The program's process id, then how it ended.
+  if (!o.timed_out && std::sscanf(report_text_.c_str(), "%*d %d %d %ld %d", &o.exit_code, &o.signal,
                                   &o.peak_rss_kb, &o.typed_left) != 4) {
     o.exit_code = -1;
   }
@@ -477,13 +589,15 @@ long FootprintKb() {
 
 Outcome RunProgram(std::string_view input, Output output, std::string_view break_at) {
   Session s(output);
-  s.Type(input);
+  const bool typed = s.Type(input);
   if (break_at.empty()) {
     s.CloseInput();
   } else if (s.WaitFor(break_at)) {
     s.Signal(SIGINT);
   }
-  return s.End();
+  Outcome o = s.End();
+  o.all_typed = typed;
+  return o;
 }
 
 Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns) {
@@ -496,9 +610,11 @@ Outcome RunOnTerminal(const std::vector<Step>& steps, unsigned short columns) {
 
 Outcome RunWith(const std::vector<std::string>& arguments, std::string_view input, Output output) {
   Session s(output, arguments);
-  s.Type(input);
+  const bool typed = s.Type(input);
   s.CloseInput();
-  return s.End();
+  Outcome o = s.End();
+  o.all_typed = typed;
+  return o;
 }
 
 std::string FileText(const std::string& path) {
@@ -527,30 +643,36 @@ pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int 
   ::getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = file_limit;
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  ::alarm(60);
+  ::alarm(kHangSeconds);
   ::execv(argv[0], argv.data());
   ::_exit(127);
 }
 
-bool WaitStuckWriting(pid_t pid, int reader) {
-  const auto deadline = Clock::now() + kDeadline;
+bool WaitForRoom(pid_t pid, int reader) {
+  Deadline deadline;
   int before = -1;
-  int looks = 0;
-  while (Clock::now() < deadline) {
+  for (;;) {
+    if (WaitsForRoom(pid)) return true;
+    // The program still writes: the pipe fills.
     int waiting = 0;
     if (::ioctl(reader, FIONREAD, &waiting) != 0) return false;
-    looks = waiting == before && waiting > 0 && Asleep(pid) ? looks + 1 : 0;
-    if (looks == 3) return true;
+    if (waiting != before) deadline.Renew();
     before = waiting;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (deadline.Passed()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
 }
 
 bool HaveProcessTable() {
+#if !defined(__linux__)
+  return false;
+#endif
+  // This process's own main thread, which runs now; the kernel's function a
+  // thread sleeps in is needed under an emulator only.
   const std::string self = std::to_string(::getpid());
-  return ::access(("/proc/" + self + "/task/" + self + "/children").c_str(), R_OK) == 0 &&
-         ::access(("/proc/" + self + "/stat").c_str(), R_OK) == 0;
+  const std::string task = "/proc/" + self + "/task/" + self + "/";
+  return ::access((task + "syscall").c_str(), R_OK) == 0 &&
+         (!kEmulated || ::access((task + "wchan").c_str(), R_OK) == 0);
 }
 
 std::vector<int> EndingSignals() {
@@ -596,6 +718,7 @@ std::string Describe(const Outcome& o) {
   std::string s = "exit " + std::to_string(o.exit_code);
   if (o.signal != 0) s += ", signal " + std::to_string(o.signal);
   if (o.timed_out) s += ", timed out";
+  if (!o.all_typed) s += ", not all the input sent";
   if (!o.terminal_restored) s += ", terminal settings not restored";
   s += ", peak RSS " + std::to_string(o.peak_rss_kb) + " KB\nstdout (escaped, last part): ";
   const std::size_t from = o.out.size() > 2000 ? o.out.size() - 2000 : 0;

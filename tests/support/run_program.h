@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ struct Outcome {
   int typed_left = 0;   // on a terminal: the bytes typed that nothing read
   // On a terminal: its settings after the end are those before the start.
   bool terminal_restored = true;
+  // RunProgram, RunWith: all the input was sent (not so where the program
+  // stopped reading, or took nothing for the deadline).
+  bool all_typed = true;
 };
 
 // How the program's standard output is connected when it runs on pipes
@@ -99,23 +103,37 @@ class Session {
   // On a terminal: keys typed at the terminal itself, also when standard
   // input is a pipe; false when they could not be sent.
   bool TypeOnTerminal(std::string_view keys);
-  // Sends a signal to the program (on a terminal: its foreground job).
+  // Sends a signal to the program (on pipes: to its group and the small
+  // helper above it; on a terminal: to its foreground job).
   void Signal(int signal_number) const;
+  // The program's process id (below the helper), -1 if it never started.
+  pid_t ProgramPid();
+  // Sends a signal to the program's own process alone, as a storm does that
+  // must not reach the helper: only once ProgramPid has been called (so
+  // that another thread may send it), and only while the program has not
+  // ended (its process id cannot have been used again).
+  void SignalProgram(int signal_number) const;
   // On a terminal: its settings are those before the program started.
   bool SettingsAsBefore() const;
   // On a terminal: puts back the settings it had before the program started,
   // as a shell or `stty` does while the program is stopped.
   bool PutSettingsBack() const;
   // On a terminal: the terminal hangs up (its master side is closed); the
-  // program's end is still awaited and reaped by End.
-  void HangUp();
+  // program's end is still awaited and reaped by End. True where it hung up
+  // in one step before (TIOCVHANGUP: as root, and natively, as the user-mode
+  // emulator passes no such call on): closing the master side alone
+  // leaves a moment in which the program's read fails and its write goes
+  // unseen, before its side has hung up.
+  bool HangUp();
   // Terminal::output_apart: the terminal of standard output hangs up, so
   // that every write to it fails from here on.
   void HangUpOutput();
-  // Pipes: waits until the program sleeps in a call, read from the system's
-  // process table (HaveProcessTable); false at the deadline. With nothing
-  // more read of a large output, it then waits for its reader.
-  bool WaitAsleep();
+  // Waits until the program's dialogue thread waits for room on its standard
+  // output (the test reads no more of it): blocked in the write, or in the
+  // wait for room of a non-blocking output, as the process table tells
+  // (HaveProcessTable); false at the deadline, counted from the last byte
+  // the program wrote.
+  bool WaitForRoom();
   // Pipes: the bytes of standard output the program has written so far, read
   // or still in the pipe.
   std::size_t OutputWritten() const;
@@ -141,8 +159,10 @@ class Session {
 
   pid_t pid_ = -1;
   bool reaped_ = false;
-  int master_ = -1; // on a terminal: its master side
-  pid_t job_ = -1;  // after a hang-up: the foreground job it had
+  std::uint64_t moved_ = 0; // bytes sent and read so far: the progress
+  pid_t program_ = -1;      // once ProgramPid has read it
+  int master_ = -1;         // on a terminal: its master side
+  pid_t job_ = -1;          // after a hang-up: the foreground job it had
   int input_ = -1;
   int shared_input_ = -1;
   int output_ = -1; // on a terminal: the master side, also the input
@@ -188,7 +208,8 @@ const std::vector<char*>& ProgramCommand();
 // The program given `arguments`, started by hand with standard input, output
 // and error on `in` (-1: closed), `out` and `err`, SIGXFSZ ignored and every
 // file it writes limited to `file_limit` bytes (RLIMIT_FSIZE), so that a
-// write beyond fails with EFBIG. A hang ends by SIGALRM after a minute. The
+// write beyond fails with EFBIG. A hang ends by SIGALRM after four minutes,
+// a last resort (the caller's own waits count from the last progress). The
 // child's process id (reap it with waitpid), or -1.
 pid_t SpawnWithFileLimit(const std::vector<std::string>& arguments, int in, int out, int err,
                          rlim_t file_limit);
@@ -225,11 +246,11 @@ class ScopedVariable {
   std::string before_;
 };
 
-// Waits until the process `pid`, writing into a pipe whose read end
-// `reader` nothing reads, is stuck in that write: asleep, with the pipe
-// holding the same bytes, at a few looks in a row (HaveProcessTable); false
-// at the deadline.
-bool WaitStuckWriting(pid_t pid, int reader);
+// Waits until the program `pid` (started by hand), writing into a pipe whose
+// read end `reader` nothing reads, waits for room there, as the process
+// table tells (HaveProcessTable); false at the deadline, counted from the
+// last byte it wrote.
+bool WaitForRoom(pid_t pid, int reader);
 
 // Every signal whose default action ends a process, the real-time ones too
 // where the system has them (the last of them only where the program runs
@@ -249,8 +270,8 @@ class CrashHandlersOff {
   ScopedVariable thread_;
 };
 
-// Whether this system's process table (/proc) tells a process's children and
-// whether it sleeps (Session::WaitAsleep); a test that needs it is skipped
+// Whether this system's process table (/proc) tells the call a process's
+// thread is blocked in (WaitForRoom); a test that needs it is skipped
 // where it does not.
 bool HaveProcessTable();
 

@@ -121,12 +121,14 @@ TEST(OnlyInputATerminal, LinesTypedPastTheEndStayForTheShell) {
 // for a while waits for room. The screen shows what it shows on a terminal
 // in blocking mode.
 TEST(NonBlockingTerminal, KeysTypedAheadAndAStalledScreenLoseNothing) {
+  if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
   auto run = [](bool non_blocking) {
     Terminal terminal;
     terminal.non_blocking = non_blocking;
     Session s(terminal);
     if (s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", 1000))) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the screen unread
+      // The screen unread until the program waits for room on it.
+      EXPECT_TRUE(s.WaitForRoom()) << "the program never waited for the screen";
       s.Type("0\r1\r0\r");
     }
     return s.End();
@@ -208,15 +210,18 @@ TEST(DumbTerminal, WithoutEchoShowsWhatAPipeGets) {
 // ---- Calls cut short by signals ---------------------------------------------
 
 // SIGCONT in a storm, every few tens of microseconds from the start to the
-// end, through a session of problems typed ahead: each call the terminal
-// makes that a signal cuts short (a wait for a key, a read, a write of a
-// prompt, an area or an echo, a change of its settings at the start and at
-// the end) is made again. The line being edited may be shown again at each
-// continue; every area still comes, the run ends with exit code 0 and the
-// settings restored.
+// prompt after the last area, through a session of problems typed ahead:
+// each call the terminal makes that a signal cuts short (a wait for a key, a
+// read, a write of a prompt, an area or an echo, a change of its settings at
+// the start) is made again. The line being edited may be shown again at
+// each continue; every area still comes, the run ends with exit code 0 and
+// the settings restored. The storm goes to the program's own process and
+// ends before the program does (its end cut short is CallsCutShort's), so
+// that no signal can reach a process id used again.
 TEST(ContinueStorm, SessionTypedAheadRunsToItsEnd) {
   constexpr std::size_t kProblems = 300;
   Session s(Terminal{});
+  ASSERT_GT(s.ProgramPid(), 0);
   std::atomic<bool> done{false};
   // A sanitized program takes longer over each continue than 30 us: its
   // storm is sparser, so that the session still moves on between signals.
@@ -227,17 +232,16 @@ TEST(ContinueStorm, SessionTypedAheadRunsToItsEnd) {
 #endif
   std::thread storm([&] {
     while (!done) {
-      s.Signal(SIGCONT);
+      s.SignalProgram(SIGCONT);
       std::this_thread::sleep_for(kPause);
     }
   });
-  const bool typed = s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", kProblems)) &&
-                     s.Type("0\r1\r0\r");
-  // Read until the output closes (the text is never written): the storm
-  // stops before the program is reaped.
-  s.WaitFor("\x7f");
+  bool typed = s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", kProblems));
+  for (std::size_t k = 0; k < kProblems && typed; ++k) typed = s.WaitFor(kArea);
+  typed = typed && s.WaitFor(kLeft);
   done = true;
   storm.join();
+  typed = typed && s.WaitRaw() && s.Type("0\r1\r0\r");
   const Outcome o = s.End();
   ASSERT_TRUE(typed) << Describe(o);
   EXPECT_EQ(Ending(o), "exit 0") << Describe(o);
@@ -250,7 +254,9 @@ TEST(ContinueStorm, SessionTypedAheadRunsToItsEnd) {
 // (in a storm of SIGCONT, and with the terminal in non-blocking mode): a
 // read that finds the keys gone waits again, cut short or not, and the
 // program waits for more until Ctrl-C. Whatever it gets of the problems
-// makes numbers, none of them 0, so the dialogue goes on.
+// makes numbers, none of them 0, so the dialogue goes on. The first problem
+// is the program's own (the other program starts after its area), so that
+// it has one area however the two are scheduled.
 TEST(SharedTerminal, ReadThatFindsTheKeysGoneWaitsAgain) {
   for (const bool non_blocking : {false, true}) {
     SCOPED_TRACE(non_blocking ? "non-blocking" : "in a storm of SIGCONT");
@@ -258,18 +264,20 @@ TEST(SharedTerminal, ReadThatFindsTheKeysGoneWaitsAgain) {
     terminal.non_blocking = non_blocking;
     terminal.shared = true;
     Session s(terminal);
+    ASSERT_GT(s.ProgramPid(), 0);
+    bool typed = s.WaitFor(kLeft) && s.WaitRaw() && s.Type("1\r2\r2\r") && s.WaitFor(kArea) &&
+                 s.WaitFor(kLeft);
     std::atomic<bool> done{false};
     std::thread other([&] {
       char bytes[4096];
       while (!done) {
-        if (!non_blocking) s.Signal(SIGCONT);
+        if (!non_blocking) s.SignalProgram(SIGCONT);
         pollfd input{s.SharedInput(), POLLIN, 0};
         if (::poll(&input, 1, 0) > 0 && ::read(s.SharedInput(), bytes, sizeof bytes) > 0) {
           std::this_thread::sleep_for(std::chrono::microseconds(50)); // leaves the program some
         }
       }
     });
-    bool typed = s.WaitFor(kLeft) && s.WaitRaw();
     for (int k = 0; k < 2000 && typed; ++k) typed = s.WaitInputBelow(1) && s.Type("1\r2\r2\r");
     typed = typed && s.WaitInputBelow(1);
     done = true;
@@ -367,7 +375,10 @@ TEST(HangUp, WhileEditingEndsTheInput) {
     }
     ASSERT_TRUE(s.WaitFor(prompts[c.lines.size()]) && s.WaitRaw() && s.Type("12") &&
                 s.WaitFor("12"));
-    s.HangUp();
+    if (!s.HangUp()) {
+      GTEST_SKIP() << "the terminal cannot be hung up in one step here (it takes root, and an "
+                      "emulator that passes the call on)";
+    }
     const Outcome o = s.End();
     EXPECT_EQ(Ending(o), c.ending) << Describe(o);
     EXPECT_EQ(o.err, c.err);
@@ -539,19 +550,25 @@ TEST(EscapeSequences, EveryFinalByteEndsTheSequenceOnTheTerminal) {
   EXPECT_EQ(EchoOfLeftPoint(80, keys + "5\r"), "5\r\n");
 }
 
-// A key's sequence whose bytes come in reads a few milliseconds apart (a
-// slow link, a busy terminal), well within the wait after Esc: still one key,
-// which the line ignores; nothing of it reaches the line or the screen.
-TEST(EscapeSequences, SplitAcrossReadsAFewMillisecondsApartIsOneKey) {
+// A key's sequence whose bytes come in reads apart (a slow link, a busy
+// terminal), each within the wait after Esc: still one key, which the line
+// ignores; nothing of it reaches the line or the screen. Each piece is sent
+// once the program has read the one before, so that the pieces come in
+// reads of their own; the wait after Esc, a timing, is raised for the test
+// (TRAPEZOID_TEST_ESCAPE_WAIT_MS) so that each piece surely comes within
+// it, whatever the machine's load.
+TEST(EscapeSequences, SplitAcrossReadsWithinTheWaitIsOneKey) {
+  const ScopedVariable wait("TRAPEZOID_TEST_ESCAPE_WAIT_MS", "600000");
   const std::vector<std::vector<std::string>> keys = {
       {"\x1b", "[D"}, {"\x1b[", "1;", "5C"}, {"\x1b", "O", "H"}};
   for (const std::vector<std::string>& pieces : keys) {
     SCOPED_TRACE(pieces.front() + pieces.back());
-    Session s(Terminal{});
+    Terminal terminal;
+    terminal.shared = true; // the test sees what the program has not read yet
+    Session s(terminal);
     ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type("5") && s.WaitFor("5"));
     for (const std::string& piece : pieces) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-      ASSERT_TRUE(s.Type(piece));
+      ASSERT_TRUE(s.Type(piece) && s.WaitInputBelow(1));
     }
     ASSERT_TRUE(s.Type("\r") && s.WaitFor(kRight));
     const std::size_t from = s.out().find(kLeft) + kLeft.size();
@@ -571,7 +588,8 @@ TEST(BreakRequest, DiscardsTheKeysTypedAhead) {
   if (!HaveProcessTable()) GTEST_SKIP() << "no process table to tell that the program waits";
   Session s(Terminal{});
   ASSERT_TRUE(s.WaitFor(kLeft) && s.WaitRaw() && s.Type(Repeat("0\r1\r2\r", 1000)));
-  ASSERT_TRUE(s.WaitAsleep()); // on the screen: its keys are more than the screen takes
+  // On the screen, which nothing reads: its keys are more than it takes.
+  ASSERT_TRUE(s.WaitForRoom());
   ASSERT_TRUE(s.TypeOnTerminal("left over\r"));
   s.Signal(SIGINT);
   const Outcome o = s.End();

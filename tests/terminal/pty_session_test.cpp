@@ -12,12 +12,10 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,14 +26,10 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using program::kArea;
 using program::kCount;
 using program::kLeft;
 using program::kRight;
-
-// Longer than the editor waits after Esc for the rest of a key's sequence.
-constexpr auto kPause = 250ms;
 
 struct Ending {
   bool exited = false; // false: ended by a signal, or not in time
@@ -72,14 +66,14 @@ class Session {
     return false;
   }
 
-  // Waits for the prompt and raw mode, then types the chunks with a pause
-  // between them.
-  void TypeAt(const std::string& prompt, const std::vector<std::string>& chunks) {
-    if (!WaitFor(prompt) || !WaitRaw()) return;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-      if (i > 0) std::this_thread::sleep_for(kPause);
-      Type(chunks[i]);
-    }
+  // Waits for the prompt and raw mode, then types the keys.
+  void TypeAt(const std::string& prompt, const std::string& keys) {
+    if (WaitFor(prompt) && WaitRaw()) Type(keys);
+  }
+  // Types each step's keys once the screen shows its text (behind what was
+  // waited for last) and the editor has the terminal raw.
+  void TypeSteps(const std::vector<program::Step>& steps) {
+    for (const program::Step& step : steps) TypeAt(step.after, step.keys);
   }
 
   void Type(const std::string& keys) {
@@ -125,8 +119,11 @@ TEST(OnATerminal, OneProblemTypedAndEndOfInputAtTheNextProblem) {
 struct EditCase {
   const char* what;
   unsigned short width;
-  std::vector<std::string> keys; // typed at the left-point prompt, pauses between
-  std::string echo;              // shown behind the prompt
+  // Typed at the left-point prompt: the keys, and where a key's meaning
+  // waits on what comes after it (a lone Esc), the keys after it once the
+  // screen shows what the lone key did.
+  std::vector<program::Step> keys;
+  std::string echo; // shown behind the prompt
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
@@ -138,7 +135,8 @@ class EditingKeys : public ::testing::TestWithParam<EditCase> {};
 TEST_P(EditingKeys, EchoAndLine) {
   const EditCase& c = GetParam();
   Session s(c.width);
-  s.TypeAt(kLeft, c.keys);
+  ASSERT_TRUE(s.WaitFor(kLeft));
+  s.TypeSteps(c.keys);
   ASSERT_TRUE(s.WaitFor(kRight));
   EXPECT_EQ(s.screen(), "\r\r\n" + kLeft + c.echo + kRight);
   s.TypeAt("", {"5\r"});
@@ -157,32 +155,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"Backspace, both codes",
                  80,
-                 {"12\x7f\x08"
-                  "5\r"},
+                 {{"", "12\x7f\x08"
+                       "5\r"}},
                  "12\b \b\b \b5\r\n"},
-        EditCase{"Esc clears the line", 80, {"99\x1b", "5\r"}, "99\r\x1b[20C\x1b[J5\r\n"},
-        EditCase{"arrow, Delete and Home keys ignored", 80, {"5\x1b[D\x1b[3~\x1bOH\r"}, "5\r\n"},
+        // The Esc alone once the editor's wait for more has passed: the
+        // screen shows the line cleared before the next keys come.
+        EditCase{"Esc clears the line",
+                 80,
+                 {{"", "99\x1b"}, {"99\r\x1b[20C\x1b[J", "5\r"}},
+                 "99\r\x1b[20C\x1b[J5\r\n"},
+        EditCase{
+            "arrow, Delete and Home keys ignored", 80, {{"", "5\x1b[D\x1b[3~\x1bOH\r"}}, "5\r\n"},
         EditCase{"Ctrl-U clears the line",
                  80,
-                 {"77\x15"
-                  "5\r"},
+                 {{"", "77\x15"
+                       "5\r"}},
                  "77\r\x1b[20C\x1b[J5\r\n"},
         EditCase{"a UTF-8 character erased whole",
                  80,
-                 {"\xc3\xa9\x7f"
-                  "5\r"},
+                 {{"", "\xc3\xa9\x7f"
+                       "5\r"}},
                  "\xc3\xa9\b \b5\r\n"},
-        EditCase{"Ctrl-D on a typed line ignored", 80, {"5\x04\r"}, "5\r\n"},
-        EditCase{"a tab separates numbers as a blank", 80, {"5\t7\r"}, "5 7\r\n"},
+        EditCase{"Ctrl-D on a typed line ignored", 80, {{"", "5\x04\r"}}, "5\r\n"},
+        EditCase{"a tab separates numbers as a blank", 80, {{"", "5\t7\r"}}, "5 7\r\n"},
         EditCase{"keys beyond 126 characters ignored",
                  200,
-                 {kBlanks125 + "5678\r"},
+                 {{"", kBlanks125 + "5678\r"}},
                  kBlanks125 + "5\r\n"},
         EditCase{"erasing back across a row end",
                  30,
-                 {"0000000000"
-                  "5\x7f\x7f"
-                  "5\r"},
+                 {{"", "0000000000"
+                       "5\x7f\x7f"
+                       "5\r"}},
                  "0000000000 \r5\b \b\r\x1b[1A\x1b[29C\x1b[J5 \r\r\n"}));
 
 struct LocaleCharacter {
@@ -206,7 +210,7 @@ TEST_P(UnderAUtf8Locale, CharactersTakeTheLocalesColumns) {
   std::string typed;
   for (int i = 0; i < c.count; ++i) typed += c.character;
   Session s(40);
-  s.TypeAt(kLeft, {typed, std::string(static_cast<std::size_t>(c.count), '\x7f') + "5\r"});
+  s.TypeAt(kLeft, typed + std::string(static_cast<std::size_t>(c.count), '\x7f') + "5\r");
   ASSERT_TRUE(s.WaitFor(kRight));
   screen_model::Screen screen(40, true, screen_model::WideColumns);
   EXPECT_TRUE(screen.Play(s.screen())) << screen.fault;

@@ -5,11 +5,10 @@
 // that changes, a console that keeps its wrap waiting at the last column;
 // and pipes that are empty, closed or stalled. The whole terminal runs on
 // them, the break raised from a thread of its own as the system's handler
-// is.
+// is, once the program waits where the test says.
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -89,6 +88,13 @@ class FakeConsole final : public platform::ConsoleSystem {
   DWORD input_mode = 0x1f7;
   bool ignored_break_cleared = false;
   int cancels = 0;
+  // The break, raised on a thread of its own as the system's handler is,
+  // when the program goes into its `break_at_wait`-th wait in the system
+  // from here (a read or write that waits until it is cut short, a wait for
+  // the console's keys, for the pipe or for the break itself); 0: none comes.
+  // Once it is raised the program's waits last until it has come, however
+  // long that thread takes to start: on a real console it has come by then.
+  int break_at_wait = 0;
   // Everything shown in the console and written to standard error, in the
   // order it came, and the console's writes.
   std::string log;
@@ -97,7 +103,10 @@ class FakeConsole final : public platform::ConsoleSystem {
   explicit FakeConsole(Is input_is = Is::kConsole, Is output_is = Is::kConsole)
       : input(input_is), output(output_is),
         cancelled_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-  ~FakeConsole() { ::CloseHandle(cancelled_); }
+  ~FakeConsole() {
+    JoinBreak();
+    ::CloseHandle(cancelled_);
+  }
   FakeConsole(const FakeConsole&) = delete;
   FakeConsole& operator=(const FakeConsole&) = delete;
 
@@ -210,9 +219,11 @@ class FakeConsole final : public platform::ConsoleSystem {
       }
     }
     if (own.empty()) return WAIT_TIMEOUT;
+    Waits();
     // A wait without end that nothing ends is the program's fault here.
-    const DWORD waited = ::WaitForMultipleObjects(static_cast<DWORD>(own.size()), own.data(), FALSE,
-                                                  timeout_ms == INFINITE ? 5000 : timeout_ms);
+    const DWORD limit = break_raised_ ? kSurelyMs : timeout_ms == INFINITE ? 5000 : timeout_ms;
+    const DWORD waited =
+        ::WaitForMultipleObjects(static_cast<DWORD>(own.size()), own.data(), FALSE, limit);
     if (waited == WAIT_TIMEOUT && timeout_ms == INFINITE) {
       ADD_FAILURE() << "waited for input that never comes";
       return WAIT_FAILED;
@@ -263,6 +274,10 @@ class FakeConsole final : public platform::ConsoleSystem {
     ::SetEvent(cancelled_);
     return TRUE;
   }
+  // The break's thread, once the test is done with it.
+  void JoinBreak() {
+    if (breaker_.joinable()) breaker_.join();
+  }
 
  private:
   std::u16string& Row(SHORT row) {
@@ -296,9 +311,22 @@ class FakeConsole final : public platform::ConsoleSystem {
       ++y;
     }
   }
+  // Long enough for any machine: a wait that passes it never ends.
+  static constexpr DWORD kSurelyMs = 120000;
+
+  // The program goes into a wait in the system: the break comes at the one
+  // the test asked for.
+  void Waits() {
+    if (break_at_wait > 0 && --break_at_wait == 0) {
+      break_raised_ = true;
+      breaker_ = std::thread([] { platform::RaiseBreak(); });
+    }
+  }
+
   // A call that waits until the break's handler cuts it short.
   BOOL AwaitCancel() {
-    if (::WaitForSingleObject(cancelled_, 10000) != WAIT_OBJECT_0) {
+    Waits();
+    if (::WaitForSingleObject(cancelled_, kSurelyMs) != WAIT_OBJECT_0) {
       ADD_FAILURE() << "a read or write that waits was never cut short";
       ::SetLastError(ERROR_GEN_FAILURE);
       return FALSE;
@@ -308,6 +336,8 @@ class FakeConsole final : public platform::ConsoleSystem {
   }
 
   HANDLE cancelled_;
+  bool break_raised_ = false;
+  std::thread breaker_;
 };
 
 // The terminal on the fake, started.
@@ -334,15 +364,6 @@ struct OnFake {
   terminal::Terminal terminal;
 };
 
-// The break as the system raises it: on a thread of its own, a moment after
-// the read began.
-std::thread BreakSoon() {
-  return std::thread([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    platform::RaiseBreak();
-  });
-}
-
 // Standard input the console, standard output a pipe: the console's read
 // gives nothing at Ctrl-C and the break comes after it; the same read with
 // no break after it is the end of input. Lines typed are read as UTF-16,
@@ -356,9 +377,9 @@ TEST(WindowsConsoleRead, NothingReadThenTheBreakIsTheBreakNotTheEnd) {
   on.Write(" a: ");
   EXPECT_EQ(on.ReadLine(), "1\xd0\x96\r");
   on.Write(" b: ");
-  std::thread handler = BreakSoon();
+  fake.break_at_wait = 1; // the wait for the break after the read that gave nothing
   EXPECT_EQ(on.ReadLine(), "<break>");
-  handler.join();
+  fake.JoinBreak();
   EXPECT_EQ(fake.out, " a:  b: ^C\r\n") << "the output collected first, then the break's note";
 
   FakeConsole quiet(FakeConsole::Is::kConsole, FakeConsole::Is::kPipe);
@@ -413,9 +434,9 @@ TEST(WindowsPipeRead, BreakEndsAWaitForAnEmptyPipeAndAStalledWrite) {
   OnFake on(fake);
   on.Start();
   on.Write(" x: ");
-  std::thread handler = BreakSoon();
+  fake.break_at_wait = 2; // the pipe looked into again before it
   EXPECT_EQ(on.ReadLine(), "<break>");
-  handler.join();
+  fake.JoinBreak();
   EXPECT_EQ(fake.out, " x: ^C\r\n");
   EXPECT_GT(fake.peeks, 1u) << "the empty pipe was looked into again while waiting";
 
@@ -425,9 +446,9 @@ TEST(WindowsPipeRead, BreakEndsAWaitForAnEmptyPipeAndAStalledWrite) {
   OnFake writing(stalled);
   writing.Start();
   writing.Write(" y: ");
-  std::thread cut = BreakSoon();
+  stalled.break_at_wait = 1; // the write that waits
   EXPECT_EQ(writing.ReadLine(), "<break>") << "the write before the read waited, then the break";
-  cut.join();
+  stalled.JoinBreak();
   EXPECT_GE(stalled.cancels, 1);
   EXPECT_EQ(stalled.out, " y: ^C\r\n");
 }
@@ -520,9 +541,9 @@ TEST(WindowsConsoleKeys, BreakAltKeyUpAndRepeats) {
                            "777");
   EXPECT_EQ(on.ReadLine(), "") << "the Enter's second repeat";
   EXPECT_EQ(on.ReadLine(), "8");
-  std::thread handler = BreakSoon();
+  fake.break_at_wait = 1; // the wait for a key
   EXPECT_EQ(on.ReadLine(), "<break>");
-  handler.join();
+  fake.JoinBreak();
 }
 
 // The width changes while a line is typed: the line is drawn again at the

@@ -45,6 +45,9 @@ function watch(context) {
 before(async () => {
   ({ server, origin } = await serve());
   browser = await launch(scratch);
+  // Every wait of the driver (for a function, an event) fails only once it
+  // has waited longer than a busy machine ever takes.
+  browser.setDefaultTimeout(300000);
   watch(browser);
   await browser.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
 });
@@ -66,6 +69,7 @@ after(async () => {
 async function phoneContext() {
   if (phone === null) {
     phone = await launch(scratch, { viewport: phoneSize, hasTouch: true, isMobile: true });
+    phone.setDefaultTimeout(300000);
     watch(phone);
   }
   return phone;
@@ -111,7 +115,52 @@ function tmux(socket, ...words) {
   const env = { ...process.env, LC_ALL: 'C.UTF-8' };
   return childProcess.execFileSync('tmux', ['-u', '-S', socket, '-f', '/dev/null', ...words], { encoding: 'utf8', env });
 }
-async function onLinux(keys, columns = 80) {
+// Waits until `holds()` does; fails once `progress()` (what the wait looks
+// at) has not changed for a minute, so that a slow machine that moves on
+// never fails by its speed.
+async function waitUntil(holds, progress, what) {
+  let before = progress();
+  let still = Date.now();
+  while (!(await holds())) {
+    const now = progress();
+    if (now !== before) {
+      before = now;
+      still = Date.now();
+    } else if (Date.now() - still > 60000) {
+      throw new Error(`${what}: not in a minute without progress`);
+    }
+    await sleep(2);
+  }
+}
+
+// What the process table tells of the program `pid` (its main thread): the
+// bytes it has read, and whether it waits for a key with nothing pending
+// (blocked in pselect without a time-out: a lone Esc already taken as Esc,
+// which the wait after it decides). The number of pselect6 by processor.
+const pselect6 = { x64: '270', arm64: '72', ia32: '308' }[process.arch];
+function readSoFar(pid) {
+  try {
+    return Number(/rchar:\s*(\d+)/.exec(fs.readFileSync(`/proc/${pid}/io`, 'utf8'))[1]);
+  } catch {
+    return -1; // ended
+  }
+}
+function waitsForAKey(pid) {
+  let call;
+  try {
+    call = fs.readFileSync(`/proc/${pid}/task/${pid}/syscall`, 'utf8').trim().split(' ');
+  } catch {
+    return false;
+  }
+  return call.length > 5 && (pselect6 === undefined || call[0] === pselect6) && call[5] === '0x0';
+}
+
+// Keys one at a time: each once the program has read the one before and
+// waits for the next (or has ended), not after a fixed pause. Done once it
+// has ended or waits for a key and, where the caller knows the screen to
+// expect (the page's), once the emulator's screen shows it, or has stopped
+// changing without it (the comparison then tells the difference).
+async function onLinux(keys, columns = 80, expected = undefined) {
   const name = `linux-${Math.random().toString(36).slice(2)}`;
   const socket = path.join(scratch, name); // the emulator's server, in the scratch folder
   tmux(socket, 'new-session', '-d', '-x', String(columns), '-y', '24', '-s', 'run', 'sleep 1000');
@@ -122,27 +171,32 @@ async function onLinux(keys, columns = 80) {
     const statusFile = `${socket}.status`;
     tmux(socket, 'respawn-pane', '-k', '-t', 'run', '-e', 'LC_ALL=C.UTF-8',
       `'${program}'; echo $? >'${statusFile}'`);
-    await sleep(200);
-    for (const key of keys) {
-      tmux(socket, 'send-keys', '-t', 'run', '-H', ...[...Buffer.from(key)].map((b) => b.toString(16)));
-      await sleep(key === '\x1b' ? 200 : 20);
-    }
-    // Done once the program has ended, or once its screen has stayed the
-    // same for half a second (it waits for a key).
     const capture = () => tmux(socket, 'capture-pane', '-p', '-S', '-', '-E', '-', '-t', 'run')
       .split('\n').filter((row) => !row.startsWith('Pane is dead')).join('\n');
-    let screen = capture();
-    for (let same = 0, tries = 0; same < 10 && tries < 400; tries += 1) {
-      await sleep(50);
-      if (fs.existsSync(statusFile)) break;
-      const now = capture();
-      same = now === screen ? same + 1 : 0;
-      screen = now;
+    const ended = () => fs.existsSync(statusFile);
+    // The program, the one child of the pane's shell.
+    const shell = tmux(socket, 'display-message', '-p', '-t', 'run', '#{pane_pid}').trim();
+    const children = () => {
+      try {
+        return fs.readFileSync(`/proc/${shell}/task/${shell}/children`, 'utf8').trim();
+      } catch {
+        return '';
+      }
+    };
+    await waitUntil(() => ended() || children() !== '', capture, 'the program never started');
+    const pid = children().split(' ')[0];
+    await waitUntil(() => ended() || waitsForAKey(pid), capture, 'the first prompt never waited for a key');
+    for (const key of keys) {
+      const before = readSoFar(pid);
+      tmux(socket, 'send-keys', '-t', 'run', '-H', ...[...Buffer.from(key)].map((b) => b.toString(16)));
+      const taken = () => ended() || readSoFar(pid) < 0 ||
+        (readSoFar(pid) >= before + Buffer.byteLength(key) && waitsForAKey(pid));
+      await waitUntil(taken, capture, `the key ${JSON.stringify(key)} never taken`);
     }
-    await sleep(50); // the status file is written just before the pane dies
-    screen = capture();
-    const status = fs.existsSync(statusFile) ? fs.readFileSync(statusFile, 'utf8').trim() : '';
-    return { screen: rowsOf(screen), exitCode: status === '' ? null : Number(status) };
+    const done = () => (ended() || waitsForAKey(pid)) && (expected === undefined || rowsOf(capture()) === expected);
+    await waitUntil(done, capture, 'the expected screen').catch(() => {});
+    const status = ended() ? fs.readFileSync(statusFile, 'utf8').trim() : '';
+    return { screen: rowsOf(capture()), exitCode: status === '' ? null : Number(status) };
   } finally {
     tmux(socket, 'kill-server');
   }
@@ -189,7 +243,7 @@ for (const [name, transcript] of Object.entries(transcripts)) {
   test(`the same screen as the Linux program: ${name}`, async () => {
     const page = await inPage(transcript.keys);
     assert.equal(page.columns, 80); // a laptop's screen gives the widget 80 columns
-    const linux = await onLinux(transcript.keys);
+    const linux = await onLinux(transcript.keys, 80, page.screen);
     assert.equal(page.screen, linux.screen);
     assert.match(page.screen, transcript.shows || /^\n Input Left Point : /);
     assert.equal(linux.exitCode, transcript.exitCode);
@@ -206,7 +260,7 @@ for (const name of ['Enter, an area, a count of 0', 'Backspace across a row boun
     const transcript = transcripts[name];
     const page = await inPage(transcript.keys, await phoneContext());
     assert.ok(page.columns >= 30 && page.columns < 50, `${page.columns} columns`);
-    const linux = await onLinux(transcript.keys, page.columns);
+    const linux = await onLinux(transcript.keys, page.columns, page.screen);
     assert.equal(page.screen, linux.screen);
     assert.equal(linux.exitCode, transcript.exitCode);
     assert.equal(page.exitCode, transcript.exitCode);
@@ -303,12 +357,18 @@ test('the picture after each area is the one --plot writes', async () => {
   assert.equal(await page.evaluate(() => window.trapezoid.picture), null);
   for (const [left, right, sections] of [[0, 1, 2], [1e-3, 2e-3, 1], [-2.5, 10, 65535], [4, -1, 7]]) {
     for (const key of keysOf(`${left}\r${right}\r${sections}\r`)) await press(page, key);
+    // The picture is replaced at most ten times a second, as --plot does: one
+    // held back comes once its time has come.
+    const expected = plotOnLinux(left, right, sections);
+    await page.waitForFunction((svg) => window.trapezoid.picture === svg, expected).catch(() => {});
     const picture = await page.evaluate(() => window.trapezoid.picture);
-    assert.equal(picture, plotOnLinux(left, right, sections));
+    assert.equal(picture, expected);
     // Shown in the page itself: its title and description are the picture's.
+    const title = /<title id="title">[^<]*<\/title>/.exec(picture)[0];
+    await page.waitForFunction((t) => document.querySelector('#picture svg')?.outerHTML.includes(t), title)
+      .catch(() => {});
     const shown = await page.evaluate(() => document.querySelector('#picture svg').outerHTML);
-    assert.ok(shown.includes(/<title id="title">[^<]*<\/title>/.exec(picture)[0]), shown.slice(0, 200));
-    await sleep(120); // the picture is replaced at most ten times a second, as --plot does
+    assert.ok(shown.includes(title), shown.slice(0, 200));
   }
   if (process.env.TRAPEZOID_SCREENSHOT) {
     await page.screenshot({ path: process.env.TRAPEZOID_SCREENSHOT });
@@ -452,8 +512,9 @@ test('the buttons break, end the input and start again', async () => {
   for (const key of keysOf('1\r2')) await press(page, key);
   await page.click('#end-input');
   await page.evaluate(() => window.trapezoid.idle());
-  const linux = await onLinux(keysOf('1\r2\x04'));
-  assert.equal(rowsOf(await page.evaluate(() => window.trapezoid.screen)), linux.screen);
+  const shown = rowsOf(await page.evaluate(() => window.trapezoid.screen));
+  const linux = await onLinux(keysOf('1\r2\x04'), 80, shown);
+  assert.equal(shown, linux.screen);
   assert.equal(await page.evaluate(() => window.trapezoid.exitCode), linux.exitCode);
   // The terminal keeps the focus: the keys still go to the dialogue.
   await press(page, '\r');
@@ -547,7 +608,7 @@ test(`a long file runs apart from the page, shows its progress and stops by Brea
   await page.goto(`${origin}/`);
   await page.evaluate(() => window.trapezoid.idle());
   // Longer than any machine takes to show the progress below: Break ends it.
-  const contents = problemsFile(20000, 65535);
+  const contents = problemsFile(100000, 65535);
   const file = path.join(scratch, 'long.txt');
   fs.writeFileSync(file, contents);
   // The page's own 10 ms timer, counted while the file runs: a page the run
@@ -559,14 +620,14 @@ test(`a long file runs apart from the page, shows its progress and stops by Brea
     }, 10);
   });
   await page.setInputFiles('#problems', file);
-  await page.waitForFunction(() => window.firings >= 20, null, { timeout: 60000 });
+  await page.waitForFunction(() => window.firings >= 20);
   // Progress, seen twice, and growing.
   const read = () => page.evaluate(() => Number(document.getElementById('progress').value));
   await page.waitForFunction(() => Number(document.getElementById('progress').value) > 0);
   const first = await read();
   await page.waitForFunction((before) => Number(document.getElementById('progress').value) > before, first);
   assert.match(await page.evaluate(() => document.getElementById('progress-text').textContent),
-    /^[\d,]+ bytes of [\d,.]+ (bytes|MB) read\.$/);
+    /^[\d,.]+ (bytes|MB) of [\d,.]+ (bytes|MB) read\.$/);
   assert.equal(await page.evaluate(() => window.trapezoid.exitCode), null);
   await page.click('#break');
   await page.waitForFunction(() => window.trapezoid.exitCode !== null);
@@ -592,7 +653,7 @@ test('a file with a large output: the screen shows its tail, Save keeps it all',
   const page = await openPage();
   const contents = problemsFile(40000, 1);
   await page.evaluate((text) => window.trapezoid.runFile(text), contents);
-  await page.waitForFunction(() => window.trapezoid.exitCode !== null, null, { timeout: 120000 });
+  await page.waitForFunction(() => window.trapezoid.exitCode !== null);
   await page.evaluate(() => window.trapezoid.idle());
   const linux = linuxOutput(contents);
   const output = Buffer.from(await page.evaluate(() => Array.from(window.trapezoid.output)));
